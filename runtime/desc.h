@@ -1,0 +1,120 @@
+#pragma once
+// Window descriptions: plain data that a backend turns into a window.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace oravix {
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct Color {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Color&) const = default;
+};
+
+inline constexpr Color kFace{236, 236, 236};
+
+enum class ControlKind {
+    Label,         // static text; may have a gradient background
+    Edit,          // edit box
+    Radio,         // radio button; one group per parent
+    Check,         // check box
+    GroupBox,
+    Shape,         // filled rectangle with an outline
+    Tab,           // tab control; children name it as parent with a page index
+    Picture,       // picture box showing an asset
+    PictureButton, // button drawn from three pictures (normal, hover, pressed)
+    PushButton,
+    SuperButton,   // flat text button with optional icon and "&" access letter
+    Progress,
+    Timer,         // no face; ticks every `period` ms while period > 0
+    FileDialog,    // no face; an open-file dialog run on demand
+};
+
+enum class Border { None, Single, ThinSunken, Sunken, Raised };
+
+struct Font {
+    std::string face;    // UTF-8
+    int heightPx = 12;
+    bool underline = false;
+};
+
+using Handler = std::function<void()>;
+
+struct ControlDesc {
+    ControlKind kind = ControlKind::Label;
+    std::string name;
+    std::string parent;      // empty: the window's client area
+    int page = -1;           // page index when the parent is a tab control
+    Rect rect;               // relative to the parent's client area
+    std::string text;        // caption or content
+    bool visible = true;
+    bool enabled = true;
+    int checked = 0;
+    int period = 0;          // timers, in ms; 0 = stopped
+
+    // Look.
+    std::optional<Color> textColor;
+    std::optional<Color> background;       // none: the platform's default
+    std::optional<Color> outline;          // shapes
+    std::optional<std::array<Color, 3>> gradient; // left, middle, right
+    Border border = Border::None;
+    std::optional<Font> font;
+    bool centered = false;
+
+    // Edit boxes.
+    int maxLength = 0;       // 0 = no limit
+    bool numbersOnly = false;
+    bool readOnly = false;
+    bool multiLine = false;
+    bool vScroll = false;
+    bool tabStop = true;
+
+    // Pictures (asset file names, see assets/).
+    std::string picture;                  // Picture
+    std::array<std::string, 3> pictures;  // PictureButton: normal, hover, pressed
+    std::string icon;                     // SuperButton: 18x18 icon left of the caption
+    std::array<Color, 3> stateColors{kFace, kFace, kFace}; // SuperButton: normal, hover, pressed
+
+    // Progress bar.
+    int position = 0;
+    int maximum = 100;
+
+    // File dialogs.
+    std::string filterName;               // e.g. "可执行文件（*.exe）"
+    std::string filterPattern;            // e.g. "*.exe"
+    std::string defaultExt;
+
+    // Tab control page captions.
+    std::vector<std::string> pages;
+
+    // Events.
+    Handler onClick;
+    Handler onLeftDown;
+    Handler onMouseMove;
+    Handler onChanged;   // content changed (edit boxes)
+    Handler onTick;      // timers
+};
+
+struct WindowDesc {
+    std::string name;        // also the class suffix: "Oravix.<name>"
+    Rect rect;               // screen position and design size
+    std::string caption;
+    bool borderless = true;
+    std::optional<Color> background;
+    std::string icon;        // asset name
+    std::vector<ControlDesc> controls; // stacking order, topmost first
+
+    Handler onCreated;
+    Handler onDestroying;
+    Handler onCloseQuery;    // asked whether it may close
+    std::function<void(int)> onTrayEvent; // 1 left click, 2 left double click, 3 right click
+};
+
+} // namespace oravix

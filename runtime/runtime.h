@@ -1,0 +1,81 @@
+#pragma once
+// What the program asks of its platform. Controls are addressed by window and
+// control name; an empty control name means the window itself.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/datetime.h"
+#include "runtime/desc.h"
+
+namespace oravix {
+
+enum class PowerCode : int { Shutdown = 1, Restart = 2, LogOff = 3, Standby = 4 };
+
+struct PowerAction {
+    int code = 1;        // PowerCode
+    bool force = true;
+};
+
+enum class Geometry { Left, Top, Width, Height };
+
+using NativeHandle = std::uintptr_t;
+
+class Runtime {
+public:
+    virtual ~Runtime() = default;
+
+    // Properties. A missing text reads as the empty text.
+    virtual std::string text(std::string_view window, std::string_view control) = 0;
+    virtual void setText(std::string_view window, std::string_view control, std::string_view text) = 0;
+    virtual bool enabled(std::string_view window, std::string_view control) = 0;
+    virtual void setEnabled(std::string_view window, std::string_view control, bool on) = 0;
+    virtual bool visible(std::string_view window, std::string_view control) = 0;
+    virtual void setVisible(std::string_view window, std::string_view control, bool on) = 0;
+    virtual int checked(std::string_view window, std::string_view control) = 0;
+    virtual void setChecked(std::string_view window, std::string_view control, int state) = 0;
+    virtual int period(std::string_view window, std::string_view timer) = 0;
+    virtual void setPeriod(std::string_view window, std::string_view timer, int ms) = 0;
+    virtual int page(std::string_view window, std::string_view tab) = 0;
+    virtual void setPage(std::string_view window, std::string_view tab, int index) = 0;
+    virtual int position(std::string_view window, std::string_view progress) = 0;
+    virtual void setPosition(std::string_view window, std::string_view progress, int value) = 0;
+    virtual int geometry(std::string_view window, std::string_view control, Geometry g) = 0;
+    virtual void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) = 0;
+
+    // Windows.
+    // Builds the window and runs its created handler; the program's first window.
+    virtual void loadStartupWindow(const WindowDesc& desc) = 0;
+    // Builds the window, runs its created handler and returns once it is destroyed.
+    virtual void loadModal(const WindowDesc& desc) = 0;
+    virtual void destroyWindow(std::string_view window) = 0;
+    virtual bool windowExists(std::string_view window) = 0;
+    virtual void enableDrag(std::string_view window) = 0;
+    virtual NativeHandle nativeHandle(std::string_view window) = 0;
+    // Runs the message loop until the start-up window is gone.
+    virtual void runMessageLoop() = 0;
+    [[noreturn]] virtual void exitProcess(int code) = 0;
+
+    // Modal message box with the text, an OK button and the platform's default title.
+    virtual void messageBox(std::string_view text) = 0;
+    // Runs the file dialog control modally; returns the file name it holds afterwards.
+    virtual std::string runFileDialog(std::string_view window, std::string_view dialog) = 0;
+
+    // Clocks.
+    virtual DateTime now() = 0;
+    virtual std::int64_t monotonicMs() = 0;
+
+    // Services. None reports failure.
+    virtual void startProgramAndWait(std::string_view commandLine) = 0;
+    virtual void playMusic(std::string_view path) = 0;
+    virtual void playSound(std::string_view asset) = 0;
+    virtual void requestPower(PowerAction action) = 0;
+
+    // Named file mapping, by the raw bytes of its ANSI name.
+    virtual std::optional<NativeHandle> openFileMappingA(std::string_view name) = 0;
+    virtual std::optional<NativeHandle> createFileMappingA(std::string_view name) = 0;
+    virtual void closeHandle(NativeHandle h) = 0;
+};
+
+} // namespace oravix

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up, builds oravix.exe and starts it under Wine with a Chinese locale.
+# On a machine without a display it starts a virtual one (Xvfb) and says so.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target oravix
+
+export WINEPREFIX="${WINEPREFIX:-$HOME/.local/share/oravix/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+mkdir -p "$(dirname "$WINEPREFIX")"
+
+if [ -z "${DISPLAY:-}" ]; then
+    display=:64
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null || true' EXIT
+    export DISPLAY=$display
+    echo "No display found: running on the virtual display $display (screenshot: import -display $display -window root shot.png)"
+fi
+
+[ -d "$WINEPREFIX" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+exec_status=0
+/usr/lib/wine/wine64 build/windows/oravix.exe || exec_status=$?
+exit $exec_status

@@ -1,0 +1,268 @@
+// probe.exe: reads Oravix windows from inside the Wine prefix and prints JSON
+// (UTF-8) so the end-to-end tests can check texts, places and states. It never
+// sends input; reading texts and check states is all it asks of the windows.
+//
+//   probe list [--all]              visible top-level "Oravix.*" windows (--all: every top-level window)
+//   probe tree <Class>              that window and all its descendants
+//   probe wait <Class> <seconds>    wait until a visible window of that class exists, then print it as in list
+//   probe gone <Class> <seconds>    wait until no visible window of that class exists
+//   probe focus                     the foreground window and the focused control
+//   probe info                      code pages, locale and screen size Wine gives programs
+//
+// Exit code: 0 found/ok, 1 not found or timed out, 2 bad arguments.
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t* const kPrefix = L"Oravix.";
+const wchar_t* const kNameProp = L"Oravix.Name";
+
+std::string utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+std::string quote(const std::wstring& w) {
+    std::string out = "\"";
+    for (unsigned char c : utf8(w)) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string rectJson(const RECT& r) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%ld,%ld,%ld,%ld]", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return buf;
+}
+
+std::string hwndJson(HWND h) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "\"0x%llx\"", static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(h)));
+    return buf;
+}
+
+std::wstring className(HWND h) {
+    wchar_t buf[256] = {};
+    GetClassNameW(h, buf, 256);
+    return buf;
+}
+
+// WM_GETTEXT, not GetWindowText: an edit control in another process keeps its
+// text in its own buffer, and only the message reaches it.
+std::wstring windowText(HWND h) {
+    DWORD_PTR len = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &len)) return {};
+    std::wstring buf(len + 1, L'\0');
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(buf.data()), SMTO_ABORTIFHUNG, 2000, &got))
+        return {};
+    buf.resize(got);
+    return buf;
+}
+
+std::wstring controlName(HWND h) {
+    auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(h, kNameProp)));
+    if (!atom) return {};
+    wchar_t buf[256] = {};
+    UINT n = GlobalGetAtomNameW(atom, buf, 256);
+    return std::wstring(buf, n);
+}
+
+bool isButtonWithCheck(HWND h, LONG style) {
+    if (_wcsicmp(className(h).c_str(), L"Button") != 0) return false;
+    switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON:
+    case BS_3STATE: case BS_AUTO3STATE:
+        return true;
+    }
+    return false;
+}
+
+std::string pad(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
+
+HWND focusedControl(HWND top) {
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &gti)) return nullptr;
+    return gti.hwndFocus;
+}
+
+std::string topJson(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    std::string s = "{\"class\": " + quote(className(h)) + ", \"hwnd\": " + hwndJson(h) + ", \"pid\": " +
+                    std::to_string(pid) + ", \"text\": " + quote(windowText(h)) + ", \"rect\": " + rectJson(r) +
+                    ", \"visible\": " + (IsWindowVisible(h) ? "true" : "false") +
+                    ", \"enabled\": " + (IsWindowEnabled(h) ? "true" : "false") +
+                    ", \"foreground\": " + (GetForegroundWindow() == h ? "true" : "false");
+    HWND owner = GetWindow(h, GW_OWNER);
+    if (owner) s += ", \"owner\": " + hwndJson(owner) + ", \"owner_class\": " + quote(className(owner));
+    return s + "}";
+}
+
+void nodeJson(HWND h, HWND focus, int depth, std::string& out) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    RECT local = r;
+    HWND parent = GetAncestor(h, GA_PARENT);
+    if (parent && parent != GetDesktopWindow()) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&local), 2);
+    RECT client{};
+    GetClientRect(h, &client);
+    LONG style = GetWindowLongW(h, GWL_STYLE);
+    char bits[64];
+    std::snprintf(bits, sizeof bits, "\"0x%08lx\"", static_cast<unsigned long>(style));
+    out += pad(depth) + "{\"name\": " + quote(controlName(h)) + ", \"class\": " + quote(className(h)) +
+           ", \"hwnd\": " + hwndJson(h) + ", \"id\": " + std::to_string(GetDlgCtrlID(h)) +
+           ", \"text\": " + quote(windowText(h)) + ", \"rect\": " + rectJson(r) + ", \"local\": " + rectJson(local) +
+           ", \"client\": " + rectJson(client) + ", \"style\": " + bits +
+           ", \"visible\": " + (IsWindowVisible(h) ? "true" : "false") +
+           ", \"enabled\": " + (IsWindowEnabled(h) ? "true" : "false") +
+           ", \"focused\": " + (h == focus ? "true" : "false");
+    if (isButtonWithCheck(h, style)) {
+        DWORD_PTR state = 0;
+        SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+        out += ", \"checked\": " + std::to_string(state);
+    }
+    out += ", \"children\": [";
+    bool first = true;
+    for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        out += first ? "\n" : ",\n";
+        first = false;
+        nodeJson(c, focus, depth + 1, out);
+    }
+    out += first ? "]}" : "\n" + pad(depth) + "]}";
+}
+
+struct Found {
+    std::vector<HWND> windows;
+    const wchar_t* cls = nullptr;  // exact class, or null for the prefix match
+    bool all = false;
+};
+
+BOOL CALLBACK collect(HWND h, LPARAM lp) {
+    auto* f = reinterpret_cast<Found*>(lp);
+    std::wstring cls = className(h);
+    if (f->cls) {
+        if (cls == f->cls && IsWindowVisible(h)) f->windows.push_back(h);
+    } else if (f->all || (cls.rfind(kPrefix, 0) == 0 && IsWindowVisible(h))) {
+        f->windows.push_back(h);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> topWindows(const wchar_t* cls, bool all = false) {
+    Found f;
+    f.cls = cls;
+    f.all = all;
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&f));
+    return f.windows;
+}
+
+void emit(const std::string& s) {
+    // Bytes straight to the handle: the harness reads UTF-8 from a file.
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    std::string line = s + "\n";
+    WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+std::string listJson(const std::vector<HWND>& wins) {
+    std::string s = "[";
+    for (size_t i = 0; i < wins.size(); ++i) s += (i ? ",\n " : "") + topJson(wins[i]);
+    return s + "]";
+}
+
+int waitFor(const wchar_t* cls, double seconds, bool present) {
+    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    for (;;) {
+        auto wins = topWindows(cls);
+        if (!wins.empty() == present) {
+            emit(listJson(wins));
+            return 0;
+        }
+        if (GetTickCount64() >= deadline) {
+            emit(listJson(wins));
+            return 1;
+        }
+        Sleep(50);
+    }
+}
+
+int usage() {
+    emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus\"}");
+    return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return usage();
+    std::wstring cmd = argv[1];
+    if (cmd == L"list") {
+        bool all = argc > 2 && std::wstring(argv[2]) == L"--all";
+        emit(listJson(topWindows(nullptr, all)));
+        return 0;
+    }
+    if (cmd == L"tree" && argc == 3) {
+        auto wins = topWindows(argv[2]);
+        if (wins.empty()) {
+            emit("null");
+            return 1;
+        }
+        std::string out;
+        nodeJson(wins.front(), focusedControl(wins.front()), 0, out);
+        emit(out);
+        return 0;
+    }
+    if ((cmd == L"wait" || cmd == L"gone") && argc == 4) return waitFor(argv[2], _wtof(argv[3]), cmd == L"wait");
+    if (cmd == L"focus") {
+        HWND fg = GetForegroundWindow();
+        HWND focus = fg ? focusedControl(fg) : nullptr;
+        emit("{\"foreground\": " + (fg ? topJson(fg) : std::string("null")) + ", \"focus\": " +
+             (focus ? "{\"name\": " + quote(controlName(focus)) + ", \"class\": " + quote(className(focus)) +
+                          ", \"hwnd\": " + hwndJson(focus) + "}"
+                    : std::string("null")) +
+             "}");
+        return 0;
+    }
+    if (cmd == L"info") {
+        wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
+        GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH);
+        wchar_t uiLang[16] = {};
+        GetLocaleInfoW(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), LOCALE_SNAME, uiLang, 16);
+        emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) +
+             ", \"locale\": " + quote(locale) + ", \"ui_language\": " + quote(uiLang) +
+             ", \"screen\": [" + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "," +
+             std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "]}");
+        return 0;
+    }
+    return usage();
+}
