@@ -65,6 +65,7 @@ struct ControlDesc {
     std::optional<Color> outline;          // shapes
     std::optional<std::array<Color, 3>> gradient; // left, middle, right
     Border border = Border::None;
+    bool transparent = false;             // labels: text over whatever lies beneath
     std::optional<Font> font;
     bool centered = false;
 

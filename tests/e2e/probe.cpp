@@ -7,7 +7,14 @@
 //   probe wait <Class> <seconds>    wait until a visible window of that class exists, then print it as in list
 //   probe gone <Class> <seconds>    wait until no visible window of that class exists
 //   probe focus                     the foreground window and the focused control
+//   probe hold                      bring the desktop up, print {"ready": true} and stay until killed
 //   probe info                      code pages, locale and screen size Wine gives programs
+//   probe glyphs <face> <text>      which face a font request gets and how many characters of text it
+//                                   lacks (face "@gui": DEFAULT_GUI_FONT, "@message": the message font)
+//
+// Tree nodes carry: name (from the property), class, hwnd, id, text, rect (screen), local (in the
+// parent's client area), client_screen (client area in screen coordinates), style, visible,
+// enabled, focused, checked (check boxes and radio buttons only), children.
 //
 // Exit code: 0 found/ok, 1 not found or timed out, 2 bad arguments.
 #ifndef UNICODE
@@ -136,13 +143,14 @@ void nodeJson(HWND h, HWND focus, int depth, std::string& out) {
     if (parent && parent != GetDesktopWindow()) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&local), 2);
     RECT client{};
     GetClientRect(h, &client);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&client), 2);
     LONG style = GetWindowLongW(h, GWL_STYLE);
     char bits[64];
     std::snprintf(bits, sizeof bits, "\"0x%08lx\"", static_cast<unsigned long>(style));
     out += pad(depth) + "{\"name\": " + quote(controlName(h)) + ", \"class\": " + quote(className(h)) +
            ", \"hwnd\": " + hwndJson(h) + ", \"id\": " + std::to_string(GetDlgCtrlID(h)) +
            ", \"text\": " + quote(windowText(h)) + ", \"rect\": " + rectJson(r) + ", \"local\": " + rectJson(local) +
-           ", \"client\": " + rectJson(client) + ", \"style\": " + bits +
+           ", \"client_screen\": " + rectJson(client) + ", \"style\": " + bits +
            ", \"visible\": " + (IsWindowVisible(h) ? "true" : "false") +
            ", \"enabled\": " + (IsWindowEnabled(h) ? "true" : "false") +
            ", \"focused\": " + (h == focus ? "true" : "false");
@@ -216,6 +224,37 @@ int waitFor(const wchar_t* cls, double seconds, bool present) {
     }
 }
 
+// Answers "will this text show as boxes?" without looking at pixels.
+int glyphs(const std::wstring& face, const std::wstring& text) {
+    HFONT font = nullptr;
+    bool owned = false;
+    if (face == L"@gui") {
+        font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    } else {
+        NONCLIENTMETRICSW ncm{};
+        ncm.cbSize = sizeof ncm;
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+        LOGFONTW lf = ncm.lfMessageFont;
+        if (face != L"@message") lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+        font = CreateFontIndirectW(&lf);
+        owned = true;
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t used[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, used);
+    std::vector<WORD> idx(text.size());
+    GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), idx.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    int missing = 0;
+    for (WORD g : idx) missing += g == 0xffff;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    if (owned) DeleteObject(font);
+    emit("{\"requested\": " + quote(face) + ", \"face\": " + quote(used) + ", \"chars\": " +
+         std::to_string(text.size()) + ", \"missing\": " + std::to_string(missing) + "}");
+    return missing ? 1 : 0;
+}
+
 int usage() {
     emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus\"}");
     return 2;
@@ -264,5 +303,14 @@ int wmain(int argc, wchar_t** argv) {
              std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "]}");
         return 0;
     }
+    if (cmd == L"hold") {
+        // While one ordinary process lives, Wine keeps its desktop and services
+        // up; otherwise they shut down each time the last program exits, and a
+        // program started in that moment finds no display driver.
+        GetDesktopWindow();
+        emit("{\"ready\": true}");
+        Sleep(INFINITE);
+    }
+    if (cmd == L"glyphs" && argc == 4) return glyphs(argv[2], argv[3]);
     return usage();
 }

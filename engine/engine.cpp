@@ -1,0 +1,249 @@
+#include "engine/engine.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "engine/timetext.h"
+
+namespace oravix {
+namespace {
+
+constexpr std::array<std::string_view, 6> kTimeFields{"时编辑框", "分编辑框", "秒编辑框",
+                                                      "时编辑框1", "分编辑框1", "秒编辑框1"};
+constexpr std::array<std::string_view, 3> kCountdownFields{"编辑框1", "编辑框2", "编辑框3"};
+constexpr std::string_view kCountdownTimer = "时钟2";
+constexpr std::string_view kCountdownSetButton = "计时图形按钮";
+constexpr std::string_view kPauseButton = "超级按钮4";
+constexpr std::string_view kPauseCaption = "暂停";
+constexpr std::string_view kContinueCaption = "继续";
+constexpr int kSecondMs = 1000;
+
+// Seconds that late ticks skipped are caught up only over a short, steady gap;
+// a longer one is sleep, a disagreeing one a change of the system clock.
+constexpr std::int64_t kCatchUpLimitMs = 5000;
+constexpr std::int64_t kClockSkewLimitMs = 1000;
+
+std::int64_t wallMs(const DateTime& t) { return toSerialSeconds(t) * 1000 + t.millisecond; }
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0)) --q;
+    return q;
+}
+
+// 32-bit difference that wraps like the machine instead of overflowing.
+std::int32_t minus(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+std::int32_t plusOne(std::int32_t a) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + 1u); }
+
+} // namespace
+
+Engine::Engine(Runtime& rt) : rt_(rt) {}
+
+// ---- clock-time schedule ------------------------------------------------
+
+void Engine::readTarget(std::string_view field, std::int32_t& target) {
+    target = truncateToInt(textToNumber(rt_.text(kMainWindow, field)));
+}
+
+void Engine::readTargetHour(std::string_view field) { readTarget(field, state_.targetHour); }
+void Engine::readTargetMinute(std::string_view field) { readTarget(field, state_.targetMinute); }
+void Engine::readTargetSecond(std::string_view field) { readTarget(field, state_.targetSecond); }
+
+void Engine::setTimeFieldsEnabled(bool on) {
+    for (std::string_view field : kTimeFields) rt_.setEnabled(kMainWindow, field, on);
+}
+
+void Engine::armClockSchedule() {
+    if (state_.targetHour > 24 || state_.targetMinute > 60 || state_.targetSecond > 60) {
+        rt_.messageBox("错误");
+        return;
+    }
+    if (state_.targetHour < rt_.now().hour) {
+        rt_.messageBox("小于当前时间");
+        return;
+    }
+    setTimeFieldsEnabled(false);
+    state_.scheduleArmed = 1;
+    lastCheck_.reset();  // the check at arming looks at the present only
+    checkClockSchedule();
+}
+
+std::string Engine::remainingTimeText() {
+    const DateTime now = rt_.now();
+    return joinTexts(" 剩余时间：", numberToText(minus(state_.targetHour, now.hour)), "时",
+                     numberToText(minus(state_.targetMinute, now.minute)), "分",
+                     numberToText(minus(state_.targetSecond, now.second)), "秒");
+}
+
+void Engine::tickClockSchedule() {
+    if (state_.scheduleArmed == 0) return;
+    rt_.setText(kMainWindow, "剩余时间标签", remainingTimeText());
+    rt_.setText(kMainWindow, "现在时间标签1", remainingTimeText());
+    checkClockSchedule();
+}
+
+bool Engine::targetReached(int hour, int minute, int second) const {
+    return hour >= state_.targetHour && minute >= state_.targetMinute && second >= state_.targetSecond;
+}
+
+void Engine::checkClockSchedule() {
+    const DateTime now = rt_.now();
+    const ClockCheck check{wallMs(now), rt_.monotonicMs()};
+    bool due = targetReached(now.hour, now.minute, now.second);
+
+    // Ticks come late at times, so a second can pass without a check of its own;
+    // judge it as if it had had one.
+    if (!due && lastCheck_) {
+        const std::int64_t monoGap = check.monoMs - lastCheck_->monoMs;
+        const std::int64_t wallGap = check.wallMs - lastCheck_->wallMs;
+        if (monoGap <= kCatchUpLimitMs && std::llabs(wallGap - monoGap) <= kClockSkewLimitMs) {
+            const std::int64_t current = floorDiv(check.wallMs, 1000);
+            for (std::int64_t s = floorDiv(lastCheck_->wallMs, 1000) + 1; s < current && !due; ++s) {
+                const DateTime skipped = fromSerialSeconds(s);
+                due = targetReached(skipped.hour, skipped.minute, skipped.second);
+            }
+        }
+    }
+    lastCheck_ = check;
+    if (due) fireClockSchedule();
+}
+
+void Engine::fireClockSchedule() {
+    setTimeFieldsEnabled(true);
+    state_.scheduleArmed = 0;
+    lastCheck_.reset();
+    runTaskActions();
+}
+
+void Engine::changeClockSchedule() {
+    setTimeFieldsEnabled(true);
+    state_.scheduleArmed = 0;
+    lastCheck_.reset();
+    rt_.setPeriod(kMainWindow, kCountdownTimer, 0);
+    countdownActive_ = false;
+    for (std::string_view field : kCountdownFields) rt_.setText(kMainWindow, field, "");
+    for (std::string_view field : kCountdownFields) rt_.setEnabled(kMainWindow, field, true);
+}
+
+// ---- countdown ----------------------------------------------------------
+
+void Engine::armCountdown() {
+    const std::string hours = rt_.text(kMainWindow, kCountdownFields[0]);
+    const std::string minutes = rt_.text(kMainWindow, kCountdownFields[1]);
+    const std::string seconds = rt_.text(kMainWindow, kCountdownFields[2]);
+    if (hours.empty() && minutes.empty() && seconds.empty()) {
+        rt_.messageBox("时间输入错误");
+        return;
+    }
+    for (std::string_view field : kCountdownFields) rt_.setEnabled(kMainWindow, field, false);
+    rt_.setEnabled(kMainWindow, kCountdownSetButton, false);
+    const double total = textToNumber(hours) * 3600 + textToNumber(minutes) * 60 + textToNumber(seconds);
+    state_.countdownTotal = truncateToInt(total);
+    state_.countdownElapsed = 0;
+    countdownActive_ = true;
+    rt_.setPeriod(kMainWindow, kCountdownTimer, kSecondMs);
+}
+
+void Engine::tickCountdown() {
+    if (state_.countdownElapsed > state_.countdownTotal) {
+        fireCountdown();
+        return;
+    }
+    state_.remainingTotal =
+        truncateToInt(static_cast<double>(state_.countdownTotal) - static_cast<double>(state_.countdownElapsed));
+    state_.remainingHours = wholePart(state_.remainingTotal / 3600.0);
+    state_.remainingMinutes = wholePart(remainderOf(state_.remainingTotal, 3600) / 60);
+    state_.remainingSecondsPart = truncateToInt(remainderOf(state_.remainingTotal, 60));
+    rt_.setText(kMainWindow, "现在时间标签3",
+                joinTexts(" 剩余时间：", numberToText(state_.remainingHours), "时",
+                          numberToText(state_.remainingMinutes), "分", numberToText(state_.remainingSecondsPart),
+                          "秒后执行"));
+    state_.countdownElapsed = plusOne(state_.countdownElapsed);
+    rt_.setText(kMainWindow, "", numberToText(state_.remainingTotal));
+}
+
+void Engine::fireCountdown() {
+    rt_.setPeriod(kMainWindow, kCountdownTimer, 0);
+    countdownActive_ = false;
+    performCheckedPowerAction("关机1", "重启1", "注销1", "待机1");
+}
+
+void Engine::toggleCountdownPause() {
+    if (textEquals(rt_.text(kMainWindow, kPauseButton), kPauseCaption)) {
+        rt_.setText(kMainWindow, kPauseButton, kContinueCaption);
+        rt_.setPeriod(kMainWindow, kCountdownTimer, 0);
+        return;
+    }
+    rt_.setText(kMainWindow, kPauseButton, kPauseCaption);
+    // Continue only what was paused: a countdown that fired or was stopped stays
+    // stopped, and a running one keeps the beat of its ticks.
+    if (countdownActive_ && rt_.period(kMainWindow, kCountdownTimer) == 0)
+        rt_.setPeriod(kMainWindow, kCountdownTimer, kSecondMs);
+}
+
+void Engine::changeCountdown() {
+    for (std::string_view field : kCountdownFields) rt_.setEnabled(kMainWindow, field, true);
+    rt_.setEnabled(kMainWindow, kCountdownSetButton, true);
+    rt_.setPeriod(kMainWindow, kCountdownTimer, 0);
+    countdownActive_ = false;
+}
+
+// ---- clock displays -----------------------------------------------------
+
+void Engine::refreshDateLabels() {
+    const std::string date = dateText(rt_.now());
+    rt_.setText(kMainWindow, "时间标签", date);
+    rt_.setText(kMainWindow, "时间标签1", date);
+}
+
+void Engine::refreshClockLabels() {
+    const std::string clock = joinTexts(" 现在时间：", dateTimeToText(rt_.now()));
+    rt_.setText(kMainWindow, "现在时间标签", clock);
+    rt_.setText(kMainWindow, "现在时间标签1", clock);
+    rt_.setText(kMainWindow, "现在时间标签2", clock);
+}
+
+// ---- task actions -------------------------------------------------------
+
+void Engine::runTaskActions() {
+    if (rt_.checked(kMainWindow, "运行程序选择框")) launchProgram(rt_.text(kMainWindow, "运行程序编辑框"));
+    // After an exit chosen during a wait there is nothing left to do, least of all a power request.
+    if (!rt_.windowExists(kMainWindow)) return;
+    if (reminderConfigured()) showReminderBox();
+    if (!rt_.windowExists(kMainWindow)) return;
+    if (rt_.checked(kMainWindow, "播放音乐选择框") && !rt_.text(kMainWindow, "播放音乐编辑框").empty())
+        playMusicFile(rt_.text(kMainWindow, "播放音乐编辑框"));
+    if (reminderConfigured()) showInfoBox();
+    if (!rt_.windowExists(kMainWindow)) return;
+    performCheckedPowerAction("关机", "重启", "注销", "待机");
+}
+
+bool Engine::reminderConfigured() {
+    return rt_.checked(kMainWindow, "弹出窗口选择框") && !rt_.text(kMainWindow, "窗口内容编辑框").empty();
+}
+
+void Engine::launchProgram(std::string_view commandLine) { rt_.startProgramAndWait(commandLine); }
+
+void Engine::playMusicFile(std::string_view path) { rt_.playMusic(path); }
+
+void Engine::showReminderBox() {
+    if (reminderBoxHook_) reminderBoxHook_();
+}
+
+void Engine::showInfoBox() {
+    if (infoBoxHook_) infoBoxHook_();
+}
+
+void Engine::performCheckedPowerAction(std::string_view code1, std::string_view code2, std::string_view code3,
+                                       std::string_view code4) {
+    const std::array<std::string_view, 4> buttons{code1, code2, code3, code4};
+    for (std::int32_t code = 1; code <= 4; ++code)
+        if (rt_.checked(kMainWindow, buttons[code - 1])) performPowerAction(code, true);
+}
+
+void Engine::performPowerAction(std::int32_t code, bool force) { rt_.requestPower(PowerAction{code, force}); }
+
+} // namespace oravix

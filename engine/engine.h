@@ -1,0 +1,91 @@
+#pragma once
+// The timing engine: the clock-time schedule, the countdown, the clock
+// displays and the task actions, working on MainWindow's controls.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "runtime/runtime.h"
+
+namespace oravix {
+
+inline constexpr std::string_view kMainWindow = "MainWindow";
+
+struct TimerState {
+    std::int32_t targetHour = 0;
+    std::int32_t targetMinute = 0;
+    std::int32_t targetSecond = 0;
+    std::int32_t scheduleArmed = 0;
+    std::int32_t countdownElapsed = 0;
+    std::int32_t countdownTotal = 0;
+    std::int32_t remainingTotal = 0;
+    std::int32_t remainingHours = 0;
+    std::int32_t remainingMinutes = 0;
+    std::int32_t remainingSecondsPart = 0;
+};
+
+class Engine {
+public:
+    explicit Engine(Runtime& rt);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    TimerState& state() { return state_; }
+
+    // Clock-time schedule.
+    void readTargetHour(std::string_view field);
+    void readTargetMinute(std::string_view field);
+    void readTargetSecond(std::string_view field);
+    void armClockSchedule();
+    void tickClockSchedule();
+    void checkClockSchedule();
+    void fireClockSchedule();
+    void changeClockSchedule();
+
+    // Countdown.
+    void armCountdown();
+    void tickCountdown();
+    void fireCountdown();
+    void toggleCountdownPause();
+    void changeCountdown();
+
+    // Clock displays.
+    void refreshDateLabels();
+    void refreshClockLabels();
+
+    // Task actions.
+    void runTaskActions();
+    bool reminderConfigured();
+    void launchProgram(std::string_view commandLine);
+    void playMusicFile(std::string_view path);
+    void showReminderBox();
+    void showInfoBox();
+    // The boxes belong to the ui, which hands in how to open them.
+    void setReminderBoxHook(std::function<void()> open) { reminderBoxHook_ = std::move(open); }
+    void setInfoBoxHook(std::function<void()> open) { infoBoxHook_ = std::move(open); }
+    void performCheckedPowerAction(std::string_view code1, std::string_view code2, std::string_view code3,
+                                   std::string_view code4);
+    void performPowerAction(std::int32_t code, bool force);
+
+private:
+    struct ClockCheck {
+        std::int64_t wallMs;
+        std::int64_t monoMs;
+    };
+    bool targetReached(int hour, int minute, int second) const;
+    std::string remainingTimeText();
+    void setTimeFieldsEnabled(bool on);
+    void readTarget(std::string_view field, std::int32_t& target);
+
+    Runtime& rt_;
+    TimerState state_;
+    std::optional<ClockCheck> lastCheck_;  // previous check of the armed schedule
+    bool countdownActive_ = false;         // armed and neither fired nor stopped
+    std::function<void()> reminderBoxHook_;
+    std::function<void()> infoBoxHook_;
+};
+
+} // namespace oravix

@@ -1,0 +1,488 @@
+#include "runtime/headless/headless_runtime.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+namespace oravix {
+namespace {
+
+[[noreturn]] void fail(std::string what) { throw std::logic_error(std::move(what)); }
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0)) --q;
+    return q;
+}
+
+std::int64_t toWallMs(const DateTime& t) { return toSerialSeconds(t) * 1000 + t.millisecond; }
+
+// Bytes of the UTF-8 sequence led by `lead`; a stray byte counts alone.
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// Edit box limits count UTF-16 units, as the real control does.
+std::size_t utf16Units(std::string_view s) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(s[i])), s.size() - i);
+        units += n == 4 ? 2 : 1;
+        i += n;
+    }
+    return units;
+}
+
+void call(const Handler& h) {
+    if (!h) return;
+    Handler copy = h;  // the handler may destroy the window that holds it
+    copy();
+}
+
+template <class T>
+T takeFront(std::deque<T>& queue) {
+    if (queue.empty()) return T{};
+    T front = std::move(queue.front());
+    queue.pop_front();
+    return front;
+}
+
+} // namespace
+
+int HeadlessSystem::references(std::string_view name) const {
+    const auto it = objects_.find(name);
+    return it == objects_.end() ? 0 : it->second;
+}
+
+HeadlessRuntime::HeadlessRuntime(DateTime start, std::shared_ptr<HeadlessSystem> system)
+    : system_(system ? std::move(system) : std::make_shared<HeadlessSystem>()), wallMs_(toWallMs(start)) {}
+
+HeadlessRuntime::~HeadlessRuntime() {
+    // The process ends: the system drops its handles.
+    while (!mappings_.empty()) closeHandle(mappings_.begin()->first);
+}
+
+// ---- lookup -------------------------------------------------------------
+
+HeadlessRuntime::Window* HeadlessRuntime::findWindow(std::string_view name) {
+    const auto it = windows_.find(name);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+HeadlessRuntime::Window& HeadlessRuntime::window(std::string_view name) {
+    if (Window* w = findWindow(name)) return *w;
+    fail("no window named " + std::string(name));
+}
+
+HeadlessRuntime::Control& HeadlessRuntime::controlIn(Window& w, std::string_view name) {
+    const auto it = w.index.find(name);
+    if (it == w.index.end()) fail("no control named " + std::string(name) + " in " + w.desc.name);
+    return w.controls[it->second];
+}
+
+HeadlessRuntime::Control& HeadlessRuntime::controlOf(std::string_view window, std::string_view name, ControlKind kind) {
+    Control& c = controlIn(this->window(window), name);
+    if (c.desc.kind != kind) fail(std::string(name) + " is not a control of the kind asked for");
+    return c;
+}
+
+const ControlDesc& HeadlessRuntime::control(std::string_view window, std::string_view name) {
+    return controlIn(this->window(window), name).desc;
+}
+
+// ---- properties ---------------------------------------------------------
+
+std::string HeadlessRuntime::text(std::string_view window, std::string_view control) {
+    Window& w = this->window(window);
+    return control.empty() ? w.desc.caption : controlIn(w, control).desc.text;
+}
+
+void HeadlessRuntime::setText(std::string_view window, std::string_view control, std::string_view text) {
+    // A program write: no content-changed handler runs.
+    Window& w = this->window(window);
+    (control.empty() ? w.desc.caption : controlIn(w, control).desc.text) = std::string(text);
+}
+
+bool HeadlessRuntime::enabled(std::string_view window, std::string_view control) {
+    Window& w = this->window(window);
+    return control.empty() ? w.enabled : controlIn(w, control).desc.enabled;
+}
+
+void HeadlessRuntime::setEnabled(std::string_view window, std::string_view control, bool on) {
+    Window& w = this->window(window);
+    (control.empty() ? w.enabled : controlIn(w, control).desc.enabled) = on;
+}
+
+bool HeadlessRuntime::visible(std::string_view window, std::string_view control) {
+    Window& w = this->window(window);
+    return control.empty() ? w.visible : controlIn(w, control).desc.visible;
+}
+
+void HeadlessRuntime::setVisible(std::string_view window, std::string_view control, bool on) {
+    Window& w = this->window(window);
+    (control.empty() ? w.visible : controlIn(w, control).desc.visible) = on;
+}
+
+int HeadlessRuntime::checked(std::string_view window, std::string_view control) {
+    return controlIn(this->window(window), control).desc.checked;
+}
+
+void HeadlessRuntime::setChecked(std::string_view window, std::string_view control, int state) {
+    // Siblings of a radio keep their state, as with a direct check-state write.
+    controlIn(this->window(window), control).desc.checked = state;
+}
+
+int HeadlessRuntime::period(std::string_view window, std::string_view timer) {
+    return controlOf(window, timer, ControlKind::Timer).desc.period;
+}
+
+void HeadlessRuntime::setPeriod(std::string_view window, std::string_view timer, int ms) {
+    Control& c = controlOf(window, timer, ControlKind::Timer);
+    c.desc.period = std::max(ms, 0);
+    if (ms > 0)
+        c.due = monoMs_ + ms;
+    else
+        c.due.reset();
+}
+
+int HeadlessRuntime::page(std::string_view window, std::string_view tab) {
+    return controlOf(window, tab, ControlKind::Tab).currentPage;
+}
+
+void HeadlessRuntime::setPage(std::string_view window, std::string_view tab, int index) {
+    controlOf(window, tab, ControlKind::Tab).currentPage = index;
+}
+
+int HeadlessRuntime::position(std::string_view window, std::string_view progress) {
+    return controlOf(window, progress, ControlKind::Progress).desc.position;
+}
+
+void HeadlessRuntime::setPosition(std::string_view window, std::string_view progress, int value) {
+    controlOf(window, progress, ControlKind::Progress).desc.position = value;
+}
+
+namespace {
+int& part(Rect& r, Geometry g) {
+    switch (g) {
+    case Geometry::Left: return r.left;
+    case Geometry::Top: return r.top;
+    case Geometry::Width: return r.width;
+    case Geometry::Height: break;
+    }
+    return r.height;
+}
+} // namespace
+
+int HeadlessRuntime::geometry(std::string_view window, std::string_view control, Geometry g) {
+    Window& w = this->window(window);
+    return part(control.empty() ? w.desc.rect : controlIn(w, control).desc.rect, g);
+}
+
+void HeadlessRuntime::setGeometry(std::string_view window, std::string_view control, Geometry g, int value) {
+    Window& w = this->window(window);
+    part(control.empty() ? w.desc.rect : controlIn(w, control).desc.rect, g) = value;
+}
+
+// ---- windows ------------------------------------------------------------
+
+HeadlessRuntime::Window& HeadlessRuntime::build(const WindowDesc& desc) {
+    if (findWindow(desc.name)) fail("window " + desc.name + " exists already");
+    auto w = std::make_unique<Window>();
+    w->desc = desc;
+    w->desc.controls.clear();
+    w->serial = nextSerial_++;
+    w->handle = 0x10000 + static_cast<NativeHandle>(w->serial) * 0x10;
+    for (const ControlDesc& c : desc.controls) {
+        if (!w->index.emplace(c.name, w->controls.size()).second) fail("control " + c.name + " twice in " + desc.name);
+        Control control{c, 0, std::nullopt};
+        if (c.kind == ControlKind::Timer && c.period > 0) control.due = monoMs_ + c.period;
+        w->controls.push_back(std::move(control));
+    }
+    for (const Control& c : w->controls) {
+        // Parents must exist and lead back to the client area.
+        std::string_view parent = c.desc.parent;
+        for (std::size_t depth = 0; !parent.empty(); ++depth) {
+            const auto it = w->index.find(parent);
+            if (it == w->index.end() || depth > w->controls.size())
+                fail("control " + c.desc.name + " has a broken parent chain in " + desc.name);
+            parent = w->controls[it->second].desc.parent;
+        }
+    }
+    Window& result = *w;
+    windows_.emplace(desc.name, std::move(w));
+    return result;
+}
+
+void HeadlessRuntime::loadStartupWindow(const WindowDesc& desc) {
+    build(desc);
+    startupWindow_ = desc.name;
+    call(desc.onCreated);
+}
+
+void HeadlessRuntime::loadModal(const WindowDesc& desc) {
+    record("open " + desc.name);
+    // The script belongs to this window even if its created handler opens another.
+    const std::function<void()> script = takeFront(modalScripts_);
+    build(desc);
+    call(desc.onCreated);
+    if (script) script();
+    if (findWindow(desc.name)) destroyWindow(desc.name);
+}
+
+void HeadlessRuntime::destroyWindow(std::string_view name) {
+    Window& w = window(name);
+    if (w.destroying) return;
+    w.destroying = true;
+    call(w.desc.onDestroying);
+    const auto it = windows_.find(name);
+    if (it != windows_.end()) windows_.erase(it);
+    if (name == startupWindow_) loopEnded_ = true;
+}
+
+bool HeadlessRuntime::windowExists(std::string_view name) { return findWindow(name) != nullptr; }
+
+void HeadlessRuntime::enableDrag(std::string_view name) { window(name).drag = true; }
+
+bool HeadlessRuntime::dragEnabled(std::string_view name) { return window(name).drag; }
+
+NativeHandle HeadlessRuntime::nativeHandle(std::string_view name) { return window(name).handle; }
+
+void HeadlessRuntime::runMessageLoop() {}
+
+void HeadlessRuntime::exitProcess(int code) {
+    record("exit " + std::to_string(code));
+    exitCode_ = code;
+    throw HeadlessExit{code};
+}
+
+void HeadlessRuntime::messageBox(std::string_view text) {
+    record("message " + std::string(text));
+    if (const auto script = takeFront(messageScripts_)) script();
+}
+
+std::string HeadlessRuntime::runFileDialog(std::string_view window, std::string_view dialog) {
+    Control& c = controlOf(window, dialog, ControlKind::FileDialog);
+    record("filedialog " + std::string(dialog));
+    c.desc.text = takeFront(fileAnswers_);
+    return c.desc.text;
+}
+
+// ---- clocks and timers --------------------------------------------------
+
+DateTime HeadlessRuntime::now() {
+    DateTime t = fromSerialSeconds(floorDiv(wallMs_, 1000));
+    t.millisecond = static_cast<int>(wallMs_ - floorDiv(wallMs_, 1000) * 1000);
+    return t;
+}
+
+std::int64_t HeadlessRuntime::monotonicMs() { return monoMs_; }
+
+void HeadlessRuntime::setWallClock(const DateTime& t) { wallMs_ = toWallMs(t); }
+
+void HeadlessRuntime::moveClocks(std::int64_t ms) {
+    monoMs_ += ms;
+    wallMs_ += ms;
+}
+
+std::optional<HeadlessRuntime::Due> HeadlessRuntime::earliestDue(std::int64_t limit) {
+    std::optional<Due> best;
+    for (const auto& [name, w] : windows_) {
+        for (std::size_t i = 0; i < w->controls.size(); ++i) {
+            const Control& c = w->controls[i];
+            if (c.desc.kind != ControlKind::Timer || !c.due || *c.due > limit) continue;
+            if (!best || std::tie(*c.due, w->serial, i) < std::tie(best->at, best->serial, best->index))
+                best = Due{*c.due, w->serial, i, name};
+        }
+    }
+    return best;
+}
+
+void HeadlessRuntime::advance(std::int64_t ms) {
+    if (ms < 0) fail("time does not run backwards");
+    const std::int64_t until = monoMs_ + ms;
+    while (const auto due = earliestDue(until)) {
+        if (due->at > monoMs_) moveClocks(due->at - monoMs_);
+        Control& c = window(due->window).controls[due->index];
+        // A late tick stands for all the missed ones; the next comes a period after it.
+        c.due = std::max(due->at, monoMs_) + c.desc.period;
+        call(c.desc.onTick);
+    }
+    if (monoMs_ < until) moveClocks(until - monoMs_);
+}
+
+void HeadlessRuntime::advanceQuietly(std::int64_t ms) {
+    if (ms < 0) fail("time does not run backwards");
+    moveClocks(ms);
+}
+
+void HeadlessRuntime::tickTimer(std::string_view window, std::string_view timer) {
+    Control& c = controlOf(window, timer, ControlKind::Timer);
+    if (!c.due) fail("timer " + std::string(timer) + " is not running");
+    if (*c.due <= monoMs_) c.due = monoMs_ + c.desc.period;
+    call(c.desc.onTick);
+}
+
+std::optional<std::int64_t> HeadlessRuntime::nextDue(std::string_view window, std::string_view timer) {
+    return controlOf(window, timer, ControlKind::Timer).due;
+}
+
+// ---- user input ---------------------------------------------------------
+
+HeadlessRuntime::Control* HeadlessRuntime::reach(std::string_view window, std::string_view control) {
+    Window* w = findWindow(window);
+    if (!w || !w->visible || !w->enabled) return nullptr;
+    Control& target = controlIn(*w, control);
+    for (const Control* c = &target;;) {
+        if (!c->desc.visible || !c->desc.enabled) return nullptr;
+        if (c->desc.parent.empty()) break;
+        const Control& parent = controlIn(*w, c->desc.parent);
+        if (parent.desc.kind == ControlKind::Tab && c->desc.page != parent.currentPage) return nullptr;
+        c = &parent;
+    }
+    return &target;
+}
+
+bool HeadlessRuntime::reachable(std::string_view window, std::string_view control) {
+    return reach(window, control) != nullptr;
+}
+
+bool HeadlessRuntime::click(std::string_view window, std::string_view control) {
+    Control* c = reach(window, control);
+    if (!c) return false;
+    switch (c->desc.kind) {
+    case ControlKind::Timer:
+    case ControlKind::FileDialog:
+        fail(std::string(control) + " has no face to click");
+    case ControlKind::Radio: {
+        Window& w = this->window(window);
+        for (Control& other : w.controls)
+            if (other.desc.kind == ControlKind::Radio && other.desc.parent == c->desc.parent &&
+                other.desc.page == c->desc.page)
+                other.desc.checked = 0;
+        c->desc.checked = 1;
+        break;
+    }
+    case ControlKind::Check:
+        c->desc.checked = c->desc.checked ? 0 : 1;
+        break;
+    default:
+        break;
+    }
+    call(c->desc.onClick);
+    return true;
+}
+
+bool HeadlessRuntime::leftDown(std::string_view window, std::string_view control) {
+    Control* c = reach(window, control);
+    if (!c) return false;
+    call(c->desc.onLeftDown);
+    return true;
+}
+
+bool HeadlessRuntime::mouseMove(std::string_view window, std::string_view control) {
+    Control* c = reach(window, control);
+    if (!c) return false;
+    call(c->desc.onMouseMove);
+    return true;
+}
+
+bool HeadlessRuntime::type(std::string_view window, std::string_view control, std::string_view text) {
+    Control* c = reach(window, control);
+    if (!c) return false;
+    if (c->desc.kind != ControlKind::Edit) fail(std::string(control) + " is not an edit box");
+    if (c->desc.readOnly) return false;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const std::string_view ch = text.substr(i, n);
+        i += n;
+        // A handler may have locked the box meanwhile.
+        c = reach(window, control);
+        if (!c) break;
+        if (c->desc.numbersOnly && (ch.size() != 1 || ch[0] < '0' || ch[0] > '9')) continue;
+        if (c->desc.maxLength > 0 &&
+            utf16Units(c->desc.text) + utf16Units(ch) > static_cast<std::size_t>(c->desc.maxLength))
+            continue;
+        c->desc.text += ch;
+        call(c->desc.onChanged);
+    }
+    return true;
+}
+
+bool HeadlessRuntime::clearByUser(std::string_view window, std::string_view control) {
+    Control* c = reach(window, control);
+    if (!c) return false;
+    if (c->desc.kind != ControlKind::Edit) fail(std::string(control) + " is not an edit box");
+    if (c->desc.readOnly) return false;
+    if (c->desc.text.empty()) return true;
+    c->desc.text.clear();
+    call(c->desc.onChanged);
+    return true;
+}
+
+bool HeadlessRuntime::selectPage(std::string_view window, std::string_view tab, int index) {
+    Control* c = reach(window, tab);
+    if (!c) return false;
+    if (c->desc.kind != ControlKind::Tab) fail(std::string(tab) + " is not a tab control");
+    c->currentPage = index;
+    call(c->desc.onClick);
+    return true;
+}
+
+// ---- services -----------------------------------------------------------
+
+void HeadlessRuntime::startProgramAndWait(std::string_view commandLine) {
+    record("program " + std::string(commandLine));
+    if (const auto script = takeFront(programScripts_)) script();
+}
+
+void HeadlessRuntime::playMusic(std::string_view path) { record("music " + std::string(path)); }
+
+void HeadlessRuntime::playSound(std::string_view asset) { record("sound " + std::string(asset)); }
+
+void HeadlessRuntime::requestPower(PowerAction action) {
+    record("power " + std::to_string(action.code) + (action.force ? " force" : ""));
+}
+
+std::optional<NativeHandle> HeadlessRuntime::openFileMappingA(std::string_view name) {
+    const auto it = system_->objects_.find(name);
+    if (it == system_->objects_.end()) return std::nullopt;
+    ++it->second;
+    const NativeHandle h = system_->nextHandle_ += 4;
+    mappings_.emplace(h, std::string(name));
+    return h;
+}
+
+std::optional<NativeHandle> HeadlessRuntime::createFileMappingA(std::string_view name) {
+    if (system_->failCreation) return std::nullopt;
+    const auto it = system_->objects_.find(name);
+    if (it == system_->objects_.end())
+        system_->objects_.emplace(std::string(name), 1);
+    else
+        ++it->second;
+    const NativeHandle h = system_->nextHandle_ += 4;
+    mappings_.emplace(h, std::string(name));
+    return h;
+}
+
+void HeadlessRuntime::closeHandle(NativeHandle h) {
+    const auto it = mappings_.find(h);
+    if (it == mappings_.end()) return;
+    const auto object = system_->objects_.find(it->second);
+    if (object != system_->objects_.end() && --object->second <= 0) system_->objects_.erase(object);
+    mappings_.erase(it);
+}
+
+std::optional<int> expectExit(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const HeadlessExit& e) {
+        return e.code;
+    }
+    return std::nullopt;
+}
+
+} // namespace oravix

@@ -1,0 +1,173 @@
+#pragma once
+// In-memory runtime for native tests: virtual clocks, scripted answers to the
+// nested waits, simulated user input and a record of every request.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/runtime.h"
+
+namespace oravix {
+
+// Thrown by HeadlessRuntime::exitProcess to unwind the handler stack.
+struct HeadlessExit {
+    int code = 0;
+};
+
+// Named kernel objects, shared by the runtimes that play several processes.
+class HeadlessSystem {
+public:
+    bool failCreation = false;   // createFileMappingA answers nothing
+    int references(std::string_view name) const;
+
+private:
+    friend class HeadlessRuntime;
+    std::map<std::string, int, std::less<>> objects_;
+    NativeHandle nextHandle_ = 0x1000;
+};
+
+class HeadlessRuntime final : public Runtime {
+public:
+    explicit HeadlessRuntime(DateTime start = DateTime{2024, 5, 9, 12, 0, 0, 0},
+                             std::shared_ptr<HeadlessSystem> system = nullptr);
+    HeadlessRuntime(std::shared_ptr<HeadlessSystem> system, DateTime start)
+        : HeadlessRuntime(start, std::move(system)) {}
+    ~HeadlessRuntime() override;
+    HeadlessRuntime(const HeadlessRuntime&) = delete;
+    HeadlessRuntime& operator=(const HeadlessRuntime&) = delete;
+
+    std::string text(std::string_view window, std::string_view control) override;
+    void setText(std::string_view window, std::string_view control, std::string_view text) override;
+    bool enabled(std::string_view window, std::string_view control) override;
+    void setEnabled(std::string_view window, std::string_view control, bool on) override;
+    bool visible(std::string_view window, std::string_view control) override;
+    void setVisible(std::string_view window, std::string_view control, bool on) override;
+    int checked(std::string_view window, std::string_view control) override;
+    void setChecked(std::string_view window, std::string_view control, int state) override;
+    int period(std::string_view window, std::string_view timer) override;
+    void setPeriod(std::string_view window, std::string_view timer, int ms) override;
+    int page(std::string_view window, std::string_view tab) override;
+    void setPage(std::string_view window, std::string_view tab, int index) override;
+    int position(std::string_view window, std::string_view progress) override;
+    void setPosition(std::string_view window, std::string_view progress, int value) override;
+    int geometry(std::string_view window, std::string_view control, Geometry g) override;
+    void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) override;
+
+    void loadStartupWindow(const WindowDesc& desc) override;
+    void loadModal(const WindowDesc& desc) override;
+    void destroyWindow(std::string_view window) override;
+    bool windowExists(std::string_view window) override;
+    void enableDrag(std::string_view window) override;
+    NativeHandle nativeHandle(std::string_view window) override;
+    void runMessageLoop() override;
+    [[noreturn]] void exitProcess(int code) override;
+
+    void messageBox(std::string_view text) override;
+    std::string runFileDialog(std::string_view window, std::string_view dialog) override;
+
+    DateTime now() override;
+    std::int64_t monotonicMs() override;
+
+    void startProgramAndWait(std::string_view commandLine) override;
+    void playMusic(std::string_view path) override;
+    void playSound(std::string_view asset) override;
+    void requestPower(PowerAction action) override;
+
+    std::optional<NativeHandle> openFileMappingA(std::string_view name) override;
+    std::optional<NativeHandle> createFileMappingA(std::string_view name) override;
+    void closeHandle(NativeHandle h) override;
+
+    // Clocks. setWallClock is a change of the system clock: monotonic time stays.
+    void setWallClock(const DateTime& t);
+    // Moves both clocks, delivering every timer tick on the way at its moment.
+    void advance(std::int64_t ms);
+    // Moves both clocks with the thread busy: overdue timers fire once later.
+    void advanceQuietly(std::int64_t ms);
+    void deliverDueTimers() { advance(0); }
+    // One tick of a running timer now. An overdue timer counts it as its late tick.
+    void tickTimer(std::string_view window, std::string_view timer);
+
+    // User input. Does nothing and answers false unless the control can be reached.
+    bool click(std::string_view window, std::string_view control);
+    bool leftDown(std::string_view window, std::string_view control);
+    bool mouseMove(std::string_view window, std::string_view control);
+    bool type(std::string_view window, std::string_view control, std::string_view text);
+    bool clearByUser(std::string_view window, std::string_view control);
+    bool selectPage(std::string_view window, std::string_view tab, int index);  // then onClick
+    bool reachable(std::string_view window, std::string_view control);
+
+    // What the program asked for, in order.
+    const std::vector<std::string>& requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
+
+    // Scripts for the nested waits, used in order; none queued: the default.
+    void onModal(std::function<void()> fn) { modalScripts_.push_back(std::move(fn)); }
+    void onMessageBox(std::function<void()> fn) { messageScripts_.push_back(std::move(fn)); }
+    void onProgram(std::function<void()> fn) { programScripts_.push_back(std::move(fn)); }
+    void fileDialogAnswer(std::string fileName) { fileAnswers_.push_back(std::move(fileName)); }
+
+    bool exited() const { return exitCode_.has_value(); }
+    int exitCode() const { return exitCode_.value_or(0); }
+    bool loopEnded() const { return loopEnded_; }
+    bool dragEnabled(std::string_view window);
+    // Current state of a control, for tests to read.
+    const ControlDesc& control(std::string_view window, std::string_view control);
+    std::optional<std::int64_t> nextDue(std::string_view window, std::string_view timer);
+    HeadlessSystem& system() { return *system_; }
+
+private:
+    struct Control {
+        ControlDesc desc;
+        int currentPage = 0;               // tabs
+        std::optional<std::int64_t> due;   // timers: monotonic ms of the next tick
+    };
+    struct Window {
+        WindowDesc desc;                   // handlers and the window's own properties
+        std::vector<Control> controls;     // description order
+        std::map<std::string, std::size_t, std::less<>> index;
+        std::uint64_t serial = 0;
+        NativeHandle handle = 0;
+        bool visible = true, enabled = true, drag = false, destroying = false;
+    };
+    struct Due {
+        std::int64_t at;
+        std::uint64_t serial;
+        std::size_t index;
+        std::string window;
+    };
+
+    Window* findWindow(std::string_view name);
+    Window& window(std::string_view name);
+    Control& controlIn(Window& w, std::string_view name);
+    Control& controlOf(std::string_view window, std::string_view name, ControlKind kind);
+    Control* reach(std::string_view window, std::string_view control);
+    Window& build(const WindowDesc& desc);
+    std::optional<Due> earliestDue(std::int64_t limit);
+    void moveClocks(std::int64_t ms);
+    void record(std::string entry) { requests_.push_back(std::move(entry)); }
+
+    std::shared_ptr<HeadlessSystem> system_;
+    std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
+    std::uint64_t nextSerial_ = 1;
+    std::string startupWindow_;
+    std::int64_t wallMs_ = 0;
+    std::int64_t monoMs_ = 0;
+    std::vector<std::string> requests_;
+    std::deque<std::function<void()>> modalScripts_, messageScripts_, programScripts_;
+    std::deque<std::string> fileAnswers_;
+    std::map<NativeHandle, std::string> mappings_;
+    std::optional<int> exitCode_;
+    bool loopEnded_ = false;
+};
+
+// Runs fn, which is expected to end the process; its exit code, or nothing if fn returned.
+std::optional<int> expectExit(const std::function<void()>& fn);
+
+} // namespace oravix

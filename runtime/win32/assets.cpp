@@ -1,0 +1,197 @@
+#include "runtime/win32/assets.h"
+
+#include <objidl.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Gdiplus {
+using std::max;
+using std::min;
+} // namespace Gdiplus
+#include <gdiplus.h>
+
+#include "runtime/win32/handles.h"
+#include "runtime/win32/text.h"
+
+namespace oravix::win32 {
+namespace {
+
+struct StreamRelease {
+    void operator()(IStream* s) const { s->Release(); }
+};
+
+// A decoded raster picture kept as a premultiplied 32-bit DIB, drawn with
+// AlphaBlend so no GDI+ object is needed per paint.
+class RasterPicture final : public Picture {
+public:
+    RasterPicture(Bitmap dib, int w, int h) : dib_(std::move(dib)), w_(w), h_(h) {}
+
+    void drawFit(HDC dc, const RECT& box, double scale) const override {
+        MemDc mem(CreateCompatibleDC(dc));
+        if (!mem) return;
+        Selection sel(mem.get(), dib_.get());
+        const int dw = static_cast<int>(w_ * scale + 0.5), dh = static_cast<int>(h_ * scale + 0.5);
+        BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(dc, box.left, box.top, dw, dh, mem.get(), 0, 0, w_, h_, bf);
+    }
+
+private:
+    Bitmap dib_;
+    int w_, h_;
+};
+
+std::unique_ptr<Picture> decodeRaster(std::span<const std::byte> data) {
+    std::unique_ptr<IStream, StreamRelease> stream(
+        SHCreateMemStream(reinterpret_cast<const BYTE*>(data.data()), static_cast<UINT>(data.size())));
+    if (!stream) return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> src(Gdiplus::Bitmap::FromStream(stream.get()));
+    if (!src || src->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    const int w = static_cast<int>(src->GetWidth()), h = static_cast<int>(src->GetHeight());
+    if (w <= 0 || h <= 0) return nullptr;
+
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;  // top-down, like GDI+'s scan lines
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    Bitmap dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib || !bits) return nullptr;
+
+    Gdiplus::BitmapData out{};
+    out.Width = static_cast<UINT>(w);
+    out.Height = static_cast<UINT>(h);
+    out.Stride = w * 4;
+    out.PixelFormat = PixelFormat32bppPARGB;
+    out.Scan0 = bits;
+    Gdiplus::Rect all(0, 0, w, h);
+    if (src->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                      PixelFormat32bppPARGB, &out) != Gdiplus::Ok)
+        return nullptr;
+    src->UnlockBits(&out);
+    GdiFlush();
+    return std::make_unique<RasterPicture>(std::move(dib), w, h);
+}
+
+// ICO file images: the system builds an icon from the chosen directory entry,
+// which keeps the alpha channel and picks the right size for each use.
+#pragma pack(push, 1)
+struct IconDirEntry {
+    BYTE width, height, colors, reserved;
+    WORD planes, bitCount;
+    DWORD bytes, offset;
+};
+#pragma pack(pop)
+
+class IconPicture final : public Picture {
+public:
+    IconPicture(std::span<const std::byte> data, std::vector<IconDirEntry> entries)
+        : data_(data), entries_(std::move(entries)) {}
+
+    void drawFit(HDC dc, const RECT& box, double) const override {
+        const int avail = std::min(box.right - box.left, box.bottom - box.top);
+        const int size = fitting(avail);
+        HICON h = icon(size);
+        if (!h) return;
+        const int x = box.left + (box.right - box.left - size) / 2, y = box.top + (box.bottom - box.top - size) / 2;
+        DrawIconEx(dc, x, y, h, size, size, 0, nullptr, DI_NORMAL);
+    }
+
+    HICON icon(int size) const override {
+        for (auto& [s, ic] : made_)
+            if (s == size) return ic.get();
+        const IconDirEntry* e = best(size);
+        if (!e) return nullptr;
+        auto* p = reinterpret_cast<PBYTE>(const_cast<std::byte*>(data_.data())) + e->offset;
+        Icon ic(CreateIconFromResourceEx(p, e->bytes, TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR));
+        HICON h = ic.get();
+        if (h) made_.emplace_back(size, std::move(ic));
+        return h;
+    }
+
+private:
+    static int side(const IconDirEntry& e) { return e.width ? e.width : 256; }
+
+    // The largest image side that fits, else the smallest there is.
+    int fitting(int avail) const {
+        int fit = 0, smallest = 0;
+        for (const auto& e : entries_) {
+            const int s = side(e);
+            if (s <= avail) fit = std::max(fit, s);
+            smallest = smallest ? std::min(smallest, s) : s;
+        }
+        return fit ? fit : std::max(1, std::min(smallest, avail));
+    }
+
+    // Exact size first, deepest colour wins; else the next larger image.
+    const IconDirEntry* best(int size) const {
+        const IconDirEntry* pick = nullptr;
+        auto better = [&](const IconDirEntry& e) {
+            if (!pick) return true;
+            const int ds = std::abs(side(e) - size) + (side(e) < size ? 1000 : 0);
+            const int dp = std::abs(side(*pick) - size) + (side(*pick) < size ? 1000 : 0);
+            return ds < dp || (ds == dp && e.bitCount > pick->bitCount);
+        };
+        for (const auto& e : entries_)
+            if (better(e)) pick = &e;
+        return pick;
+    }
+
+    std::span<const std::byte> data_;
+    std::vector<IconDirEntry> entries_;
+    mutable std::vector<std::pair<int, Icon>> made_;
+};
+
+std::unique_ptr<Picture> decodeIcon(std::span<const std::byte> data) {
+    if (data.size() < 6) return nullptr;
+    WORD head[3];
+    std::memcpy(head, data.data(), sizeof head);
+    if (head[0] != 0 || head[1] != 1 || head[2] == 0) return nullptr;
+    const size_t count = head[2];
+    if (data.size() < 6 + count * sizeof(IconDirEntry)) return nullptr;
+    std::vector<IconDirEntry> entries(count);
+    std::memcpy(entries.data(), data.data() + 6, count * sizeof(IconDirEntry));
+    std::erase_if(entries, [&](const IconDirEntry& e) {
+        return e.bytes == 0 || e.offset > data.size() || e.bytes > data.size() - e.offset;
+    });
+    if (entries.empty()) return nullptr;
+    return std::make_unique<IconPicture>(data, std::move(entries));
+}
+
+} // namespace
+
+AssetStore::AssetStore(HINSTANCE instance) : instance_(instance) {}
+AssetStore::~AssetStore() = default;
+
+std::span<const std::byte> AssetStore::bytes(std::string_view name) const {
+    if (name.empty()) return {};
+    std::wstring id = widen(name);
+    for (auto& c : id)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    HRSRC res = FindResourceW(instance_, id.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (!res) return {};
+    HGLOBAL loaded = LoadResource(instance_, res);
+    const void* p = loaded ? LockResource(loaded) : nullptr;
+    if (!p) return {};
+    return {static_cast<const std::byte*>(p), SizeofResource(instance_, res)};
+}
+
+const Picture* AssetStore::picture(std::string_view name) {
+    if (name.empty()) return nullptr;
+    if (auto it = pictures_.find(name); it != pictures_.end()) return it->second.get();
+    auto data = bytes(name);
+    std::unique_ptr<Picture> pic;
+    if (!data.empty()) pic = decodeIcon(data);
+    if (!pic && !data.empty()) pic = decodeRaster(data);
+    const Picture* p = pic.get();
+    // Missing pictures are remembered too, so a paint never searches again.
+    pictures_.emplace(std::string(name), std::move(pic));
+    return p;
+}
+
+} // namespace oravix::win32

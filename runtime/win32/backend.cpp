@@ -1,0 +1,447 @@
+#include "runtime/win32/backend.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace Gdiplus {
+using std::max;
+using std::min;
+} // namespace Gdiplus
+#include <gdiplus.h>
+
+#include "runtime/win32/text.h"
+
+namespace oravix::win32 {
+
+HBRUSH Control::brushFor(COLORREF c) {
+    if (!brush || brushColor != c) {
+        brush.reset(CreateSolidBrush(c));
+        brushColor = c;
+    }
+    return brush.get();
+}
+
+Backend::Backend(HINSTANCE instance) : instance_(instance), assets_(instance) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&icc);
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr);
+    {
+        WindowDc screen(nullptr);
+        if (screen.get()) dpi_ = std::max(96, GetDeviceCaps(screen.get(), LOGPIXELSY));
+    }
+    registerControlClasses(instance_);
+
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    OwnedFont f;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) f.reset(CreateFontIndirectW(&ncm.lfMessageFont));
+    if (!f) f.reset(CreateFontW(-px(12), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg 2"));
+    defaultFont_ = f.get();
+    fonts_.emplace(L"", std::move(f));
+}
+
+Backend::~Backend() {
+    shuttingDown_ = true;
+    // Copy: each destruction removes its window from the list.
+    auto all = windows_;
+    for (auto& w : all)
+        if (w->hwnd) DestroyWindow(w->hwnd);
+    windows_.clear();
+    for (auto& [cls, brush] : classes_) UnregisterClassW(cls.c_str(), instance_);
+    unregisterControlClasses(instance_);
+    if (gdiplusToken_) Gdiplus::GdiplusShutdown(gdiplusToken_);
+}
+
+HFONT Backend::font(const std::optional<Font>& f) {
+    if (!f) return defaultFont_;
+    std::wstring key = widen(f->face) + L'|' + std::to_wstring(f->heightPx) + (f->underline ? L"|u" : L"");
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+    LOGFONTW lf{};
+    lf.lfHeight = -px(f->heightPx);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfUnderline = f->underline ? TRUE : FALSE;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = DEFAULT_QUALITY;
+    std::wstring face = widen(f->face);
+    face.resize(std::min<size_t>(face.size(), LF_FACESIZE - 1));
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    OwnedFont made(CreateFontIndirectW(&lf));
+    HFONT h = made ? made.get() : defaultFont_;
+    if (made) fonts_.emplace(std::move(key), std::move(made));
+    return h;
+}
+
+void Backend::fire(const Handler& h) {
+    if (!h || shuttingDown_) return;
+    Handler run = h;
+    // An exception must not unwind through the system's window procedures.
+    try {
+        run();
+    } catch (const std::exception& e) {
+        OutputDebugStringW((L"Oravix: handler failed: " + widen(e.what()) + L"\n").c_str());
+    } catch (...) {
+        OutputDebugStringW(L"Oravix: handler failed\n");
+    }
+}
+
+void Backend::registerWindowClass(const WindowDesc& desc, const std::wstring& cls) {
+    if (classes_.count(cls)) return;
+    const COLORREF bg = desc.background ? rgb(*desc.background) : GetSysColor(COLOR_BTNFACE);
+    Brush brush(CreateSolidBrush(bg));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = topWindowProc;
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+    wc.hbrBackground = brush.get();
+    wc.lpszClassName = cls.c_str();
+    if (RegisterClassExW(&wc)) classes_.emplace(cls, std::move(brush));
+}
+
+std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
+    auto w = std::make_shared<Window>();
+    w->desc = desc;
+    w->backend = this;
+    windows_.push_back(w);
+
+    const std::wstring cls = L"Oravix." + widen(desc.name);
+    registerWindowClass(desc, cls);
+    const DWORD style = WS_CLIPCHILDREN | (desc.borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    CreateWindowExW(0, cls.c_str(), widen(desc.caption).c_str(), style, px(desc.rect.left), px(desc.rect.top),
+                    px(desc.rect.width), px(desc.rect.height), nullptr, nullptr, instance_, w.get());
+    if (!w->hwnd) {
+        forget(*w);
+        return w;
+    }
+    w->nameAtom.reset(GlobalAddAtomW(widen(desc.name).c_str()));
+    SetPropW(w->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(w->nameAtom.get())));
+    if (const Picture* icon = assets_.picture(desc.icon)) {
+        SendMessageW(w->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon->icon(GetSystemMetrics(SM_CXSMICON))));
+        SendMessageW(w->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon->icon(GetSystemMetrics(SM_CXICON))));
+    }
+
+    for (const auto& cd : desc.controls) {
+        auto c = std::make_unique<Control>();
+        c->desc = cd;
+        c->window = w.get();
+        w->byName.emplace(cd.name, c.get());
+        w->controls.push_back(std::move(c));
+    }
+    for (auto& c : w->controls) {
+        if (c->desc.parent.empty()) continue;
+        auto it = w->byName.find(c->desc.parent);
+        if (it != w->byName.end() && it->second != c.get()) c->parent = it->second;
+        else OutputDebugStringW((L"Oravix: unknown parent " + widen(c->desc.parent) + L"\n").c_str());
+    }
+    // Containers first, whatever the stacking order lists.
+    auto depth = [](const Control* c) {
+        int d = 0;
+        for (const Control* p = c->parent; p && d < 64; p = p->parent) ++d;
+        return d;
+    };
+    std::vector<std::pair<int, size_t>> order;
+    for (size_t i = 0; i < w->controls.size(); ++i) order.emplace_back(depth(w->controls[i].get()), i);
+    std::stable_sort(order.begin(), order.end());
+    for (auto [d, i] : order) createControl(*w, *w->controls[i], static_cast<int>(i) + 1);
+
+    // Stacking order among siblings: listed topmost first.
+    std::map<HWND, HWND> lastOf;
+    for (auto& c : w->controls) {
+        if (!c->hwnd) continue;
+        HWND parent = GetParent(c->hwnd);
+        auto it = lastOf.find(parent);
+        SetWindowPos(c->hwnd, it == lastOf.end() ? HWND_TOP : it->second, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+        lastOf[parent] = c->hwnd;
+    }
+
+    UINT_PTR nextTimer = 1;
+    for (auto& c : w->controls) {
+        if (c->desc.kind != ControlKind::Timer) continue;
+        c->timerId = nextTimer++;
+        w->timers.emplace(c->timerId, c.get());
+        if (c->desc.period > 0) SetTimer(w->hwnd, c->timerId, static_cast<UINT>(c->desc.period), nullptr);
+    }
+    return w;
+}
+
+HWND Backend::parentHwnd(Window& w, const Control& c) const {
+    const Control* p = c.parent;
+    while (p && !p->hwnd) p = p->parent;  // a faceless "container" adds nothing
+    if (!p) return w.hwnd;
+    if (p->desc.kind == ControlKind::Tab && !p->pages.empty()) {
+        const size_t i = c.desc.page >= 0 && static_cast<size_t>(c.desc.page) < p->pages.size() ? static_cast<size_t>(c.desc.page) : 0;
+        return p->pages[i];
+    }
+    return p->hwnd;
+}
+
+void Backend::createControl(Window& w, Control& c, int id) {
+    const ControlDesc& d = c.desc;
+    c.font = font(d.font);
+    if (!c.hasFace()) {
+        if (d.kind == ControlKind::FileDialog) c.fileName.assign(4096, L'\0');
+        return;
+    }
+    const wchar_t* cls = kLabelClass;
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (d.visible ? WS_VISIBLE : 0) | (d.enabled ? 0 : WS_DISABLED);
+    DWORD ex = 0;
+    const DWORD tab = d.tabStop ? WS_TABSTOP : 0;
+    switch (d.kind) {
+    case ControlKind::Label: cls = kLabelClass; break;
+    case ControlKind::Shape: cls = kShapeClass; style |= WS_CLIPCHILDREN; break;
+    case ControlKind::GroupBox: cls = kGroupClass; style |= WS_CLIPCHILDREN; break;
+    case ControlKind::Picture: cls = kPictureClass; break;
+    case ControlKind::Edit:
+        cls = L"EDIT";
+        style |= tab | (d.multiLine ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN : ES_AUTOHSCROLL) |
+                 (d.vScroll ? WS_VSCROLL : 0) | (d.numbersOnly ? ES_NUMBER : 0) | (d.readOnly ? ES_READONLY : 0) |
+                 (d.centered ? ES_CENTER : ES_LEFT);
+        switch (d.border) {
+        case Border::None: break;
+        case Border::ThinSunken: ex |= WS_EX_STATICEDGE; break;
+        case Border::Sunken: ex |= WS_EX_CLIENTEDGE; break;
+        case Border::Single: style |= WS_BORDER; break;
+        case Border::Raised: ex |= WS_EX_DLGMODALFRAME; break;
+        }
+        break;
+    case ControlKind::Radio: cls = L"BUTTON"; style |= tab | BS_RADIOBUTTON; break;
+    case ControlKind::Check: cls = L"BUTTON"; style |= tab | BS_AUTOCHECKBOX; break;
+    case ControlKind::PictureButton:
+    case ControlKind::SuperButton:
+    case ControlKind::PushButton: cls = L"BUTTON"; style |= tab | BS_OWNERDRAW; break;
+    case ControlKind::Progress: cls = PROGRESS_CLASSW; break;
+    case ControlKind::Tab: cls = WC_TABCONTROLW; style |= WS_CLIPCHILDREN | TCS_BOTTOM | TCS_FOCUSNEVER; break;
+    case ControlKind::Timer:
+    case ControlKind::FileDialog: return;
+    }
+    c.programWrite = true;
+    c.hwnd = CreateWindowExW(ex, cls, widen(d.text).c_str(), style, px(d.rect.left), px(d.rect.top), px(d.rect.width),
+                             px(d.rect.height), parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             instance_, &c);
+    c.programWrite = false;
+    if (!c.hwnd) return;
+    byHwnd_[c.hwnd] = &c;
+    c.nameAtom.reset(GlobalAddAtomW(widen(d.name).c_str()));
+    SetPropW(c.hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(c.nameAtom.get())));
+    SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
+    subclassControl(c);
+
+    switch (d.kind) {
+    case ControlKind::Edit:
+        if (d.maxLength > 0) SendMessageW(c.hwnd, EM_LIMITTEXT, static_cast<WPARAM>(d.maxLength), 0);
+        break;
+    case ControlKind::Radio:
+    case ControlKind::Check: SendMessageW(c.hwnd, BM_SETCHECK, static_cast<WPARAM>(d.checked), 0); break;
+    case ControlKind::Progress:
+        SendMessageW(c.hwnd, PBM_SETRANGE32, 0, d.maximum);
+        SendMessageW(c.hwnd, PBM_SETPOS, static_cast<WPARAM>(d.position), 0);
+        break;
+    case ControlKind::Tab: {
+        for (size_t i = 0; i < d.pages.size(); ++i) {
+            std::wstring caption = widen(d.pages[i]);
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = caption.data();
+            SendMessageW(c.hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+        }
+        const size_t n = std::max<size_t>(d.pages.size(), 1);
+        for (size_t i = 0; i < n; ++i) {
+            HWND page = CreateWindowExW(0, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0),
+                                        0, 0, 0, 0, c.hwnd, nullptr, instance_, &c);
+            if (page) c.pages.push_back(page);
+        }
+        placePages(c);
+        break;
+    }
+    default: break;
+    }
+}
+
+// Pages cover the tab control above its strip of captions along the bottom edge.
+void Backend::placePages(Control& tab) {
+    RECT rc{};
+    GetClientRect(tab.hwnd, &rc);
+    const int h = std::max<int>(0, rc.bottom - px(20));
+    for (HWND p : tab.pages) SetWindowPos(p, nullptr, 0, 0, rc.right, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Backend::setPage(Control& tab, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= tab.pages.size() || index == tab.currentPage) return;
+    SendMessageW(tab.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ShowWindow(tab.pages[static_cast<size_t>(index)], SW_SHOWNA);
+    ShowWindow(tab.pages[static_cast<size_t>(tab.currentPage)], SW_HIDE);
+    tab.currentPage = index;
+}
+
+void Backend::finishCreation(Window& w) {
+    auto keep = w.shared_from_this();
+    w.showPending = true;
+    fire(w.desc.onCreated);
+    if (w.hwnd && w.showPending) {
+        w.showPending = false;
+        ShowWindow(w.hwnd, SW_SHOW);
+        UpdateWindow(w.hwnd);
+    }
+    w.showPending = false;
+}
+
+void Backend::runModalLoop(const Window& w) {
+    MSG m;
+    while (w.hwnd) {
+        const BOOL r = GetMessageW(&m, nullptr, 0, 0);
+        if (r == 0) {
+            // The outer loop must see the quit request too.
+            PostQuitMessage(static_cast<int>(m.wParam));
+            return;
+        }
+        if (r < 0) return;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+void Backend::runMainLoop() {
+    MSG m;
+    while (startupHwnd()) {
+        const BOOL r = GetMessageW(&m, nullptr, 0, 0);
+        if (r <= 0) return;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+Window* Backend::window(std::string_view name) {
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        if ((*it)->hwnd && (*it)->desc.name == name) return it->get();
+    return nullptr;
+}
+
+Control* Backend::control(std::string_view window, std::string_view name) {
+    Window* w = this->window(window);
+    if (!w) return nullptr;
+    auto it = w->byName.find(name);
+    return it == w->byName.end() ? nullptr : it->second;
+}
+
+Control* Backend::fromHwnd(HWND h) {
+    auto it = byHwnd_.find(h);
+    return it == byHwnd_.end() ? nullptr : it->second;
+}
+
+HWND Backend::startupHwnd() const {
+    auto w = startup_.lock();
+    return w ? w->hwnd : nullptr;
+}
+
+void Backend::forget(Window& w) {
+    if (w.hwnd) RemovePropW(w.hwnd, kNameProp);
+    w.nameAtom.reset();
+    w.hwnd = nullptr;
+    std::erase_if(windows_, [&](const std::shared_ptr<Window>& p) { return p.get() == &w; });
+}
+
+void Backend::forget(Control& c) {
+    byHwnd_.erase(c.hwnd);
+    RemovePropW(c.hwnd, kNameProp);
+    c.nameAtom.reset();
+    c.hwnd = nullptr;
+    c.pages.clear();
+}
+
+void Backend::startDrag(Window& w) {
+    if (!w.hwnd) return;
+    // As if the press had landed on a caption: the system moves the window.
+    ReleaseCapture();
+    SendMessageW(w.hwnd, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(GetMessagePos()));
+}
+
+void Backend::tick(Window& w, UINT_PTR id) {
+    auto it = w.timers.find(id);
+    if (it == w.timers.end() || it->second->desc.period <= 0) return;
+    fire(it->second->desc.onTick);
+}
+
+void Backend::buttonClicked(Control& c) {
+    auto keep = c.window->shared_from_this();
+    if (c.desc.kind == ControlKind::Radio) {
+        // One group per container (and tab page): the user's choice clears the others.
+        for (auto& o : c.window->controls) {
+            if (o.get() == &c || o->desc.kind != ControlKind::Radio || o->parent != c.parent || !o->hwnd) continue;
+            if (c.parent && c.parent->desc.kind == ControlKind::Tab && o->desc.page != c.desc.page) continue;
+            SendMessageW(o->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+        }
+        if (c.hwnd) SendMessageW(c.hwnd, BM_SETCHECK, BST_CHECKED, 0);
+    }
+    fire(c.desc.onClick);
+}
+
+bool Backend::notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
+    switch (msg) {
+    case WM_COMMAND: {
+        Control* c = lp ? fromHwnd(reinterpret_cast<HWND>(lp)) : nullptr;
+        if (!c) return false;
+        const UINT code = HIWORD(wp);
+        out = 0;
+        switch (c->desc.kind) {
+        case ControlKind::Edit:
+            if (code == EN_CHANGE && !c->programWrite) {
+                auto keep = c->window->shared_from_this();
+                fire(c->desc.onChanged);
+            }
+            return true;
+        case ControlKind::Radio:
+        case ControlKind::Check:
+        case ControlKind::PictureButton:
+        case ControlKind::SuperButton:
+        case ControlKind::PushButton:
+            if (code == BN_CLICKED) buttonClicked(*c);
+            return true;
+        default: return false;
+        }
+    }
+    case WM_NOTIFY: {
+        const auto* n = reinterpret_cast<const NMHDR*>(lp);
+        Control* c = n ? fromHwnd(n->hwndFrom) : nullptr;
+        if (!c || c->desc.kind != ControlKind::Tab) return false;
+        // Pages change only when the program says so.
+        out = n->code == static_cast<UINT>(TCN_SELCHANGING) ? TRUE : 0;
+        return true;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+        Control* c = fromHwnd(reinterpret_cast<HWND>(lp));
+        if (!c) return false;
+        std::optional<COLORREF> bg;
+        if (c->desc.background) bg = rgb(*c->desc.background);
+        // Radio buttons and check boxes take the face of their container.
+        if (!bg && (c->desc.kind == ControlKind::Radio || c->desc.kind == ControlKind::Check)) {
+            const Control* p = c->parent;
+            if (p && p->desc.background) bg = rgb(*p->desc.background);
+            else if (!p && c->window->desc.background) bg = rgb(*c->window->desc.background);
+        }
+        if (!bg && !c->desc.textColor) return false;
+        HDC dc = reinterpret_cast<HDC>(wp);
+        if (!bg) bg = GetSysColor(msg == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE);
+        if (c->desc.textColor) SetTextColor(dc, rgb(*c->desc.textColor));
+        SetBkColor(dc, *bg);
+        out = reinterpret_cast<LRESULT>(c->brushFor(*bg));
+        return true;
+    }
+    case WM_DRAWITEM: {
+        const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        Control* c = d && d->CtlType == ODT_BUTTON ? fromHwnd(d->hwndItem) : nullptr;
+        if (!c) return false;
+        drawOwnerButton(*c, *d);
+        out = TRUE;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+} // namespace oravix::win32

@@ -1,0 +1,139 @@
+#pragma once
+// Internal model of the Win32 backend: the windows built from descriptions,
+// their controls, and the shared resources (fonts, classes, assets).
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/desc.h"
+#include "runtime/win32/assets.h"
+#include "runtime/win32/handles.h"
+
+namespace oravix::win32 {
+
+class Backend;
+struct Window;
+
+struct Control {
+    ControlDesc desc;          // look and handlers; also the state of controls without a face
+    Window* window = nullptr;
+    Control* parent = nullptr; // the container named by desc.parent, if any
+    HWND hwnd = nullptr;       // null for timers and file dialogs, and once destroyed
+    GlobalAtom nameAtom;
+    HFONT font = nullptr;      // shared, owned by the backend
+    Brush brush;               // answer to WM_CTLCOLOR*
+    COLORREF brushColor = 0;
+    std::vector<HWND> pages;   // tab control pages, destroyed with the tab
+    int currentPage = 0;
+    bool hover = false;
+    bool pressed = false;      // press seen on a clickable self-drawn control
+    bool programWrite = false; // edit boxes: content written by the program, not typed
+    UINT_PTR timerId = 0;
+    std::vector<wchar_t> fileName; // file dialogs keep their buffer between runs
+
+    bool hasFace() const {
+        return desc.kind != ControlKind::Timer && desc.kind != ControlKind::FileDialog;
+    }
+    HBRUSH brushFor(COLORREF c);
+};
+
+struct Window : std::enable_shared_from_this<Window> {
+    WindowDesc desc;
+    Backend* backend = nullptr;
+    HWND hwnd = nullptr;       // null once destroyed
+    GlobalAtom nameAtom;
+    std::vector<std::unique_ptr<Control>> controls;
+    std::map<std::string, Control*, std::less<>> byName;
+    std::map<UINT_PTR, Control*> timers;
+    bool drag = false;
+    bool destroying = false;
+    bool showPending = false;  // built; shown once its created handler has run
+};
+
+class Backend {
+public:
+    explicit Backend(HINSTANCE instance);
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+    ~Backend();
+
+    HINSTANCE instance() const { return instance_; }
+    AssetStore& assets() { return assets_; }
+
+    // Geometry in descriptions is in 96-DPI pixels.
+    int px(int v) const { return MulDiv(v, dpi_, 96); }
+    int dip(int v) const { return MulDiv(v, 96, dpi_); }
+    double scale() const { return dpi_ / 96.0; }
+
+    HFONT font(const std::optional<Font>& f);
+
+    // Builds the window and its controls, hidden; then runs its created
+    // handler and shows it unless the handler hid or destroyed it.
+    std::shared_ptr<Window> build(const WindowDesc& desc);
+    void finishCreation(Window& w);
+    void runModalLoop(const Window& w);
+    void runMainLoop();
+
+    Window* window(std::string_view name);
+    Control* control(std::string_view window, std::string_view name);
+    Control* fromHwnd(HWND h);
+    HWND startupHwnd() const;
+    void setStartup(const std::shared_ptr<Window>& w) { startup_ = w; }
+    bool shuttingDown() const { return shuttingDown_; }
+
+    // Runs a handler from a copy: the original may go with its window.
+    void fire(const Handler& h);
+
+    // Child notifications reaching any container, answered for the control
+    // that sent them. False: not ours, let the container's default run.
+    bool notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out);
+
+    void forget(Window& w);     // the top-level window is gone
+    void forget(Control& c);    // a control's window is gone
+    void startDrag(Window& w);
+    void tick(Window& w, UINT_PTR id);
+    void setPage(Control& tab, int index);
+    void placePages(Control& tab);
+
+private:
+    void registerWindowClass(const WindowDesc& desc, const std::wstring& cls);
+    void createControl(Window& w, Control& c, int id);
+    HWND parentHwnd(Window& w, const Control& c) const;
+    void buttonClicked(Control& c);
+
+    HINSTANCE instance_;
+    ULONG_PTR gdiplusToken_ = 0;
+    int dpi_ = 96;
+    bool shuttingDown_ = false;
+    std::map<std::wstring, Brush> classes_;   // top-level classes and their background brushes
+    std::map<std::wstring, OwnedFont> fonts_;
+    HFONT defaultFont_ = nullptr;
+    AssetStore assets_;                       // before windows: pictures outlive no window
+    std::vector<std::shared_ptr<Window>> windows_;
+    std::weak_ptr<Window> startup_;
+    std::unordered_map<HWND, Control*> byHwnd_;
+};
+
+// Self-drawn control classes and their window procedures (controls.cpp).
+void registerControlClasses(HINSTANCE instance);
+void unregisterControlClasses(HINSTANCE instance);
+LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+void subclassControl(Control& c);
+void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d);
+
+inline constexpr wchar_t kNameProp[] = L"Oravix.Name";
+inline constexpr wchar_t kLabelClass[] = L"OravixLabel";
+inline constexpr wchar_t kShapeClass[] = L"OravixShape";
+inline constexpr wchar_t kGroupClass[] = L"OravixGroupBox";
+inline constexpr wchar_t kPictureClass[] = L"OravixPicture";
+inline constexpr wchar_t kPageClass[] = L"OravixTabPage";
+
+inline COLORREF rgb(Color c) { return RGB(c.r, c.g, c.b); }
+
+} // namespace oravix::win32

@@ -1,0 +1,490 @@
+// One window procedure per kind of control. Self-drawn kinds have their own
+// classes; system controls (edit, buttons, progress, tab) are subclassed.
+#include <windows.h>
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <string>
+
+#include "runtime/win32/backend.h"
+
+namespace oravix::win32 {
+namespace {
+
+// ---- painting helpers -------------------------------------------------------
+
+void fill(HDC dc, const RECT& r, COLORREF c) {
+    const COLORREF old = SetBkColor(dc, c);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    SetBkColor(dc, old);
+}
+
+void frame(HDC dc, const RECT& r, COLORREF c) {
+    fill(dc, {r.left, r.top, r.right, r.top + 1}, c);
+    fill(dc, {r.left, r.bottom - 1, r.right, r.bottom}, c);
+    fill(dc, {r.left, r.top, r.left + 1, r.bottom}, c);
+    fill(dc, {r.right - 1, r.top, r.right, r.bottom}, c);
+}
+
+// Draws the border and shrinks r to the area inside it.
+void drawBorder(HDC dc, RECT& r, Border b) {
+    switch (b) {
+    case Border::None: return;
+    case Border::Single:
+        frame(dc, r, RGB(0, 0, 0));
+        InflateRect(&r, -1, -1);
+        return;
+    case Border::ThinSunken: DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST); return;
+    case Border::Sunken: DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST); return;
+    case Border::Raised: DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST); return;
+    }
+}
+
+void gradient(HDC dc, const RECT& r, const std::array<Color, 3>& g) {
+    auto v = [](LONG x, LONG y, Color c) {
+        return TRIVERTEX{x, y, static_cast<COLOR16>(c.r << 8), static_cast<COLOR16>(c.g << 8),
+                         static_cast<COLOR16>(c.b << 8), 0};
+    };
+    const LONG mid = r.left + (r.right - r.left) / 2;
+    TRIVERTEX vs[4] = {v(r.left, r.top, g[0]), v(mid, r.bottom, g[1]), v(mid, r.top, g[1]), v(r.right, r.bottom, g[2])};
+    GRADIENT_RECT rs[2] = {{0, 1}, {2, 3}};
+    GradientFill(dc, vs, 4, rs, 2, GRADIENT_FILL_RECT_H);
+}
+
+std::wstring windowText(HWND h) {
+    const int n = GetWindowTextLengthW(h);
+    if (n <= 0) return {};
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    s.resize(static_cast<size_t>(GetWindowTextW(h, s.data(), n + 1)));
+    return s;
+}
+
+// Whatever the container paints beneath a control, for controls that let it show.
+void paintBeneath(HWND h, HDC dc) {
+    HWND parent = GetParent(h);
+    POINT o{0, 0};
+    MapWindowPoints(h, parent, &o, 1);
+    POINT old{};
+    OffsetViewportOrgEx(dc, -o.x, -o.y, &old);
+    SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+}
+
+COLORREF textColor(const Control& c, bool enabled) {
+    if (!enabled) return GetSysColor(COLOR_GRAYTEXT);
+    return c.desc.textColor ? rgb(*c.desc.textColor) : RGB(0, 0, 0);
+}
+
+COLORREF faceOr(const std::optional<Color>& c, COLORREF fallback) { return c ? rgb(*c) : fallback; }
+
+// ---- self-drawn kinds -------------------------------------------------------
+
+void paintLabel(Control& c, HDC dc, const RECT& rc) {
+    const ControlDesc& d = c.desc;
+    if (d.gradient) gradient(dc, rc, *d.gradient);
+    else if (d.transparent) paintBeneath(c.hwnd, dc);
+    else fill(dc, rc, faceOr(d.background, GetSysColor(COLOR_BTNFACE)));
+    RECT r = rc;
+    drawBorder(dc, r, d.border);
+    const std::wstring text = windowText(c.hwnd);
+    if (text.empty()) return;
+    Selection font(dc, c.font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, textColor(c, IsWindowEnabled(c.hwnd)));
+    UINT flags = DT_NOPREFIX | (d.centered ? DT_CENTER : DT_LEFT);
+    // One line fits: centre it vertically; otherwise wrap from the top.
+    RECT calc = r;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc, flags | DT_WORDBREAK | DT_CALCRECT);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    if (text.find(L'\n') == std::wstring::npos && calc.bottom - calc.top <= tm.tmHeight)
+        flags |= DT_SINGLELINE | DT_VCENTER;
+    else
+        flags |= DT_WORDBREAK | DT_EDITCONTROL;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+}
+
+void paintShape(Control& c, HDC dc, const RECT& rc) {
+    fill(dc, rc, faceOr(c.desc.background, RGB(255, 255, 255)));
+    frame(dc, rc, faceOr(c.desc.outline, RGB(0, 0, 0)));
+}
+
+void paintGroupBox(Control& c, HDC dc, const RECT& rc) {
+    const COLORREF face = faceOr(c.desc.background, GetSysColor(COLOR_BTNFACE));
+    fill(dc, rc, face);
+    Selection font(dc, c.font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    RECT box = rc;
+    box.top += tm.tmHeight / 2;
+    DrawEdge(dc, &box, EDGE_ETCHED, BF_RECT);
+    const std::wstring text = windowText(c.hwnd);
+    if (text.empty()) return;
+    const Backend& b = *c.window->backend;
+    RECT tr{rc.left + b.px(8), rc.top, rc.right - b.px(8), rc.top + tm.tmHeight};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_SINGLELINE | DT_CALCRECT);
+    RECT pad{tr.left - 2, tr.top, tr.right + 2, tr.bottom};
+    fill(dc, pad, face);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, textColor(c, IsWindowEnabled(c.hwnd)));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_SINGLELINE);
+}
+
+void paintPicture(Control& c, HDC dc, const RECT& rc) {
+    fill(dc, rc, faceOr(c.desc.background, GetSysColor(COLOR_BTNFACE)));
+    RECT r = rc;
+    drawBorder(dc, r, c.desc.border);
+    Backend& b = *c.window->backend;
+    if (const Picture* p = b.assets().picture(c.desc.picture)) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+        p->drawFit(dc, r, b.scale());
+        RestoreDC(dc, saved);
+    }
+}
+
+// ---- message handling shared by every control ---------------------------------
+
+bool selfDrawn(ControlKind k) {
+    return k == ControlKind::Label || k == ControlKind::Shape || k == ControlKind::GroupBox || k == ControlKind::Picture;
+}
+
+// Controls that do nothing with a press themselves, so it may drag the window.
+bool passive(ControlKind k) { return selfDrawn(k) || k == ControlKind::Progress; }
+
+std::shared_ptr<Window> hold(Control& c) { return c.window->weak_from_this().lock(); }
+
+// Mouse events every control reports. After a handler the control may be gone
+// (its window destroyed): `c` stays readable while `keep` holds the window
+// record, but its HWND is then null and nothing else is touched.
+template <typename Next>
+LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next next) {
+    Backend& b = *c.window->backend;
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        if (c.desc.onMouseMove) {
+            auto keep = hold(c);
+            b.fire(c.desc.onMouseMove);
+            if (!c.hwnd) return 0;
+        }
+        return next(msg, wp, lp);
+    case WM_LBUTTONDOWN: {
+        auto keep = hold(c);
+        if (c.desc.onLeftDown) {
+            b.fire(c.desc.onLeftDown);
+            if (!c.hwnd) return 0;
+        }
+        const LRESULT r = next(msg, wp, lp);
+        if (!c.hwnd) return r;
+        if (selfDrawn(c.desc.kind) && c.desc.onClick) {
+            SetCapture(h);
+            c.pressed = true;
+        } else if (passive(c.desc.kind) && c.window->drag) {
+            b.startDrag(*c.window);
+        }
+        return r;
+    }
+    case WM_LBUTTONUP:
+        if (c.pressed) {
+            c.pressed = false;
+            ReleaseCapture();
+            RECT rc{};
+            GetClientRect(h, &rc);
+            const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            if (PtInRect(&rc, pt)) {
+                auto keep = hold(c);
+                b.fire(c.desc.onClick);
+                if (!c.hwnd) return 0;
+            }
+        }
+        return next(msg, wp, lp);
+    case WM_CAPTURECHANGED:
+        c.pressed = false;
+        return next(msg, wp, lp);
+    case WM_NCDESTROY:
+        b.forget(c);
+        return next(msg, wp, lp);
+    default: return next(msg, wp, lp);
+    }
+}
+
+template <void (*Paint)(Control&, HDC, const RECT&)>
+LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* c = static_cast<Control*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c));
+        c->hwnd = h;
+    }
+    auto* c = reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (!c) return DefWindowProcW(h, msg, wp, lp);
+    LRESULT out = 0;
+    // Any of these may hold other controls.
+    if (c->window->backend->notify(msg, wp, lp, out)) return out;
+    return controlMessage(*c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        switch (m) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: {
+            PaintDc pd(h);
+            RECT rc{};
+            GetClientRect(h, &rc);
+            BufferedDc buf(pd.get(), rc);
+            Paint(*c, buf.get(), rc);
+            return 0;
+        }
+        case WM_PRINTCLIENT: {
+            RECT rc{};
+            GetClientRect(h, &rc);
+            Paint(*c, reinterpret_cast<HDC>(w), rc);
+            return 0;
+        }
+        case WM_SETTEXT:
+        case WM_ENABLE: {
+            const LRESULT r = DefWindowProcW(h, m, w, l);
+            InvalidateRect(h, nullptr, FALSE);
+            return r;
+        }
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(c->font);
+        case WM_SETFONT: return 0;
+        case WM_NCDESTROY: SetWindowLongPtrW(h, GWLP_USERDATA, 0); break;
+        default: break;
+        }
+        return DefWindowProcW(h, m, w, l);
+    });
+}
+
+// A tab page: a plain face that holds the page's controls.
+LRESULT CALLBACK pageProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE)
+        SetWindowLongPtrW(h, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    auto* tab = reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (!tab) return DefWindowProcW(h, msg, wp, lp);
+    Backend& b = *tab->window->backend;
+    LRESULT out = 0;
+    if (b.notify(msg, wp, lp, out)) return out;
+    switch (msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PaintDc pd(h);
+        fill(pd.get(), pd.area(), faceOr(tab->desc.background, GetSysColor(COLOR_BTNFACE)));
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT rc{};
+        GetClientRect(h, &rc);
+        fill(reinterpret_cast<HDC>(wp), rc, faceOr(tab->desc.background, GetSysColor(COLOR_BTNFACE)));
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        if (tab->window->drag) b.startDrag(*tab->window);
+        return 0;
+    case WM_NCDESTROY: SetWindowLongPtrW(h, GWLP_USERDATA, 0); break;
+    default: break;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+// ---- subclassed system controls -----------------------------------------------
+
+LRESULT CALLBACK plainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    Control& c = *reinterpret_cast<Control*>(ref);
+    return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_NCDESTROY) RemoveWindowSubclass(h, plainProc, id);
+        return DefSubclassProc(h, m, w, l);
+    });
+}
+
+// Radio buttons and check boxes: a quick second click is a click, not a
+// double click that the button would only report as such.
+LRESULT CALLBACK choiceProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    Control& c = *reinterpret_cast<Control*>(ref);
+    if (msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
+    return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_NCDESTROY) RemoveWindowSubclass(h, choiceProc, id);
+        return DefSubclassProc(h, m, w, l);
+    });
+}
+
+// Owner-drawn buttons: tracks the pointer for the hover look.
+LRESULT CALLBACK ownerButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    Control& c = *reinterpret_cast<Control*>(ref);
+    if (msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
+    return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        switch (m) {
+        case WM_MOUSEMOVE:
+            if (!c.hover) {
+                c.hover = true;
+                TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, h, 0};
+                TrackMouseEvent(&t);
+                InvalidateRect(h, nullptr, FALSE);
+            }
+            break;
+        case WM_MOUSELEAVE:
+            c.hover = false;
+            InvalidateRect(h, nullptr, FALSE);
+            break;
+        case WM_SHOWWINDOW:
+            if (!w) c.hover = false;
+            break;
+        case WM_ERASEBKGND: return 1;
+        case WM_SETTEXT: {
+            const LRESULT r = DefSubclassProc(h, m, w, l);
+            InvalidateRect(h, nullptr, FALSE);
+            return r;
+        }
+        case WM_NCDESTROY: RemoveWindowSubclass(h, ownerButtonProc, id); break;
+        default: break;
+        }
+        return DefSubclassProc(h, m, w, l);
+    });
+}
+
+void drawPictureButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enabled) {
+    paintBeneath(c.hwnd, dc);
+    const auto& pics = c.desc.pictures;
+    const size_t i = pressed ? 2 : (c.hover && enabled) ? 1 : 0;
+    Backend& b = *c.window->backend;
+    if (const Picture* p = b.assets().picture(pics[i].empty() ? pics[0] : pics[i])) p->drawFit(dc, rc, b.scale());
+}
+
+void drawSuperButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enabled) {
+    Backend& b = *c.window->backend;
+    const bool hover = c.hover && enabled;
+    fill(dc, rc, rgb(c.desc.stateColors[pressed ? 2 : hover ? 1 : 0]));
+    RECT edge = rc;
+    if (pressed) DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
+    else if (hover) DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
+    RECT tr = rc;
+    const Picture* icon = b.assets().picture(c.desc.icon);
+    if (!c.desc.icon.empty()) {
+        const int s = b.px(18);
+        const RECT box{rc.left + b.px(3), rc.top + (rc.bottom - rc.top - s) / 2, rc.left + b.px(3) + s,
+                       rc.top + (rc.bottom - rc.top - s) / 2 + s};
+        if (icon) icon->drawFit(dc, box, b.scale());
+        tr.left = box.right + b.px(4);
+    }
+    if (pressed) OffsetRect(&tr, 1, 1);
+    const std::wstring text = windowText(c.hwnd);
+    Selection font(dc, c.font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, textColor(c, enabled));
+    // "&" marks the access letter, drawn underlined.
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr,
+              DT_SINGLELINE | DT_VCENTER | (c.desc.icon.empty() ? DT_CENTER : DT_LEFT));
+}
+
+void drawPushButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enabled) {
+    fill(dc, rc, faceOr(c.desc.background, GetSysColor(COLOR_BTNFACE)));
+    RECT r = rc;
+    DrawEdge(dc, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    const std::wstring text = windowText(c.hwnd);
+    if (text.empty()) return;
+    Selection font(dc, c.font);
+    SetBkMode(dc, TRANSPARENT);
+    const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+    if (!enabled) {
+        RECT lit = r;
+        OffsetRect(&lit, 1, 1);
+        SetTextColor(dc, GetSysColor(COLOR_3DHILIGHT));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &lit, flags);
+    }
+    SetTextColor(dc, textColor(c, enabled));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+}
+
+} // namespace
+
+void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d) {
+    if (!c.hwnd) return;
+    BufferedDc buf(d.hDC, d.rcItem);
+    const bool pressed = (d.itemState & ODS_SELECTED) != 0;
+    const bool enabled = (d.itemState & ODS_DISABLED) == 0;
+    switch (c.desc.kind) {
+    case ControlKind::PictureButton: drawPictureButton(c, buf.get(), d.rcItem, pressed, enabled); break;
+    case ControlKind::SuperButton: drawSuperButton(c, buf.get(), d.rcItem, pressed, enabled); break;
+    case ControlKind::PushButton: drawPushButton(c, buf.get(), d.rcItem, pressed, enabled); break;
+    default: break;
+    }
+}
+
+void subclassControl(Control& c) {
+    const auto ref = reinterpret_cast<DWORD_PTR>(&c);
+    switch (c.desc.kind) {
+    case ControlKind::Edit:
+    case ControlKind::Progress:
+    case ControlKind::Tab: SetWindowSubclass(c.hwnd, plainProc, 1, ref); break;
+    case ControlKind::Radio:
+    case ControlKind::Check: SetWindowSubclass(c.hwnd, choiceProc, 1, ref); break;
+    case ControlKind::PictureButton:
+    case ControlKind::SuperButton:
+    case ControlKind::PushButton: SetWindowSubclass(c.hwnd, ownerButtonProc, 1, ref); break;
+    default: break;  // self-drawn kinds have their own procedures
+    }
+}
+
+LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* w = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+        w->hwnd = h;
+    }
+    auto* w = reinterpret_cast<Window*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (!w) return DefWindowProcW(h, msg, wp, lp);
+    auto keep = w->weak_from_this().lock();  // handlers may drop the window's record
+    Backend& b = *w->backend;
+    LRESULT out = 0;
+    if (b.notify(msg, wp, lp, out)) return out;
+    switch (msg) {
+    case WM_TIMER: b.tick(*w, wp); return 0;
+    case WM_LBUTTONDOWN:
+        if (w->drag) b.startDrag(*w);
+        return 0;
+    case WM_CLOSE:
+        // The handler is told; the window closes in any case.
+        b.fire(w->desc.onCloseQuery);
+        if (w->hwnd && !w->destroying) DestroyWindow(h);
+        return 0;
+    case WM_QUERYENDSESSION: b.fire(w->desc.onCloseQuery); return TRUE;
+    case WM_PRINTCLIENT: {
+        RECT rc{};
+        GetClientRect(h, &rc);
+        FillRect(reinterpret_cast<HDC>(wp), &rc, reinterpret_cast<HBRUSH>(GetClassLongPtrW(h, GCLP_HBRBACKGROUND)));
+        return 0;
+    }
+    case WM_DESTROY:
+        w->destroying = true;
+        for (auto& [id, timer] : w->timers) KillTimer(h, id);
+        b.fire(w->desc.onDestroying);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+        b.forget(*w);
+        break;
+    default: break;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+void registerControlClasses(HINSTANCE instance) {
+    auto reg = [&](const wchar_t* name, WNDPROC proc) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = proc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+        wc.lpszClassName = name;
+        RegisterClassExW(&wc);
+    };
+    reg(kLabelClass, selfDrawnProc<paintLabel>);
+    reg(kShapeClass, selfDrawnProc<paintShape>);
+    reg(kGroupClass, selfDrawnProc<paintGroupBox>);
+    reg(kPictureClass, selfDrawnProc<paintPicture>);
+    reg(kPageClass, pageProc);
+}
+
+void unregisterControlClasses(HINSTANCE instance) {
+    for (const wchar_t* n : {kLabelClass, kShapeClass, kGroupClass, kPictureClass, kPageClass})
+        UnregisterClassW(n, instance);
+}
+
+} // namespace oravix::win32

@@ -1,0 +1,172 @@
+// The services a handler asks for: message box, file dialog, clocks, starting
+// a program, sound and music, power requests and named file mappings.
+#include "runtime/win32/win32_runtime.h"
+
+#include <commdlg.h>
+#include <mmsystem.h>
+#include <powrprof.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <vector>
+
+#include "runtime/win32/backend.h"
+#include "runtime/win32/handles.h"
+#include "runtime/win32/text.h"
+
+namespace oravix {
+
+using win32::narrow;
+using win32::widen;
+
+namespace {
+
+constexpr wchar_t kMusicAlias[] = L"oravix_music";
+
+bool enableShutdownPrivilege() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return false;
+    win32::Handle token(raw);
+    TOKEN_PRIVILEGES tp{};
+    tp.PrivilegeCount = 1;
+    tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (!LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &tp.Privileges[0].Luid)) return false;
+    return AdjustTokenPrivileges(token.get(), FALSE, &tp, 0, nullptr, nullptr) && GetLastError() == ERROR_SUCCESS;
+}
+
+std::wstring lowerExtension(const std::wstring& path) {
+    const size_t dot = path.find_last_of(L'.');
+    const size_t slash = path.find_last_of(L"\\/");
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return {};
+    std::wstring ext = path.substr(dot);
+    for (auto& ch : ext) ch = static_cast<wchar_t>(std::towlower(ch));
+    return ext;
+}
+
+} // namespace
+
+void Win32Runtime::messageBox(std::string_view text) {
+    // No caption: the system supplies its default title.
+    MessageBoxW(nullptr, widen(text).c_str(), nullptr, MB_OK);
+}
+
+std::string Win32Runtime::runFileDialog(std::string_view window, std::string_view dialog) {
+    win32::Control* c = b_->control(window, dialog);
+    if (!c || c->desc.kind != ControlKind::FileDialog) return {};
+    if (c->fileName.empty()) c->fileName.assign(4096, L'\0');
+    std::wstring filter = widen(c->desc.filterName);
+    filter.push_back(L'\0');
+    filter += widen(c->desc.filterPattern);
+    filter.push_back(L'\0');
+    filter.push_back(L'\0');
+    const std::wstring ext = widen(c->desc.defaultExt);
+
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = c->window->hwnd;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = c->fileName.data();
+    ofn.nMaxFile = static_cast<DWORD>(c->fileName.size());
+    ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    auto keep = c->window->weak_from_this().lock();
+    // Whatever the user did, the dialog's buffer is the answer, also after a cancel.
+    GetOpenFileNameW(&ofn);
+    c->fileName.back() = L'\0';
+    return narrow(c->fileName.data());
+}
+
+DateTime Win32Runtime::now() {
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    return DateTime{st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+}
+
+std::int64_t Win32Runtime::monotonicMs() { return static_cast<std::int64_t>(GetTickCount64()); }
+
+void Win32Runtime::startProgramAndWait(std::string_view commandLine) {
+    std::wstring cmd = widen(commandLine);
+    if (cmd.empty()) return;
+    cmd.push_back(L'\0');  // CreateProcessW may write into the command line
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    win32::Handle process(pi.hProcess), thread(pi.hThread);
+    // Keep the program's own windows answering while it runs; stop waiting if
+    // the user ended the program meanwhile.
+    HANDLE wait = process.get();
+    for (;;) {
+        const DWORD r = MsgWaitForMultipleObjectsEx(1, &wait, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (r != WAIT_OBJECT_0 + 1) return;
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(m.wParam));
+                return;
+            }
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        if (!b_->startupHwnd()) return;
+    }
+}
+
+void Win32Runtime::playMusic(std::string_view path) {
+    mciSendStringW((std::wstring(L"close ") + kMusicAlias).c_str(), nullptr, 0, nullptr);
+    const std::wstring p = widen(path);
+    // The path goes between quotes in an MCI command.
+    if (p.empty() || p.find(L'"') != std::wstring::npos) return;
+    const std::wstring ext = lowerExtension(p);
+    std::wstring type;
+    if (ext == L".mid" || ext == L".midi" || ext == L".rmi") type = L" type sequencer";
+    else if (ext == L".wav") type = L" type waveaudio";
+    else if (ext == L".mp3") type = L" type mpegvideo";
+    const std::wstring open = L"open \"" + p + L"\"" + type + L" alias " + kMusicAlias;
+    if (mciSendStringW(open.c_str(), nullptr, 0, nullptr) == 0)
+        mciSendStringW((std::wstring(L"play ") + kMusicAlias).c_str(), nullptr, 0, nullptr);
+}
+
+void Win32Runtime::playSound(std::string_view asset) {
+    const auto bytes = b_->assets().bytes(asset);
+    if (bytes.empty()) return;
+    // The resource stays mapped for the life of the process, as SND_ASYNC needs.
+    PlaySoundW(reinterpret_cast<LPCWSTR>(bytes.data()), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
+}
+
+void Win32Runtime::requestPower(PowerAction action) {
+    enableShutdownPrivilege();
+    const UINT force = action.force ? EWX_FORCE : 0;
+    const DWORD reason = SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER | SHTDN_REASON_FLAG_PLANNED;
+    switch (action.code) {
+    case static_cast<int>(PowerCode::Shutdown): ExitWindowsEx(EWX_POWEROFF | force, reason); break;
+    case static_cast<int>(PowerCode::Restart): ExitWindowsEx(EWX_REBOOT | force, reason); break;
+    case static_cast<int>(PowerCode::LogOff): ExitWindowsEx(EWX_LOGOFF | force, reason); break;
+    case static_cast<int>(PowerCode::Standby):
+        // Machines with only Modern Standby refuse S3; turning the display
+        // off is what is left.
+        if (!SetSuspendState(FALSE, TRUE, FALSE))
+            if (HWND main = b_->startupHwnd()) SendMessageW(main, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
+        break;
+    default: break;
+    }
+}
+
+std::optional<NativeHandle> Win32Runtime::openFileMappingA(std::string_view name) {
+    const std::string n(name);
+    HANDLE h = OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, n.c_str());
+    if (!h) return std::nullopt;
+    return reinterpret_cast<NativeHandle>(h);
+}
+
+std::optional<NativeHandle> Win32Runtime::createFileMappingA(std::string_view name) {
+    const std::string n(name);
+    HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1, n.c_str());
+    if (!h) return std::nullopt;
+    return reinterpret_cast<NativeHandle>(h);
+}
+
+void Win32Runtime::closeHandle(NativeHandle h) { CloseHandle(reinterpret_cast<HANDLE>(h)); }
+
+} // namespace oravix

@@ -1,0 +1,279 @@
+// Window and control properties, and building and running windows.
+#include "runtime/win32/win32_runtime.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "runtime/win32/backend.h"
+#include "runtime/win32/text.h"
+
+namespace oravix {
+
+using win32::Control;
+using win32::narrow;
+using win32::widen;
+using win32::Window;
+
+namespace {
+
+// An unknown name is a bug that the headless tests catch loudly; the real
+// program reads it as nothing and carries on.
+void unknown(std::string_view window, std::string_view control) {
+    OutputDebugStringW((L"Oravix: no control " + widen(window) + L"." + widen(control) + L"\n").c_str());
+}
+
+std::string windowText(HWND h) {
+    const int n = GetWindowTextLengthW(h);
+    if (n <= 0) return {};
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    s.resize(static_cast<size_t>(GetWindowTextW(h, s.data(), n + 1)));
+    return narrow(s);
+}
+
+bool hasStyle(HWND h, DWORD style) { return (static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)) & style) != 0; }
+
+bool isChoice(const Control& c) { return c.desc.kind == ControlKind::Radio || c.desc.kind == ControlKind::Check; }
+
+// Device pixels of a window (screen) or control (its parent's client area).
+RECT placeOf(HWND h, bool topLevel) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    if (!topLevel) MapWindowPoints(HWND_DESKTOP, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int pick(const Rect& r, Geometry g) {
+    switch (g) {
+    case Geometry::Left: return r.left;
+    case Geometry::Top: return r.top;
+    case Geometry::Width: return r.width;
+    case Geometry::Height: return r.height;
+    }
+    return 0;
+}
+
+void put(Rect& r, Geometry g, int v) {
+    switch (g) {
+    case Geometry::Left: r.left = v; break;
+    case Geometry::Top: r.top = v; break;
+    case Geometry::Width: r.width = v; break;
+    case Geometry::Height: r.height = v; break;
+    }
+}
+
+} // namespace
+
+Win32Runtime::Win32Runtime(HINSTANCE instance) : b_(std::make_unique<win32::Backend>(instance)) {}
+Win32Runtime::~Win32Runtime() = default;
+
+// ---- properties --------------------------------------------------------------
+
+std::string Win32Runtime::text(std::string_view window, std::string_view control) {
+    if (control.empty()) {
+        Window* w = b_->window(window);
+        return w ? windowText(w->hwnd) : std::string();
+    }
+    Control* c = b_->control(window, control);
+    if (!c) return unknown(window, control), std::string();
+    if (c->desc.kind == ControlKind::FileDialog && !c->fileName.empty()) return narrow(c->fileName.data());
+    return c->hwnd ? windowText(c->hwnd) : c->desc.text;
+}
+
+void Win32Runtime::setText(std::string_view window, std::string_view control, std::string_view text) {
+    const std::wstring t = widen(text);
+    if (control.empty()) {
+        if (Window* w = b_->window(window)) SetWindowTextW(w->hwnd, t.c_str());
+        return;
+    }
+    Control* c = b_->control(window, control);
+    if (!c) return unknown(window, control);
+    c->desc.text = text;
+    if (!c->hwnd) return;
+    // Only the user's typing counts as a change of content.
+    c->programWrite = true;
+    SetWindowTextW(c->hwnd, t.c_str());
+    c->programWrite = false;
+}
+
+bool Win32Runtime::enabled(std::string_view window, std::string_view control) {
+    if (control.empty()) {
+        Window* w = b_->window(window);
+        return w && IsWindowEnabled(w->hwnd);
+    }
+    Control* c = b_->control(window, control);
+    if (!c) return unknown(window, control), false;
+    return c->hwnd ? IsWindowEnabled(c->hwnd) != FALSE : c->desc.enabled;
+}
+
+void Win32Runtime::setEnabled(std::string_view window, std::string_view control, bool on) {
+    if (control.empty()) {
+        if (Window* w = b_->window(window)) EnableWindow(w->hwnd, on);
+        return;
+    }
+    Control* c = b_->control(window, control);
+    if (!c) return unknown(window, control);
+    c->desc.enabled = on;
+    if (c->hwnd) EnableWindow(c->hwnd, on);
+}
+
+bool Win32Runtime::visible(std::string_view window, std::string_view control) {
+    if (control.empty()) {
+        Window* w = b_->window(window);
+        return w && (w->showPending || hasStyle(w->hwnd, WS_VISIBLE));
+    }
+    Control* c = b_->control(window, control);
+    if (!c) return unknown(window, control), false;
+    return c->hwnd ? hasStyle(c->hwnd, WS_VISIBLE) : c->desc.visible;
+}
+
+void Win32Runtime::setVisible(std::string_view window, std::string_view control, bool on) {
+    if (control.empty()) {
+        Window* w = b_->window(window);
+        if (!w) return;
+        if (w->showPending) w->showPending = on;  // still being created: shown when that ends
+        else ShowWindow(w->hwnd, on ? SW_SHOW : SW_HIDE);
+        return;
+    }
+    Control* c = b_->control(window, control);
+    if (!c) return unknown(window, control);
+    c->desc.visible = on;
+    if (c->hwnd) ShowWindow(c->hwnd, on ? SW_SHOWNA : SW_HIDE);
+}
+
+int Win32Runtime::checked(std::string_view window, std::string_view control) {
+    Control* c = b_->control(window, control);
+    if (!c) return unknown(window, control), 0;
+    if (c->hwnd && isChoice(*c)) return static_cast<int>(SendMessageW(c->hwnd, BM_GETCHECK, 0, 0));
+    return c->desc.checked;
+}
+
+void Win32Runtime::setChecked(std::string_view window, std::string_view control, int state) {
+    Control* c = b_->control(window, control);
+    if (!c) return unknown(window, control);
+    c->desc.checked = state;
+    // A radio button set by the program leaves its group alone.
+    if (c->hwnd && isChoice(*c)) SendMessageW(c->hwnd, BM_SETCHECK, static_cast<WPARAM>(state), 0);
+}
+
+int Win32Runtime::period(std::string_view window, std::string_view timer) {
+    Control* c = b_->control(window, timer);
+    if (!c) return unknown(window, timer), 0;
+    return c->desc.period;
+}
+
+void Win32Runtime::setPeriod(std::string_view window, std::string_view timer, int ms) {
+    Control* c = b_->control(window, timer);
+    if (!c) return unknown(window, timer);
+    c->desc.period = std::max(ms, 0);
+    Window* w = c->window;
+    if (!c->timerId || !w->hwnd || w->destroying) return;
+    if (ms > 0) SetTimer(w->hwnd, c->timerId, static_cast<UINT>(ms), nullptr);
+    else KillTimer(w->hwnd, c->timerId);
+}
+
+int Win32Runtime::page(std::string_view window, std::string_view tab) {
+    Control* c = b_->control(window, tab);
+    if (!c) return unknown(window, tab), 0;
+    return c->desc.kind == ControlKind::Tab ? c->currentPage : 0;
+}
+
+void Win32Runtime::setPage(std::string_view window, std::string_view tab, int index) {
+    Control* c = b_->control(window, tab);
+    if (!c) return unknown(window, tab);
+    if (c->desc.kind == ControlKind::Tab && c->hwnd) b_->setPage(*c, index);
+}
+
+int Win32Runtime::position(std::string_view window, std::string_view progress) {
+    Control* c = b_->control(window, progress);
+    if (!c) return unknown(window, progress), 0;
+    if (c->hwnd && c->desc.kind == ControlKind::Progress) return static_cast<int>(SendMessageW(c->hwnd, PBM_GETPOS, 0, 0));
+    return c->desc.position;
+}
+
+void Win32Runtime::setPosition(std::string_view window, std::string_view progress, int value) {
+    Control* c = b_->control(window, progress);
+    if (!c) return unknown(window, progress);
+    // A progress bar keeps its position within its range.
+    c->desc.position = std::clamp(value, 0, std::max(c->desc.maximum, 0));
+    if (c->hwnd && c->desc.kind == ControlKind::Progress) SendMessageW(c->hwnd, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+}
+
+int Win32Runtime::geometry(std::string_view window, std::string_view control, Geometry g) {
+    HWND h = nullptr;
+    if (control.empty()) {
+        Window* w = b_->window(window);
+        if (!w) return 0;
+        h = w->hwnd;
+    } else {
+        Control* c = b_->control(window, control);
+        if (!c) return unknown(window, control), 0;
+        if (!c->hwnd) return pick(c->desc.rect, g);
+        h = c->hwnd;
+    }
+    const RECT r = placeOf(h, control.empty());
+    return b_->dip(pick(Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}, g));
+}
+
+void Win32Runtime::setGeometry(std::string_view window, std::string_view control, Geometry g, int value) {
+    HWND h = nullptr;
+    Control* c = nullptr;
+    if (control.empty()) {
+        Window* w = b_->window(window);
+        if (!w) return;
+        h = w->hwnd;
+    } else {
+        c = b_->control(window, control);
+        if (!c) return unknown(window, control);
+        put(c->desc.rect, g, value);
+        if (!c->hwnd) return;
+        h = c->hwnd;
+    }
+    const RECT r = placeOf(h, control.empty());
+    Rect now{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    // Only the written side moves; the others keep their device pixels exactly.
+    put(now, g, b_->px(value));
+    const UINT keep = (g == Geometry::Left || g == Geometry::Top) ? SWP_NOSIZE : SWP_NOMOVE;
+    SetWindowPos(h, nullptr, now.left, now.top, std::max(now.width, 0), std::max(now.height, 0),
+                 keep | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (c && c->desc.kind == ControlKind::Tab) b_->placePages(*c);
+}
+
+// ---- windows -----------------------------------------------------------------
+
+void Win32Runtime::loadStartupWindow(const WindowDesc& desc) {
+    auto w = b_->build(desc);
+    b_->setStartup(w);
+    if (w->hwnd) b_->finishCreation(*w);
+}
+
+void Win32Runtime::loadModal(const WindowDesc& desc) {
+    auto w = b_->build(desc);
+    if (!w->hwnd) return;
+    b_->finishCreation(*w);
+    // Other windows stay usable and keep ticking; this call returns when the
+    // window is gone, also when its created handler destroyed it already.
+    b_->runModalLoop(*w);
+}
+
+void Win32Runtime::destroyWindow(std::string_view window) {
+    Window* w = b_->window(window);
+    if (w && w->hwnd && !w->destroying) DestroyWindow(w->hwnd);
+}
+
+bool Win32Runtime::windowExists(std::string_view window) { return b_->window(window) != nullptr; }
+
+void Win32Runtime::enableDrag(std::string_view window) {
+    if (Window* w = b_->window(window)) w->drag = true;
+}
+
+NativeHandle Win32Runtime::nativeHandle(std::string_view window) {
+    Window* w = b_->window(window);
+    return w ? reinterpret_cast<NativeHandle>(w->hwnd) : 0;
+}
+
+void Win32Runtime::runMessageLoop() { b_->runMainLoop(); }
+
+void Win32Runtime::exitProcess(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+} // namespace oravix

@@ -1,0 +1,68 @@
+#pragma once
+// The real backend: windows and controls as Win32 windows, services through
+// the system's own calls.
+#include <windows.h>
+
+#include <memory>
+
+#include "runtime/runtime.h"
+
+namespace oravix {
+
+namespace win32 {
+class Backend;
+}
+
+class Win32Runtime final : public Runtime {
+public:
+    explicit Win32Runtime(HINSTANCE instance);
+    Win32Runtime(const Win32Runtime&) = delete;
+    Win32Runtime& operator=(const Win32Runtime&) = delete;
+    ~Win32Runtime() override;
+
+    std::string text(std::string_view window, std::string_view control) override;
+    void setText(std::string_view window, std::string_view control, std::string_view text) override;
+    bool enabled(std::string_view window, std::string_view control) override;
+    void setEnabled(std::string_view window, std::string_view control, bool on) override;
+    bool visible(std::string_view window, std::string_view control) override;
+    void setVisible(std::string_view window, std::string_view control, bool on) override;
+    int checked(std::string_view window, std::string_view control) override;
+    void setChecked(std::string_view window, std::string_view control, int state) override;
+    int period(std::string_view window, std::string_view timer) override;
+    void setPeriod(std::string_view window, std::string_view timer, int ms) override;
+    int page(std::string_view window, std::string_view tab) override;
+    void setPage(std::string_view window, std::string_view tab, int index) override;
+    int position(std::string_view window, std::string_view progress) override;
+    void setPosition(std::string_view window, std::string_view progress, int value) override;
+    int geometry(std::string_view window, std::string_view control, Geometry g) override;
+    void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) override;
+
+    void loadStartupWindow(const WindowDesc& desc) override;
+    void loadModal(const WindowDesc& desc) override;
+    void destroyWindow(std::string_view window) override;
+    bool windowExists(std::string_view window) override;
+    void enableDrag(std::string_view window) override;
+    NativeHandle nativeHandle(std::string_view window) override;
+    void runMessageLoop() override;
+    [[noreturn]] void exitProcess(int code) override;
+
+    void messageBox(std::string_view text) override;
+    std::string runFileDialog(std::string_view window, std::string_view dialog) override;
+
+    DateTime now() override;
+    std::int64_t monotonicMs() override;
+
+    void startProgramAndWait(std::string_view commandLine) override;
+    void playMusic(std::string_view path) override;
+    void playSound(std::string_view asset) override;
+    void requestPower(PowerAction action) override;
+
+    std::optional<NativeHandle> openFileMappingA(std::string_view name) override;
+    std::optional<NativeHandle> createFileMappingA(std::string_view name) override;
+    void closeHandle(NativeHandle h) override;
+
+private:
+    std::unique_ptr<win32::Backend> b_;
+};
+
+} // namespace oravix

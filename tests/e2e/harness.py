@@ -1,0 +1,698 @@
+"""End-to-end harness: Oravix under Wine on a private Xvfb display.
+
+A WineSession owns one Xvfb server, one private Wine prefix and the Wine
+processes started in it. Tests drive the program with real X input (xdotool),
+read its windows through probe.exe (JSON from inside the prefix) and look at
+pixels in screenshots. Power requests are observed in a relay trace: inside
+Wine, ExitWindowsEx ends only this prefix's session.
+
+Stdlib only. Everything the session starts is ended by PID or by
+`wineserver -k` with this session's own WINEPREFIX.
+"""
+
+from __future__ import annotations
+
+import atexit
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+from dataclasses import dataclass, field
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+REPO = HERE.parent.parent
+
+WINE = os.environ.get("ORAVIX_WINE") or shutil.which("wine64") or "/usr/lib/wine/wine64"
+WINESERVER = os.environ.get("ORAVIX_WINESERVER") or shutil.which("wineserver") or "/usr/lib/wine/wineserver"
+# /usr/local/bin/convert on the dev machines is not ImageMagick: name the real tools.
+IMPORT = "/usr/bin/import"
+CONVERT = "/usr/bin/convert"
+
+LOCALE = "zh_CN.UTF-8"
+SCREEN = (1024, 768)
+
+RELAY_INCLUDE = "user32.ExitWindowsEx;powrprof.SetSuspendState"
+RELAY_DEBUG = "-all,+timestamp,+relay"
+
+# Windows' Chinese UI fonts do not exist here; without these a font asked for by
+# one of these names (with a non-default charset) falls back to a Latin face and
+# Chinese shows as boxes.
+_CJK = "WenQuanYi Micro Hei"
+_CJK_MONO = "WenQuanYi Micro Hei Mono"
+FONT_REPLACEMENTS = {
+    "微软雅黑": _CJK, "Microsoft YaHei": _CJK, "Microsoft YaHei UI": _CJK,
+    "宋体": _CJK, "SimSun": _CJK, "黑体": _CJK, "SimHei": _CJK,
+    "新宋体": _CJK_MONO, "NSimSun": _CJK_MONO,
+}
+
+EWX_LOGOFF, EWX_SHUTDOWN, EWX_REBOOT, EWX_FORCE, EWX_POWEROFF, EWX_FORCEIFHUNG = 0x0, 0x1, 0x2, 0x4, 0x8, 0x10
+SHTDN_REASON_FLAG_PLANNED = 0x80000000
+
+
+def monotonic_raw() -> float:
+    """The clock of Wine's +timestamp (CLOCK_MONOTONIC_RAW, seconds)."""
+    return time.clock_gettime(time.CLOCK_MONOTONIC_RAW)
+
+
+def artifacts_root() -> Path:
+    root = Path(os.environ.get("ORAVIX_E2E_ARTIFACTS") or REPO / "build" / "e2e-artifacts")
+    root.mkdir(parents=True, exist_ok=True)
+    return root
+
+
+def _cache_root() -> Path:
+    root = Path(os.environ.get("ORAVIX_E2E_CACHE") or Path.home() / ".cache" / "oravix-e2e")
+    root.mkdir(parents=True, exist_ok=True)
+    return root
+
+
+def _locale_path() -> str | None:
+    """LOCPATH for Wine when the system lacks the zh_CN.UTF-8 locale.
+
+    Wine takes its code page and user locale from the C library's locale; if
+    glibc cannot load LANG, Wine silently runs as en-US with code page 1252.
+    """
+    have = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower().split()
+    if "zh_cn.utf8" in have:
+        return None
+    root = _cache_root() / "locale"
+    target = root / LOCALE
+    if not (target / "LC_CTYPE").exists():
+        tmp = Path(tempfile.mkdtemp(dir=_cache_root()))
+        subprocess.run(["localedef", "-i", "zh_CN", "-f", "UTF-8", str(tmp / LOCALE)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not (tmp / LOCALE / "LC_CTYPE").exists():
+            raise RuntimeError("localedef could not build zh_CN.UTF-8 (is the 'locales' package installed?)")
+        root.mkdir(exist_ok=True)
+        try:
+            (tmp / LOCALE).rename(target)
+        except OSError:
+            pass  # a parallel run got there first
+        shutil.rmtree(tmp, ignore_errors=True)
+    return str(root)
+
+
+def _reg_file(text: str, path: Path) -> None:
+    # regedit reads UTF-16 .reg files with their BOM; that keeps Chinese value names intact.
+    path.write_bytes(("Windows Registry Editor Version 5.00\r\n\r\n" + text.replace("\n", "\r\n")).encode("utf-16"))
+
+
+def _reg_str(s: str) -> str:
+    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+# ---------------------------------------------------------------- relay trace
+
+# 423.748:0024:Call user32.ExitWindowsEx(0000000c,80000000) ret=14000180f
+_CALL = re.compile(r"^(?:(\d+\.\d+):)?([0-9a-f]{4}):Call ([\w.]+)\.(\w+)\(([^)]*)\) ret=([0-9a-f]+)")
+# 423.755:0024:Ret  user32.ExitWindowsEx() retval=00000001 ret=14000180f
+_RET = re.compile(r"^(?:(\d+\.\d+):)?([0-9a-f]{4}):Ret  ([\w.]+)\.(\w+)\(\) retval=([0-9a-f]+) ret=([0-9a-f]+)")
+
+
+@dataclass
+class RelayCall:
+    module: str
+    func: str
+    args: list[int]
+    thread: str
+    time: float | None  # Wine timestamp: compare with monotonic_raw()
+    retval: int | None = None
+    ret_time: float | None = None
+    line: str = ""
+
+
+def parse_relay(text: str, func: str | None = None) -> list[RelayCall]:
+    """Calls in a +relay trace (only top-level API calls, not window procs)."""
+    calls: list[RelayCall] = []
+    open_calls: dict[tuple[str, str], list[RelayCall]] = {}
+    for line in text.splitlines():
+        m = _CALL.match(line)
+        if m:
+            ts, thread, module, name, args, _ = m.groups()
+            call = RelayCall(module, name, [int(a, 16) for a in args.split(",") if a], thread,
+                             float(ts) if ts else None, line=line)
+            calls.append(call)
+            open_calls.setdefault((thread, name), []).append(call)
+            continue
+        m = _RET.match(line)
+        if m:
+            ts, thread, module, name, retval, _ = m.groups()
+            pending = open_calls.get((thread, name))
+            if pending:
+                call = pending.pop()
+                call.retval = int(retval, 16)
+                call.ret_time = float(ts) if ts else None
+    return [c for c in calls if func is None or c.func == func or f"{c.module}.{c.func}" == func]
+
+
+# ---------------------------------------------------------------- screenshots
+
+class Image:
+    """An RGB screenshot; x, y are screen coordinates when it is a region."""
+
+    def __init__(self, width: int, height: int, data: bytes, origin: tuple[int, int] = (0, 0)):
+        self.width, self.height, self.data, self.origin = width, height, data, origin
+
+    @classmethod
+    def from_ppm(cls, raw: bytes, origin=(0, 0)) -> "Image":
+        tokens, pos = [], 0
+        while len(tokens) < 4:  # magic, width, height, maxval; '#' comments allowed
+            while raw[pos:pos + 1].isspace():
+                pos += 1
+            if raw[pos:pos + 1] == b"#":
+                pos = raw.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not raw[end:end + 1].isspace():
+                end += 1
+            tokens.append(raw[pos:end])
+            pos = end
+        if tokens[0] != b"P6" or tokens[3] != b"255":
+            raise ValueError("expected an 8-bit binary PPM")
+        w, h = int(tokens[1]), int(tokens[2])
+        return cls(w, h, raw[pos + 1:pos + 1 + w * h * 3], origin)
+
+    def pixel(self, x: int, y: int) -> tuple[int, int, int]:
+        px, py = x - self.origin[0], y - self.origin[1]
+        if not (0 <= px < self.width and 0 <= py < self.height):
+            raise IndexError(f"({x},{y}) is outside the image at {self.origin} {self.width}x{self.height}")
+        i = (py * self.width + px) * 3
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def count(self, predicate, rect=None) -> int:
+        """How many pixels in rect (screen x, y, w, h; default all) satisfy predicate((r, g, b))."""
+        x0, y0, w, h = rect or (*self.origin, self.width, self.height)
+        return sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w) if predicate(self.pixel(x, y)))
+
+
+# ---------------------------------------------------------------- processes
+
+class App:
+    """One Wine process started by the session; pid is the Unix PID of that Windows process."""
+
+    def __init__(self, session: "WineSession", proc: subprocess.Popen, exe: str, out: Path, err: Path, relay: bool):
+        self.session, self.proc, self.exe, self.out_path, self.err_path, self.relay = session, proc, exe, out, err, relay
+        self.started = monotonic_raw()
+        self.exited_at: float | None = None
+
+    @property
+    def pid(self) -> int:
+        return self.proc.pid
+
+    def running(self) -> bool:
+        if self.proc.poll() is None:
+            return True
+        if self.exited_at is None:
+            self.exited_at = monotonic_raw()
+        return False
+
+    def wait_for_exit(self, timeout: float = 30) -> int:
+        """The Windows exit code (only its low 8 bits survive the Unix exit status)."""
+        deadline = time.monotonic() + timeout
+        while self.running():
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"{Path(self.exe).name} still running after {timeout} s")
+            time.sleep(0.05)
+        return self.proc.returncode
+
+    def kill(self) -> None:
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(10)
+
+    def stdout(self) -> str:
+        return self.out_path.read_text(errors="replace")
+
+    def stderr(self) -> str:
+        return self.err_path.read_text(errors="replace")
+
+    def relay_calls(self, func: str | None = None) -> list[RelayCall]:
+        if not self.relay:
+            raise RuntimeError("launch(..., relay=True) to trace calls")
+        return parse_relay(self.stderr(), func)
+
+    def wait_relay_call(self, func: str, timeout: float = 10, count: int = 1) -> list[RelayCall]:
+        """Waits until func has been called count times; returns the calls."""
+        deadline = time.monotonic() + timeout
+        while True:
+            calls = self.relay_calls(func)
+            if len(calls) >= count:
+                return calls
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"{func} called {len(calls)} times, expected {count}, within {timeout} s")
+            time.sleep(0.05)
+
+
+class ProbeError(RuntimeError):
+    pass
+
+
+class WineSession:
+    """Xvfb + private Wine prefix + the processes started in it.
+
+    fresh_prefix=True gives each begin_test() a new prefix copied from the
+    booted one (about 4 s) instead of reusing one prefix with fresh processes.
+    """
+
+    def __init__(self, probe: str | Path | None = None, *, fresh_prefix: bool = False, keep: bool = False,
+                 debug: str | None = None):
+        probe = probe or os.environ.get("ORAVIX_E2E_PROBE")
+        if not probe:
+            raise RuntimeError("no probe.exe: pass probe= or set ORAVIX_E2E_PROBE")
+        self.probe_exe = str(Path(probe).resolve())
+        self.fresh_prefix = fresh_prefix
+        self.keep = keep
+        self.debug = debug or os.environ.get("ORAVIX_E2E_WINEDEBUG") or "-all"
+        self.tmp: Path | None = None
+        self.display: str | None = None
+        self.xvfb: subprocess.Popen | None = None
+        self.prefix: Path | None = None
+        self.template: Path | None = None
+        self.locpath: str | None = None
+        self.apps: list[App] = []
+        self.server_up = False
+        self.holder: subprocess.Popen | None = None
+        self.test_dir: Path | None = None
+        self.timings: dict[str, float] = {}
+        self._n = 0
+
+    # ---- lifetime
+
+    def __enter__(self) -> "WineSession":
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    def start(self) -> None:
+        self.tmp = Path(tempfile.mkdtemp(prefix="oravix-e2e-"))
+        self.logs = self.tmp / "logs"
+        self.logs.mkdir()
+        self.locpath = _locale_path()
+        self._start_xvfb()
+        t = time.monotonic()
+        self.template = self.tmp / "prefix"
+        self.prefix = self.template
+        self._boot_prefix()
+        self.timings["prefix_boot"] = time.monotonic() - t
+
+    def close(self) -> None:
+        if self.prefix is not None:
+            self.end_processes()
+        if self.xvfb is not None:
+            if self.xvfb.poll() is None:
+                self.xvfb.terminate()
+                try:
+                    self.xvfb.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.xvfb.kill()
+                    self.xvfb.wait(5)
+            self.xvfb = None
+        if self.tmp is not None and not self.keep:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def _start_xvfb(self) -> None:
+        # -displayfd: the server picks a free display number and writes it once it accepts
+        # clients. A file, not a pipe: Xvfb writes it again later and dies if nobody reads.
+        numfile = self.logs / "xvfb.display"
+        log = open(self.logs / "xvfb.log", "wb")
+        fd = os.open(numfile, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+        try:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
+                 "-noreset"], pass_fds=(fd,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        finally:
+            os.close(fd)
+            log.close()
+        deadline = time.monotonic() + 30
+        while not numfile.read_text().endswith("\n"):
+            if self.xvfb.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError(f"Xvfb failed: {(self.logs / 'xvfb.log').read_text(errors='replace')[-500:]}")
+            time.sleep(0.02)
+        self.display = ":" + numfile.read_text().split()[0]
+
+    def env(self, debug: str | None = None) -> dict[str, str]:
+        e = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANGUAGE", "LOCPATH")}
+        e.update(WINEPREFIX=str(self.prefix), DISPLAY=self.display, LANG=LOCALE, WINEDEBUG=debug or self.debug,
+                 WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win64")
+        if self.locpath:
+            e["LOCPATH"] = self.locpath
+        return e
+
+    def x_env(self) -> dict[str, str]:
+        return {**os.environ, "DISPLAY": self.display}
+
+    def _run_wine(self, args: list[str], name: str, timeout: float) -> int:
+        with open(self.logs / f"{name}.out", "wb") as out, open(self.logs / f"{name}.err", "wb") as err:
+            return subprocess.run([WINE, *args], stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=self.env(),
+                                  cwd=self.tmp, timeout=timeout).returncode
+
+    def _ensure_server(self) -> None:
+        # Wine's background services inherit the standard handles of whatever starts the
+        # server; start it on its own with /dev/null so they never hold a test's files.
+        if not self.server_up:
+            subprocess.run([WINESERVER, "-p"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, env=self.env(), timeout=30)
+            self.server_up = True
+
+    def _ensure_desktop(self) -> None:
+        """Server, desktop and services up, held up by an idle process for as long as the test runs."""
+        self._ensure_server()
+        if self.holder is not None and self.holder.poll() is None:
+            return
+        out = self.logs / "hold.out"
+        with open(out, "wb") as fo:
+            self.holder = subprocess.Popen([WINE, self.probe_exe, "hold"], stdin=subprocess.DEVNULL, stdout=fo,
+                                           stderr=subprocess.DEVNULL, env=self.env("-all"), cwd=self.tmp)
+        deadline = time.monotonic() + 60
+        while b"ready" not in out.read_bytes():
+            if self.holder.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError(f"Wine desktop did not come up (probe hold: {self.holder.poll()})")
+            time.sleep(0.05)
+
+    def _boot_prefix(self) -> None:
+        self._ensure_server()
+        rc = self._run_wine(["wineboot", "-i"], "wineboot", timeout=300)
+        if rc != 0:
+            raise RuntimeError(f"wineboot -i failed ({rc}), see {self.logs}/wineboot.err")
+        reg = [r"[HKEY_CURRENT_USER\Software\Wine\Debug]", f'"RelayInclude"={_reg_str(RELAY_INCLUDE)}', "",
+               r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
+        reg += [f"{_reg_str(k)}={_reg_str(v)}" for k, v in FONT_REPLACEMENTS.items()]
+        self.reg_import("\n".join(reg) + "\n")
+
+    def reg_import(self, text: str) -> None:
+        """Imports .reg body text (without the header line) into the prefix."""
+        self._ensure_server()
+        self._n += 1
+        path = self.tmp / f"import{self._n}.reg"
+        _reg_file(text, path)
+        rc = self._run_wine(["regedit", "/S", str(path)], f"regedit{self._n}", timeout=60)
+        if rc != 0:
+            raise RuntimeError(f"regedit failed ({rc})")
+
+    def end_processes(self) -> None:
+        """Ends every Wine process of this prefix (and its server, which saves the registry)."""
+        env = self.env()
+        subprocess.run([WINESERVER, "-k"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=env, timeout=30)
+        try:
+            subprocess.run([WINESERVER, "-w"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, env=env, timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+        for app in self.apps:
+            app.kill()
+        self.apps.clear()
+        if self.holder is not None:
+            if self.holder.poll() is None:
+                self.holder.kill()
+            self.holder.wait(10)
+            self.holder = None
+        self.server_up = False
+
+    def begin_test(self, test_id: str) -> Path:
+        """Per-test start: its artifact folder and, in fresh-prefix mode, a new prefix."""
+        self.test_dir = artifacts_root() / re.sub(r"[^\w.-]", "_", test_id)
+        shutil.rmtree(self.test_dir, ignore_errors=True)
+        self.test_dir.mkdir(parents=True)
+        self.move(SCREEN[0] - 1, SCREEN[1] - 1)  # no hover effects or tooltips left from the last test
+        if self.fresh_prefix:
+            self.end_processes()
+            if self.prefix != self.template:
+                shutil.rmtree(self.prefix, ignore_errors=True)
+            self._n += 1
+            self.prefix = self.tmp / f"prefix{self._n}"
+            t = time.monotonic()
+            subprocess.run(["cp", "-a", str(self.template), str(self.prefix)], check=True)
+            self.timings["prefix_copy"] = time.monotonic() - t
+        return self.test_dir
+
+    def end_test(self) -> None:
+        self.end_processes()
+
+    # ---- programs
+
+    def launch(self, exe: str | Path, *args: str, relay: bool = False, name: str | None = None,
+               cwd: str | Path | None = None, debug: str | None = None, env: dict[str, str] | None = None) -> App:
+        """Starts exe in the prefix; output goes to files in the test's artifact folder.
+
+        relay=True traces ExitWindowsEx / SetSuspendState with timestamps.
+        """
+        self._ensure_desktop()
+        self._n += 1
+        name = name or f"{Path(exe).stem}-{self._n}"
+        where = self.test_dir or self.logs
+        out, err = where / f"{name}.out", where / f"{name}.err"
+        e = self.env(RELAY_DEBUG if relay else debug)
+        if env:
+            e.update(env)
+        with open(out, "wb") as fo, open(err, "wb") as fe:
+            proc = subprocess.Popen([WINE, str(exe), *args], stdin=subprocess.DEVNULL, stdout=fo, stderr=fe, env=e,
+                                    cwd=str(cwd or self.tmp))
+        app = App(self, proc, str(exe), out, err, relay)
+        self.apps.append(app)
+        return app
+
+    # ---- reading windows
+
+    def probe(self, *args: str, timeout: float = 60) -> tuple[int, object]:
+        self._ensure_desktop()
+        out, err = self.logs / "probe.out", self.logs / "probe.err"
+        with open(out, "wb") as fo, open(err, "wb") as fe:
+            rc = subprocess.run([WINE, self.probe_exe, *args], stdin=subprocess.DEVNULL, stdout=fo, stderr=fe,
+                                env=self.env("-all"), cwd=self.tmp, timeout=timeout).returncode
+        text = out.read_text(encoding="utf-8")
+        try:
+            return rc, json.loads(text)
+        except json.JSONDecodeError:
+            raise ProbeError(f"probe {' '.join(args)} -> rc {rc}: {text!r} {err.read_text(errors='replace')!r}")
+
+    def windows(self, all: bool = False) -> list[dict]:
+        return self.probe("list", *(["--all"] if all else []))[1]
+
+    def tree(self, cls: str) -> dict | None:
+        return self.probe("tree", cls)[1]
+
+    def controls(self, cls: str) -> dict[str, dict]:
+        """Every named control under the window of class cls, by name."""
+        root = self.tree(cls)
+        if root is None:
+            raise ProbeError(f"no visible window of class {cls}")
+        found: dict[str, dict] = {}
+
+        def walk(node):
+            if node["name"]:
+                found[node["name"]] = node
+            for c in node["children"]:
+                walk(c)
+
+        walk(root)
+        return found
+
+    def control(self, cls: str, name: str) -> dict:
+        ctrls = self.controls(cls)
+        if name not in ctrls:
+            raise KeyError(f"{name!r} not in {cls}; named controls: {sorted(ctrls)}")
+        return ctrls[name]
+
+    def wait_window(self, cls: str, timeout: float = 60, app: App | None = None) -> dict:
+        """Waits for a visible top-level window of class cls; fails early if app exits."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            rc, wins = self.probe("wait", cls, f"{max(0.1, min(3.0, left)):.1f}")
+            if rc == 0 and wins:
+                return wins[0]
+            if app is not None and not app.running():
+                raise RuntimeError(f"{Path(app.exe).name} exited with {app.proc.returncode} before {cls} appeared:\n"
+                                   + app.stderr()[-2000:])
+            if time.monotonic() >= deadline:
+                raise TimeoutError(f"no window of class {cls} within {timeout} s")
+
+    def wait_gone(self, cls: str, timeout: float = 30) -> None:
+        rc, wins = self.probe("gone", cls, f"{timeout:.1f}", timeout=timeout + 30)
+        if rc != 0:
+            raise TimeoutError(f"{cls} still shown after {timeout} s: {wins}")
+
+    def wait_until(self, check, timeout: float = 10, interval: float = 0.1, what: str = "condition"):
+        """Polls check() until it returns something truthy; returns that."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while True:
+            try:
+                last = check()
+            except (KeyError, ProbeError) as e:
+                last = e
+            else:
+                if last:
+                    return last
+            if time.monotonic() >= deadline:
+                raise TimeoutError(f"{what} not met within {timeout} s (last: {last!r})")
+            time.sleep(interval)
+
+    def wait_text(self, cls: str, name: str, text: str, timeout: float = 10) -> dict:
+        return self.wait_until(lambda: (c := self.control(cls, name))["text"] == text and c,
+                               timeout, what=f"{name} text == {text!r}")
+
+    def info(self) -> dict:
+        return self.probe("info")[1]
+
+    def glyphs(self, face: str, text: str) -> dict:
+        return self.probe("glyphs", face, text)[1]
+
+    # ---- real X input
+
+    def xdotool(self, *args: str) -> None:
+        r = subprocess.run(["xdotool", *args], env=self.x_env(), stdin=subprocess.DEVNULL, capture_output=True,
+                           text=True, timeout=60)
+        if r.returncode != 0:
+            raise RuntimeError(f"xdotool {' '.join(args)} failed ({r.returncode}): {r.stdout} {r.stderr}")
+
+    def move(self, x: int, y: int) -> None:
+        self.xdotool("mousemove", str(x), str(y))
+
+    def click(self, x: int, y: int, button: int = 1, repeat: int = 1) -> None:
+        self.xdotool("mousemove", str(x), str(y), "click", "--repeat", str(repeat), str(button))
+
+    def mouse_down(self, x: int, y: int, button: int = 1) -> None:
+        self.xdotool("mousemove", str(x), str(y), "mousedown", str(button))
+
+    def mouse_up(self, x: int, y: int, button: int = 1) -> None:
+        self.xdotool("mousemove", str(x), str(y), "mouseup", str(button))
+
+    def type(self, text: str, delay_ms: int = 30) -> None:
+        self.xdotool("type", "--delay", str(delay_ms), "--", text)
+
+    def key(self, *keys: str, delay_ms: int = 30) -> None:
+        """X key names: Return, Tab, BackSpace, ctrl+a, Escape ..."""
+        self.xdotool("key", "--delay", str(delay_ms), *keys)
+
+    @staticmethod
+    def center(node: dict) -> tuple[int, int]:
+        x, y, w, h = node["rect"]
+        return x + w // 2, y + h // 2
+
+    def click_control(self, cls: str, name: str, button: int = 1) -> dict:
+        node = self.control(cls, name)
+        self.click(*self.center(node), button=button)
+        return node
+
+    # The notification area: with no tray on the display, Wine's X11 driver puts the icons
+    # in a small window of its own ("Wine System Tray") at the top left, one 20 px cell each.
+    TRAY_CLASS = "__winex11_standalone_tray"
+
+    def tray_icon_point(self, index: int = 0) -> tuple[int, int]:
+        self.wait_window(self.TRAY_CLASS, timeout=10)
+        tree = self.tree(self.TRAY_CLASS)
+        x, y, w, h = tree["client_screen"]
+        cell = 20
+        return x + index * cell + cell // 2, y + min(h, cell) // 2
+
+    def click_tray_icon(self, index: int = 0, button: int = 1) -> None:
+        self.click(*self.tray_icon_point(index), button=button)
+
+    # ---- pixels
+
+    def screenshot(self, path: str | Path | None = None, region: tuple[int, int, int, int] | None = None) -> Image:
+        """Grabs the screen (or region x, y, w, h); saves a PNG at path if given (relative: test folder)."""
+        self._n += 1
+        ppm = self.tmp / f"shot{self._n}.ppm"
+        crop = ["-crop", f"{region[2]}x{region[3]}+{region[0]}+{region[1]}", "+repage"] if region else []
+        subprocess.run([IMPORT, "-window", "root", *crop, "-depth", "8", f"ppm:{ppm}"], env=self.x_env(), check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        raw = ppm.read_bytes()
+        if path is not None:
+            path = Path(path)
+            if not path.is_absolute():
+                path = (self.test_dir or artifacts_root()) / path
+            path.parent.mkdir(parents=True, exist_ok=True)
+            subprocess.run([CONVERT, str(ppm), str(path)], check=True, timeout=60)
+        ppm.unlink()
+        return Image.from_ppm(raw, origin=(region[0], region[1]) if region else (0, 0))
+
+    def pixel(self, x: int, y: int) -> tuple[int, int, int]:
+        return self.screenshot(region=(x, y, 1, 1)).pixel(x, y)
+
+    # ---- X side
+
+    def x_geometry(self, wm_class: str) -> list[tuple[int, int, int, int]]:
+        """Geometries of mapped X windows whose WM_CLASS is wm_class (Wine uses the exe file name)."""
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.x_env(), capture_output=True, text=True,
+                              check=True).stdout
+        found = []
+        for m in re.finditer(r"^\s+(0x[0-9a-f]+) .*\(\"([^\"]*)\" \"[^\"]*\"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)",
+                             tree, re.M):
+            wid, cls, w, h, x, y = m.groups()
+            if cls.lower() != wm_class.lower():
+                continue
+            info = subprocess.run(["xwininfo", "-id", wid], env=self.x_env(), capture_output=True, text=True).stdout
+            if "IsViewable" in info:
+                found.append((int(x), int(y), int(w), int(h)))
+        return found
+
+
+# ---------------------------------------------------------------- unittest glue
+
+_shared: WineSession | None = None
+
+
+def shared_session() -> WineSession:
+    """One session for the whole run (set up on first use, closed at exit)."""
+    global _shared
+    if _shared is None:
+        s = WineSession(fresh_prefix=os.environ.get("ORAVIX_E2E_FRESH_PREFIX") == "1",
+                        keep=os.environ.get("ORAVIX_E2E_KEEP") == "1")
+        s.__enter__()
+        _shared = s
+        atexit.register(close_shared_session)
+    return _shared
+
+
+def close_shared_session() -> None:
+    global _shared
+    if _shared is not None:
+        s, _shared = _shared, None
+        s.close()
+
+
+def exe_under_test() -> str | None:
+    exe = os.environ.get("ORAVIX_E2E_EXE")
+    return str(Path(exe).resolve()) if exe else None
+
+
+def standin_exe() -> str | None:
+    exe = os.environ.get("ORAVIX_E2E_STANDIN")
+    return str(Path(exe).resolve()) if exe else None
+
+
+class E2ETestCase(unittest.TestCase):
+    """Each test gets fresh Wine processes (and its own artifact folder); the
+    display and prefix are shared across the run unless ORAVIX_E2E_FRESH_PREFIX=1."""
+
+    s: WineSession
+
+    @classmethod
+    def setUpClass(cls) -> None:
+        cls.s = shared_session()
+
+    def setUp(self) -> None:
+        self.artifacts = self.s.begin_test(self.id())
+        self.addCleanup(self.s.end_test)
+        self.addCleanup(self._last_screen)
+
+    def _last_screen(self) -> None:
+        try:
+            self.s.screenshot("end.png")
+        except Exception:
+            pass

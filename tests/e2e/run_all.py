@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Runs every tests/e2e/test_*.py in one process and one Wine session.
+
+  python3 tests/e2e/run_all.py [--exe oravix.exe] [--probe probe.exe] [--standin standin.exe]
+                               [--artifacts DIR] [--fresh-prefix] [--keep] [-k PATTERN]
+
+probe.exe and the stand-in are built with mingw-w64 when not given.
+Tests of the real program skip without --exe. The last line is
+"N passed, N failed, N skipped"; the exit code is non-zero on any failure.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+REPO = HERE.parent.parent
+CXX = os.environ.get("ORAVIX_MINGW_CXX", "x86_64-w64-mingw32-g++-posix")
+FLAGS = ["-std=c++20", "-O2", "-Wall", "-Wextra", "-s", "-static", "-municode"]
+
+
+def build(src: Path, out: Path, extra: list[str]) -> Path:
+    if not out.exists() or out.stat().st_mtime < src.stat().st_mtime:
+        out.parent.mkdir(parents=True, exist_ok=True)
+        subprocess.run([CXX, *FLAGS, str(src), "-o", str(out), *extra], check=True)
+    return out
+
+
+class TimedResult(unittest.TextTestResult):
+    def startTest(self, test):
+        self._t0 = time.monotonic()
+        super().startTest(test)
+
+    def stopTest(self, test):
+        super().stopTest(test)
+        self.stream.writeln(f"    {time.monotonic() - self._t0:5.1f} s  {test.id()}")
+        self.stream.flush()
+
+
+def main() -> int:
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--exe", help="oravix.exe under test")
+    ap.add_argument("--probe", help="probe.exe (built when missing)")
+    ap.add_argument("--standin", help="stand-in exe (built when missing)")
+    ap.add_argument("--artifacts", help="screenshots and logs (default build/e2e-artifacts)")
+    ap.add_argument("--fresh-prefix", action="store_true", help="a new Wine prefix for every test (+4 s each)")
+    ap.add_argument("--keep", action="store_true", help="keep the temporary prefix for a post-mortem")
+    ap.add_argument("-k", dest="patterns", action="append", help="only tests whose id contains this")
+    args = ap.parse_args()
+
+    tools = REPO / "build" / "e2e-tools"
+    probe = Path(args.probe) if args.probe else build(HERE / "probe.cpp", tools / "probe.exe", ["-mconsole", "-lgdi32"])
+    standin = Path(args.standin) if args.standin else build(
+        HERE / "fixtures" / "standin.cpp", tools / "standin.exe", ["-mwindows", "-lpowrprof"])
+    os.environ["ORAVIX_E2E_PROBE"] = str(probe.resolve())
+    os.environ["ORAVIX_E2E_STANDIN"] = str(standin.resolve())
+    if args.exe:
+        os.environ["ORAVIX_E2E_EXE"] = str(Path(args.exe).resolve())
+    if args.artifacts:
+        os.environ["ORAVIX_E2E_ARTIFACTS"] = str(Path(args.artifacts).resolve())
+    if args.fresh_prefix:
+        os.environ["ORAVIX_E2E_FRESH_PREFIX"] = "1"
+    if args.keep:
+        os.environ["ORAVIX_E2E_KEEP"] = "1"
+
+    sys.path.insert(0, str(HERE))
+    import harness  # noqa: E402  (needs the environment above)
+
+    loader = unittest.TestLoader()
+    if args.patterns:
+        loader.testNamePatterns = [f"*{p}*" for p in args.patterns]
+    suite = loader.discover(str(HERE), pattern="test_*.py", top_level_dir=str(HERE))
+
+    t0 = time.monotonic()
+    runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=TimedResult)
+    try:
+        result = runner.run(suite)
+    finally:
+        session = harness._shared
+        harness.close_shared_session()
+    if session is not None:
+        for k, v in session.timings.items():
+            print(f"{k}: {v:.1f} s")
+    print(f"e2e total: {time.monotonic() - t0:.1f} s; artifacts in {harness.artifacts_root()}")
+
+    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
+    skipped = len(result.skipped)
+    passed = result.testsRun - failed - skipped
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed or result.testsRun == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/native/engine_fixture.h"
+
+namespace oravix {
+namespace {
+
+using fixture::Harness;
+using Texts = std::vector<std::string>;
+
+std::string shown(int h, int m, int s) {
+    return " 剩余时间：" + std::to_string(h) + "时" + std::to_string(m) + "分" + std::to_string(s) + "秒后执行";
+}
+
+void enterCountdown(Harness& w, const char* h, const char* m, const char* s) {
+    w.type("编辑框1", h);
+    w.type("编辑框2", m);
+    w.type("编辑框3", s);
+}
+
+// Ticks until the power request; the number of the tick that made it, or 0.
+int ticksUntilPower(Harness& w, int limit) {
+    for (int k = 1; k <= limit; ++k) {
+        w.tick();
+        if (!w.powerRequests().empty()) return k;
+    }
+    return 0;
+}
+
+TEST(Countdown, FiveSecondsShowFiveToZeroThenPowerOnTheSeventhTick) {
+    Harness w(20, 0, 0);
+    enterCountdown(w, "", "", "5");
+    w.click("计时图形按钮");
+    for (const char* f : {"编辑框1", "编辑框2", "编辑框3", "计时图形按钮"}) EXPECT_FALSE(w.enabled(f)) << f;
+    EXPECT_EQ(w.period("时钟2"), 1000);
+
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        w.tick();
+        EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 6 - k));
+        EXPECT_EQ(w.caption(), std::to_string(6 - k));
+        EXPECT_TRUE(w.powerRequests().empty());
+    }
+    w.tick();
+    EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+    EXPECT_EQ(w.period("时钟2"), 0);
+    // Firing changes nothing else.
+    EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 0));
+    EXPECT_EQ(w.caption(), "0");
+    for (const char* f : {"编辑框1", "编辑框2", "编辑框3", "计时图形按钮"}) EXPECT_FALSE(w.enabled(f)) << f;
+    w.rt.advance(10000);
+    EXPECT_EQ(w.powerRequests().size(), 1u);
+}
+
+TEST(Countdown, EdgeCases) {
+    const struct {
+        const char* name;
+        const char *h, *m, *s;
+        const char* message;
+        std::string firstLabel;
+        const char* firstCaption;
+        int fireTick;  // 0: not within a minute
+    } cases[] = {
+        {"all fields empty", "", "", "", "时间输入错误", "", "Oravix", 0},
+        {"zero", "0", "0", "0", "", shown(0, 0, 0), "0", 2},
+        {"one hour", "1", "", "", "", shown(1, 0, 0), "3600", 3602},
+        {"ninety minutes", "", "90", "", "", shown(1, 30, 0), "5400", 5402},
+        {"five seconds", "", "", "5", "", shown(0, 0, 5), "5", 7},
+        {"everything at its largest", "99", "99", "99", "", shown(100, 40, 39), "362439", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness w(20, 0, 0);
+        enterCountdown(w, c.h, c.m, c.s);
+        w.click("计时图形按钮");
+        if (*c.message) {
+            EXPECT_EQ(w.messages(), Texts{std::string("message ") + c.message});
+            EXPECT_EQ(w.period("时钟2"), 0);
+            EXPECT_TRUE(w.enabled("编辑框1") && w.enabled("计时图形按钮"));
+        }
+        w.tick();
+        EXPECT_EQ(w.text("现在时间标签3"), c.firstLabel);
+        EXPECT_EQ(w.caption(), c.firstCaption);
+        if (c.fireTick == 0) {
+            w.rt.advance(60000);
+            EXPECT_TRUE(w.powerRequests().empty());
+        } else {
+            EXPECT_EQ(1 + ticksUntilPower(w, c.fireTick), c.fireTick);
+        }
+    }
+}
+
+TEST(Countdown, PauseAfterTickThreeContinuesFromTheSameCount) {
+    Harness w(20, 0, 0);
+    enterCountdown(w, "", "", "5");
+    w.click("计时图形按钮");
+    for (int k = 0; k < 3; ++k) w.tick();
+    EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 3));
+
+    w.click("超级按钮4");
+    EXPECT_EQ(w.text("超级按钮4"), "继续");
+    w.rt.advance(30000);
+    EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 3));
+    EXPECT_TRUE(w.powerRequests().empty());
+
+    w.click("超级按钮4");
+    EXPECT_EQ(w.text("超级按钮4"), "暂停");
+    w.tick();
+    EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 2));
+    EXPECT_EQ(1 + ticksUntilPower(w, 10), 4);  // the four ticks that were still due
+}
+
+TEST(Countdown, ArmedWhilePausedTheFirstPressOnlyRestoresTheCaption) {
+    Harness w(20, 0, 0);
+    w.click("超级按钮4");
+    enterCountdown(w, "", "", "5");
+    w.click("计时图形按钮");
+    EXPECT_EQ(w.text("超级按钮4"), "继续");
+    w.tick();
+    EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 5));
+
+    w.rt.advance(300);
+    w.click("超级按钮4");
+    EXPECT_EQ(w.text("超级按钮4"), "暂停");
+    w.rt.advance(700);  // the beat of the ticks is kept
+    EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 4));
+}
+
+TEST(Countdown, ASecondCountdownCountsItsFullLength) {
+    Harness w(20, 0, 0);
+    enterCountdown(w, "", "", "1");
+    w.click("计时图形按钮");
+    ASSERT_EQ(ticksUntilPower(w, 10), 3);
+    w.click("计时更改按钮");
+    for (const char* f : {"编辑框1", "编辑框2", "编辑框3", "计时图形按钮"}) EXPECT_TRUE(w.enabled(f)) << f;
+    w.clear("编辑框3");
+    w.type("编辑框3", "3");
+    w.rt.clearRequests();
+    w.click("计时图形按钮");
+    w.tick();
+    EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 3));
+    EXPECT_EQ(1 + ticksUntilPower(w, 10), 5);
+}
+
+TEST(Countdown, UsesTheSecondPagesPowerActionAtTheMomentOfFiring) {
+    Harness w(20, 0, 0);
+    enterCountdown(w, "", "", "0");
+    w.click("计时图形按钮");
+    w.click("待机1");
+    w.click("待机");  // the first page's choice is the clock schedule's
+    w.tick();
+    w.tick();
+    EXPECT_EQ(w.powerRequests(), Texts{"power 4 force"});
+}
+
+TEST(Countdown, ClockScheduleChangeButtonStopsAndClearsIt) {
+    Harness w(20, 0, 0);
+    enterCountdown(w, "1", "2", "3");
+    w.click("计时图形按钮");
+    w.tick();
+    w.click("定时更改按钮");
+    EXPECT_EQ(w.period("时钟2"), 0);
+    for (const char* f : {"编辑框1", "编辑框2", "编辑框3"}) {
+        EXPECT_EQ(w.text(f), "") << f;
+        EXPECT_TRUE(w.enabled(f)) << f;
+    }
+    EXPECT_FALSE(w.enabled("计时图形按钮"));
+    EXPECT_EQ(w.engine.state().countdownTotal, 3723);
+}
+
+// With no countdown to pause or continue, the button only turns its caption:
+// a stopped or fired countdown is not brought back.
+TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
+    using Setup = std::function<void(Harness&)>;
+    const struct {
+        const char* name;
+        Setup setup;
+    } cases[] = {
+        {"before the first arming", [](Harness&) {}},
+        {"after firing",
+         [](Harness& w) {
+             enterCountdown(w, "", "", "0");
+             w.click("计时图形按钮");
+             w.rt.advance(2000);
+         }},
+        {"after the change button",
+         [](Harness& w) {
+             enterCountdown(w, "", "", "3");
+             w.click("计时图形按钮");
+             w.tick();
+             w.click("计时更改按钮");
+         }},
+        {"paused, then the change button",
+         [](Harness& w) {
+             enterCountdown(w, "", "", "3");
+             w.click("计时图形按钮");
+             w.tick();
+             w.click("超级按钮4");
+             w.click("计时更改按钮");
+             w.click("超级按钮4");  // back to 暂停
+         }},
+        {"after the clock schedule's change button",
+         [](Harness& w) {
+             enterCountdown(w, "", "", "3");
+             w.click("计时图形按钮");
+             w.tick();
+             w.click("定时更改按钮");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness w(20, 0, 0);
+        c.setup(w);
+        const Texts before = w.rt.requests();
+        const std::string label = w.text("现在时间标签3");
+        for (const char* caption : {"继续", "暂停", "继续", "暂停"}) {
+            w.click("超级按钮4");
+            EXPECT_EQ(w.text("超级按钮4"), caption);
+            EXPECT_EQ(w.period("时钟2"), 0);
+        }
+        w.rt.advance(10000);
+        EXPECT_EQ(w.rt.requests(), before);
+        EXPECT_EQ(w.text("现在时间标签3"), label);
+    }
+}
+
+} // namespace
+} // namespace oravix

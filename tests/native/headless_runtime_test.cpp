@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/headless/headless_runtime.h"
+
+namespace oravix {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A small window with one control of each kind the input rules care about.
+struct Bench {
+    HeadlessRuntime rt{DateTime{2024, 5, 9, 8, 0, 0, 0}};
+    Texts events;
+
+    ControlDesc& add(WindowDesc& w, ControlKind kind, std::string name, std::string parent = "", int page = -1) {
+        ControlDesc c;
+        c.kind = kind;
+        c.name = name;
+        c.parent = std::move(parent);
+        c.page = page;
+        c.onClick = [this, name] { events.push_back("click " + name); };
+        c.onChanged = [this, name] { events.push_back("changed " + name + " " + rt.text("W", name)); };
+        c.onTick = [this, name] {
+            const DateTime t = rt.now();
+            events.push_back("tick " + name + " " + std::to_string(rt.monotonicMs()) + " " + std::to_string(t.second) +
+                             "." + std::to_string(t.millisecond));
+        };
+        w.controls.push_back(c);
+        return w.controls.back();
+    }
+
+    WindowDesc desc() {
+        WindowDesc w;
+        w.name = "W";
+        w.caption = "标题";
+        w.rect = {10, 20, 300, 194};
+        ControlDesc& digits = add(w, ControlKind::Edit, "digits");
+        digits.numbersOnly = true;
+        digits.maxLength = 2;
+        add(w, ControlKind::Edit, "short").maxLength = 3;
+        add(w, ControlKind::Edit, "fixed").readOnly = true;
+        add(w, ControlKind::PushButton, "top");
+        add(w, ControlKind::Tab, "tab");
+        add(w, ControlKind::PushButton, "onFirstPage", "tab", 0);
+        add(w, ControlKind::PushButton, "onSecondPage", "tab", 1);
+        add(w, ControlKind::GroupBox, "group");
+        add(w, ControlKind::Radio, "r1", "group").checked = 1;
+        add(w, ControlKind::Radio, "r2", "group");
+        add(w, ControlKind::Radio, "elsewhere");
+        add(w, ControlKind::Check, "check");
+        add(w, ControlKind::Timer, "t1").period = 1000;
+        add(w, ControlKind::Timer, "t2").period = 1000;
+        add(w, ControlKind::Timer, "stopped");
+        add(w, ControlKind::FileDialog, "dialog");
+        w.onDestroying = [this] { events.push_back("destroying W"); };
+        return w;
+    }
+
+    Bench() { rt.loadStartupWindow(desc()); }
+};
+
+TEST(HeadlessInput, TypingGoesCharacterByCharacterWithinTheEditsRules) {
+    const struct {
+        const char* control;
+        const char* typed;
+        const char* text;
+        Texts events;
+    } cases[] = {
+        {"digits", "1a2", "12", {"changed digits 1", "changed digits 12"}},
+        {"digits", "123", "12", {"changed digits 1", "changed digits 12"}},
+        {"digits", "-5", "5", {"changed digits 5"}},
+        {"short", "一二三四", "一二三", {"changed short 一", "changed short 一二", "changed short 一二三"}},
+        {"fixed", "x", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.typed);
+        Bench b;
+        b.rt.type("W", c.control, c.typed);
+        EXPECT_EQ(b.rt.text("W", c.control), c.text);
+        EXPECT_EQ(b.events, c.events);
+    }
+}
+
+TEST(HeadlessInput, ProgramWritesRunNoContentHandler) {
+    Bench b;
+    b.rt.setText("W", "digits", "99");
+    EXPECT_TRUE(b.events.empty());
+    b.rt.clearByUser("W", "digits");
+    b.rt.clearByUser("W", "digits");  // already empty: no change
+    EXPECT_EQ(b.events, Texts{"changed digits "});
+}
+
+TEST(HeadlessInput, OnlyReachableControlsTakeInput) {
+    const struct {
+        const char* name;
+        void (*prepare)(HeadlessRuntime&);
+        const char* control;
+        bool reached;
+    } cases[] = {
+        {"plain button", [](HeadlessRuntime&) {}, "top", true},
+        {"disabled", [](HeadlessRuntime& rt) { rt.setEnabled("W", "top", false); }, "top", false},
+        {"hidden", [](HeadlessRuntime& rt) { rt.setVisible("W", "top", false); }, "top", false},
+        {"window hidden", [](HeadlessRuntime& rt) { rt.setVisible("W", "", false); }, "top", false},
+        {"current tab page", [](HeadlessRuntime&) {}, "onFirstPage", true},
+        {"other tab page", [](HeadlessRuntime&) {}, "onSecondPage", false},
+        {"page switched", [](HeadlessRuntime& rt) { rt.setPage("W", "tab", 1); }, "onSecondPage", true},
+        {"tab hidden", [](HeadlessRuntime& rt) { rt.setVisible("W", "tab", false); }, "onFirstPage", false},
+        {"parent disabled", [](HeadlessRuntime& rt) { rt.setEnabled("W", "group", false); }, "r2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        c.prepare(b.rt);
+        EXPECT_EQ(b.rt.click("W", c.control), c.reached);
+        EXPECT_EQ(b.events.size(), c.reached ? 1u : 0u);
+    }
+    Bench b;
+    EXPECT_FALSE(b.rt.click("Gone", "top"));
+    EXPECT_THROW(b.rt.click("W", "typo"), std::logic_error);
+    EXPECT_THROW(b.rt.text("W", "typo"), std::logic_error);
+    EXPECT_THROW(b.rt.text("Gone", ""), std::logic_error);
+}
+
+TEST(HeadlessInput, RadiosGroupByParentAndChecksToggle) {
+    Bench b;
+    b.rt.setChecked("W", "elsewhere", 1);
+    b.rt.click("W", "r2");
+    EXPECT_EQ(b.rt.checked("W", "r1"), 0);
+    EXPECT_EQ(b.rt.checked("W", "r2"), 1);
+    EXPECT_EQ(b.rt.checked("W", "elsewhere"), 1);
+    b.rt.setChecked("W", "r1", 1);  // a program write leaves the sibling alone
+    EXPECT_EQ(b.rt.checked("W", "r2"), 1);
+    b.rt.click("W", "check");
+    EXPECT_EQ(b.rt.checked("W", "check"), 1);
+    b.rt.click("W", "check");
+    EXPECT_EQ(b.rt.checked("W", "check"), 0);
+}
+
+TEST(HeadlessTimers, TicksComeAtTheirMomentInDescriptionOrder) {
+    Bench b;
+    b.rt.advance(2500);
+    EXPECT_EQ(b.events, (Texts{"tick t1 1000 1.0", "tick t2 1000 1.0", "tick t1 2000 2.0", "tick t2 2000 2.0"}));
+    EXPECT_EQ(b.rt.monotonicMs(), 2500);
+    EXPECT_EQ(b.rt.now(), (DateTime{2024, 5, 9, 8, 0, 2, 500}));
+}
+
+TEST(HeadlessTimers, LateTicksAreCoalescedIntoOne) {
+    Bench b;
+    b.rt.advanceQuietly(3500);
+    EXPECT_TRUE(b.events.empty());
+    b.rt.advance(1000);
+    EXPECT_EQ(b.events, (Texts{"tick t1 3500 3.500", "tick t2 3500 3.500", "tick t1 4500 4.500", "tick t2 4500 4.500"}));
+}
+
+TEST(HeadlessTimers, TickTimerDeliversNowAndCountsAsTheLateTick) {
+    Bench b;
+    b.rt.advanceQuietly(300);
+    b.rt.tickTimer("W", "t1");  // early extra tick: the beat stays
+    EXPECT_EQ(b.rt.nextDue("W", "t1"), 1000);
+    b.rt.advanceQuietly(1000);
+    b.rt.tickTimer("W", "t1");  // the overdue one
+    EXPECT_EQ(b.rt.nextDue("W", "t1"), 2300);
+    EXPECT_THROW(b.rt.tickTimer("W", "stopped"), std::logic_error);
+}
+
+TEST(HeadlessTimers, PeriodChangesRestartAndStop) {
+    Bench b;
+    b.rt.advance(400);
+    b.rt.setPeriod("W", "stopped", 250);
+    b.rt.setPeriod("W", "t1", 0);
+    b.rt.setPeriod("W", "t2", 1000);
+    b.events.clear();
+    b.rt.advance(1000);
+    EXPECT_EQ(b.events, (Texts{"tick stopped 650 0.650", "tick stopped 900 0.900", "tick stopped 1150 1.150",
+                               "tick t2 1400 1.400", "tick stopped 1400 1.400"}));
+}
+
+TEST(HeadlessTimers, WallClockChangesLeaveMonotonicTime) {
+    Bench b;
+    b.rt.setWallClock(DateTime{2024, 5, 9, 9, 30, 0, 0});
+    EXPECT_EQ(b.rt.monotonicMs(), 0);
+    b.rt.advance(1000);
+    EXPECT_EQ(b.events.front(), "tick t1 1000 1.0");
+    EXPECT_EQ(b.rt.now().hour, 9);
+}
+
+TEST(HeadlessWaits, TimersTickInsideNestedWaits) {
+    Bench b;
+    WindowDesc box;
+    box.name = "Box";
+    box.onCreated = [&] { b.events.push_back("created Box"); };
+    box.onDestroying = [&] { b.events.push_back("destroying Box"); };
+    b.rt.onModal([&] { b.rt.advance(1000); });
+    b.rt.onMessageBox([&] { b.rt.advance(1000); });
+    b.rt.onProgram([&] { b.rt.advance(1000); });
+    b.rt.loadModal(box);
+    b.rt.messageBox("你好");
+    b.rt.startProgramAndWait("a.exe");
+    b.rt.startProgramAndWait("b.exe");  // no script left: returns at once
+    EXPECT_FALSE(b.rt.windowExists("Box"));
+    EXPECT_EQ(b.rt.monotonicMs(), 3000);
+    EXPECT_EQ(b.events.size(), 2u + 6u);
+    EXPECT_EQ(b.events[0], "created Box");
+    EXPECT_EQ(b.events[3], "destroying Box");
+    EXPECT_EQ(b.rt.requests(), (Texts{"open Box", "message 你好", "program a.exe", "program b.exe"}));
+}
+
+TEST(HeadlessWaits, ModalScriptCanCloseItsWindow) {
+    Bench b;
+    WindowDesc box;
+    box.name = "Box";
+    ControlDesc ok;
+    ok.kind = ControlKind::PushButton;
+    ok.name = "确定";
+    ok.onClick = [&] { b.rt.destroyWindow("Box"); };
+    box.controls.push_back(ok);
+    box.onDestroying = [&] { b.events.push_back("destroying Box"); };
+    b.rt.onModal([&] { EXPECT_TRUE(b.rt.click("Box", "确定")); });
+    b.rt.loadModal(box);
+    EXPECT_EQ(b.events, Texts{"destroying Box"});
+}
+
+TEST(HeadlessRequests, RecordServicesAndDialogs) {
+    Bench b;
+    b.rt.fileDialogAnswer(R"(C:\a.exe)");
+    EXPECT_EQ(b.rt.runFileDialog("W", "dialog"), R"(C:\a.exe)");
+    EXPECT_EQ(b.rt.runFileDialog("W", "dialog"), "");
+    b.rt.requestPower(PowerAction{2, true});
+    b.rt.requestPower(PowerAction{4, false});
+    b.rt.playMusic("m.mp3");
+    b.rt.playSound("open.wav");
+    EXPECT_EQ(b.rt.requests(), (Texts{"filedialog dialog", "filedialog dialog", "power 2 force", "power 4",
+                                      "music m.mp3", "sound open.wav"}));
+}
+
+TEST(HeadlessProcess, ExitUnwindsAndDestroyingTheStartWindowEndsTheLoop) {
+    Bench b;
+    EXPECT_EQ(expectExit([&] { b.rt.exitProcess(0); }), 0);
+    EXPECT_TRUE(b.rt.exited());
+    EXPECT_EQ(expectExit([] {}), std::nullopt);
+
+    EXPECT_NE(b.rt.nativeHandle("W"), 0u);
+    b.rt.destroyWindow("W");
+    EXPECT_TRUE(b.rt.loopEnded());
+    EXPECT_EQ(b.events, Texts{"destroying W"});
+    b.rt.advance(5000);  // its timers went with it
+    EXPECT_EQ(b.events.size(), 1u);
+}
+
+TEST(HeadlessProcess, NamedObjectsAreCountedAcrossProcesses) {
+    auto system = std::make_shared<HeadlessSystem>();
+    auto first = std::make_unique<HeadlessRuntime>(DateTime{}, system);
+    EXPECT_FALSE(first->openFileMappingA("我的程序"));
+    ASSERT_TRUE(first->createFileMappingA("我的程序"));
+    {
+        HeadlessRuntime second(DateTime{}, system);
+        const auto h = second.openFileMappingA("我的程序");
+        ASSERT_TRUE(h);
+        EXPECT_EQ(system->references("我的程序"), 2);
+        second.closeHandle(*h);
+        EXPECT_EQ(system->references("我的程序"), 1);
+        EXPECT_TRUE(second.openFileMappingA("我的程序"));
+    }  // the second process ends with its handle open
+    EXPECT_EQ(system->references("我的程序"), 1);
+    first.reset();
+    EXPECT_EQ(system->references("我的程序"), 0);
+
+    system->failCreation = true;
+    HeadlessRuntime third(DateTime{}, system);
+    EXPECT_FALSE(third.createFileMappingA("我的程序"));
+}
+
+} // namespace
+} // namespace oravix

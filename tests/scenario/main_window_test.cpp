@@ -1,0 +1,143 @@
+// The main window's menu bar, panels, command column and third-page browsing.
+#include "tests/scenario/app_fixture.h"
+
+namespace oravix::test {
+namespace {
+
+struct PanelState {
+    bool system, command, help;  // 外形框2, 外形框1, 外形框3
+};
+
+PanelState panels(HeadlessRuntime& rt) {
+    return {rt.visible(kMain, "外形框2"), rt.visible(kMain, "外形框1"), rt.visible(kMain, "外形框3")};
+}
+
+TEST_F(AppTest, MenuButtonsOpenTheirPanelUnderThemselves) {
+    struct Case {
+        const char* button;
+        const char* panel;
+        int left;
+    };
+    for (const Case& c : {Case{"超级按钮1", "外形框2", 5}, Case{"超级按钮2", "外形框1", 79}, Case{"超级按钮3", "外形框3", 153}}) {
+        SCOPED_TRACE(c.button);
+        rt.mouseMove(kMain, "标签1");
+        rt.mouseMove(kMain, c.button);
+        rt.click(kMain, c.button);
+        EXPECT_TRUE(rt.visible(kMain, c.panel));
+        EXPECT_EQ(rt.geometry(kMain, c.panel, Geometry::Left), c.left);
+        EXPECT_EQ(rt.geometry(kMain, c.panel, Geometry::Top), 44);
+        rt.click(kMain, c.button);  // a second click leaves it open
+        EXPECT_TRUE(rt.visible(kMain, c.panel));
+    }
+}
+
+TEST_F(AppTest, PointerMovesKeepAtMostOnePanelOpen) {
+    rt.mouseMove(kMain, "超级按钮2");
+    rt.click(kMain, "超级按钮2");
+    // From inside the command panel straight up onto 帮助: the command panel closes.
+    rt.mouseMove(kMain, "超级按钮11");
+    rt.mouseMove(kMain, "超级按钮3");
+    auto p = panels(rt);
+    EXPECT_FALSE(p.command);
+    rt.click(kMain, "超级按钮3");
+    p = panels(rt);
+    EXPECT_TRUE(p.help);
+    EXPECT_FALSE(p.system);
+    EXPECT_FALSE(p.command);
+    // Over the task area an open panel stays; over the background label all close.
+    rt.mouseMove(kMain, "外形框6");
+    EXPECT_TRUE(panels(rt).help);
+    rt.mouseMove(kMain, "标签1");
+    p = panels(rt);
+    EXPECT_FALSE(p.help || p.system || p.command);
+}
+
+TEST_F(AppTest, EntriesCloseTheirPanel) {
+    for (auto [button, entry, panel] : {std::tuple{"超级按钮3", "超级按钮14", "外形框3"}, std::tuple{"超级按钮3", "超级按钮13", "外形框3"},
+                                         std::tuple{"超级按钮3", "超级按钮15", "外形框3"}, std::tuple{"超级按钮1", "超级按钮5", "外形框2"}}) {
+        SCOPED_TRACE(entry);
+        rt.click(kMain, button);
+        rt.click(kMain, entry);
+        EXPECT_FALSE(rt.visible(kMain, panel));
+    }
+}
+
+TEST_F(AppTest, CommandPanelEntriesWithoutHandlerChangeNothing) {
+    rt.click(kMain, "超级按钮2");
+    for (auto entry : {"超级按钮8", "超级按钮9", "超级按钮10", "超级按钮12"}) rt.click(kMain, entry);
+    EXPECT_TRUE(rt.visible(kMain, "外形框1"));
+    EXPECT_TRUE(rt.requests().empty());
+}
+
+TEST_F(AppTest, HiddenWindowStillFiresItsSchedule) {
+    const std::function<void()> hides[] = {
+        [&] { rt.click(kMain, "图形按钮4"); },
+        [&] {
+            rt.click(kMain, "超级按钮1");
+            rt.click(kMain, "超级按钮6");
+        },
+        [&] {
+            rt.click(kMain, "超级按钮2");
+            rt.leftDown(kMain, "超级按钮11");
+        },
+    };
+    for (const auto& hide : hides) {
+        rt.setVisible(kMain, "", true);
+        rt.setWallClock(at(10, 0, 0));
+        rt.clearRequests();
+        rt.type(kMain, "时编辑框", "23");
+        rt.click(kMain, "定时图形按钮");
+        hide();
+        EXPECT_FALSE(rt.visible(kMain, ""));
+        rt.setWallClock(at(22, 59, 59));
+        rt.advance(1000);
+        EXPECT_EQ(rt.requests(), std::vector<std::string>{"power 1 force"});
+        rt.clearByUser(kMain, "时编辑框");
+    }
+}
+
+TEST_F(AppTest, BrowsingFillsThePathButNotTheCheckBox) {
+    rt.setPage(kMain, "选择夹1", 2);
+    rt.fileDialogAnswer("C:\\工具\\备份.exe");
+    rt.click(kMain, "图形按钮2");
+    EXPECT_EQ(rt.text(kMain, "运行程序编辑框"), "C:\\工具\\备份.exe");
+    EXPECT_EQ(rt.checked(kMain, "运行程序选择框"), 0);
+
+    rt.fileDialogAnswer("D:\\音乐\\晚安.mp3");
+    rt.click(kMain, "图形按钮7");
+    EXPECT_EQ(rt.text(kMain, "播放音乐编辑框"), "D:\\音乐\\晚安.mp3");
+    EXPECT_EQ(rt.checked(kMain, "播放音乐选择框"), 0);
+    EXPECT_EQ(rt.requests(), (std::vector<std::string>{"filedialog 程序通用对话框", "filedialog 音乐通用对话框"}));
+}
+
+TEST_F(AppTest, FieldsTakeTwoDigitsAtMost) {
+    for (auto field : {"时编辑框", "分编辑框", "秒编辑框", "编辑框1", "编辑框2", "编辑框3"}) {
+        SCOPED_TRACE(field);
+        if (std::string_view(field).starts_with("编辑框")) rt.setPage(kMain, "选择夹1", 1); else rt.setPage(kMain, "选择夹1", 0);
+        rt.type(kMain, field, "1a2-3.");
+        EXPECT_EQ(rt.text(kMain, field), "12");
+    }
+}
+
+TEST_F(AppTest, ThePagesShareTheTargets) {
+    rt.type(kMain, "时编辑框", "23");
+    rt.type(kMain, "分编辑框", "30");
+    rt.type(kMain, "秒编辑框", "0");
+    rt.setPage(kMain, "选择夹1", 2);
+    rt.type(kMain, "时编辑框1", "7");
+    const auto& s = first->app.engine().state();
+    EXPECT_EQ(s.targetHour, 7);
+    EXPECT_EQ(s.targetMinute, 30);
+    EXPECT_EQ(s.targetSecond, 0);
+}
+
+TEST_F(AppTest, SelectingARestartOnOnePageLeavesTheOtherPage) {
+    rt.setPage(kMain, "选择夹1", 1);
+    rt.click(kMain, "重启1");
+    EXPECT_EQ(rt.checked(kMain, "关机1"), 0);
+    EXPECT_EQ(rt.checked(kMain, "重启1"), 1);
+    EXPECT_EQ(rt.checked(kMain, "关机"), 1);
+}
+
+}  // namespace
+}  // namespace oravix::test

@@ -1,0 +1,166 @@
+// Start-up, the single-instance guard and every way out.
+#include "tests/scenario/app_fixture.h"
+#include "ui/windows.h"
+
+namespace oravix::test {
+namespace {
+
+TEST_F(AppTest, FirstStartShowsTheWindowFilledAndTheSplash) {
+    EXPECT_EQ(rt.geometry(kMain, "", Geometry::Left), 50);
+    EXPECT_EQ(rt.geometry(kMain, "", Geometry::Top), 50);
+    EXPECT_EQ(rt.geometry(kMain, "", Geometry::Width), 300);
+    EXPECT_EQ(rt.geometry(kMain, "", Geometry::Height), 194);
+    EXPECT_EQ(rt.text(kMain, "时间标签"), "2025年1月1日");
+    EXPECT_EQ(rt.text(kMain, "时间标签1"), "2025年1月1日");
+    for (auto label : {"现在时间标签", "现在时间标签1", "现在时间标签2"})
+        EXPECT_EQ(rt.text(kMain, label), " 现在时间：2025-01-01 10:00:00") << label;
+    EXPECT_TRUE(rt.visible(kMain, "图片框2"));
+    EXPECT_EQ(rt.geometry(kMain, "图片框2", Geometry::Left), 43);
+    EXPECT_EQ(rt.geometry(kMain, "图片框2", Geometry::Top), 30);
+    EXPECT_EQ(rt.page(kMain, "选择夹1"), 0);
+    EXPECT_EQ(rt.checked(kMain, "关机"), 1);
+    EXPECT_EQ(rt.checked(kMain, "关机1"), 1);
+    EXPECT_EQ(rt.text(kMain, "超级按钮4"), "暂停");
+    EXPECT_TRUE(rt.requests().empty());
+}
+
+TEST_F(AppTest, ClocksRefreshEverySecond) {
+    rt.advance(1000);
+    EXPECT_EQ(rt.text(kMain, "现在时间标签2"), " 现在时间：2025-01-01 10:00:01");
+    rt.advance(2000);
+    EXPECT_EQ(rt.text(kMain, "现在时间标签"), " 现在时间：2025-01-01 10:00:03");
+}
+
+TEST_F(AppTest, SplashGoesAfterThreeSecondsOrOnAPress) {
+    rt.advance(2500);
+    EXPECT_TRUE(rt.visible(kMain, "图片框2"));
+    rt.advance(500);
+    EXPECT_FALSE(rt.visible(kMain, "图片框2"));
+
+    Process other(std::make_shared<HeadlessSystem>());
+    other.start();
+    other.rt.leftDown(kMain, "图片框2");
+    EXPECT_FALSE(other.rt.visible(kMain, "图片框2"));
+}
+
+TEST_F(AppTest, SecondCopyIsRefusedAndEitherButtonEndsIt) {
+    for (auto button : {"图形按钮1", "图形按钮2"}) {
+        SCOPED_TRACE(button);
+        Process second(system);
+        std::string shown;
+        second.rt.onModal([&] {
+            shown = second.rt.text("AlreadyRunningBox", "编辑框1");
+            second.rt.click("AlreadyRunningBox", button);
+        });
+        EXPECT_EQ(second.start(), 0);
+        EXPECT_TRUE(second.rt.exited());
+        EXPECT_EQ(second.rt.exitCode(), 0);
+        EXPECT_EQ(shown, "程序已经在运行啦！");
+        EXPECT_EQ(second.rt.requests(),
+                  (std::vector<std::string>{"open AlreadyRunningBox", "sound open.wav", "sound close.wav", "exit 0"}));
+    }
+    // The first copy is untouched.
+    EXPECT_TRUE(rt.windowExists(kMain));
+    EXPECT_TRUE(rt.visible(kMain, ""));
+    EXPECT_TRUE(rt.requests().empty());
+}
+
+TEST_F(AppTest, StartAfterTheFirstHasEndedRunsNormally) {
+    first.reset();
+    Process again(system);
+    EXPECT_EQ(again.start(), 0);
+    EXPECT_FALSE(again.rt.exited());
+    EXPECT_TRUE(again.rt.requests().empty());
+    Process third(system);
+    third.rt.onModal([&] { third.rt.click("AlreadyRunningBox", "图形按钮1"); });
+    third.start();
+    EXPECT_TRUE(third.rt.exited());
+}
+
+TEST(Guard, AnswersOneZeroOrMinusOne) {
+    auto system = std::make_shared<HeadlessSystem>();
+    Process a(system), b(system);
+    EXPECT_EQ(a.app.checkAlreadyRunning(kInstanceObjectName), 0);
+    EXPECT_EQ(b.app.checkAlreadyRunning(kInstanceObjectName), 1);
+
+    auto broken = std::make_shared<HeadlessSystem>();
+    broken->failCreation = true;
+    Process c(broken);
+    EXPECT_EQ(c.app.checkAlreadyRunning(kInstanceObjectName), -1);
+    // Start-up goes on as for a first copy.
+    EXPECT_EQ(c.start(), 0);
+    EXPECT_FALSE(c.rt.exited());
+    EXPECT_EQ(c.rt.geometry(kMain, "", Geometry::Width), 300);
+}
+
+TEST(Guard, RefusedCopyWhoseFirstEndedMeanwhileShowsTheStoredText) {
+    auto system = std::make_shared<HeadlessSystem>();
+    auto first = std::make_unique<Process>(system);
+    first->start();
+    Process second(system);
+    EXPECT_EQ(second.app.checkAlreadyRunning(kInstanceObjectName), 1);
+    first.reset();  // the first copy ends before the box's own test
+    std::string shown;
+    second.rt.onModal([&] {
+        shown = second.rt.text("AlreadyRunningBox", "编辑框1");
+        second.rt.click("AlreadyRunningBox", "图形按钮2");
+    });
+    second.act([&] { second.rt.loadModal(alreadyRunningBoxDesc(second.app)); });
+    EXPECT_EQ(shown, "获取信息失败！请告知我们！");
+    EXPECT_EQ(second.rt.exitCode(), 0);
+}
+
+struct ExitCase {
+    const char* what;
+    std::function<void(HeadlessRuntime&)> act;
+};
+
+TEST_F(AppTest, EveryExitEndsTheLoopWithoutAPowerAction) {
+    const ExitCase cases[] = {
+        {"close button", [](HeadlessRuntime& r) { r.click(kMain, "图形按钮1"); }},
+        {"退出 button", [](HeadlessRuntime& r) { r.click(kMain, "图形按钮6"); }},
+        {"press on the third page's background",
+         [](HeadlessRuntime& r) {
+             r.setPage(kMain, "选择夹1", 2);
+             r.leftDown(kMain, "外形框5");
+         }},
+        {"press on the second page's background",
+         [](HeadlessRuntime& r) {
+             r.setPage(kMain, "选择夹1", 1);
+             r.leftDown(kMain, "外形框4");
+         }},
+        {"退出程序 entry",
+         [](HeadlessRuntime& r) {
+             r.click(kMain, "超级按钮1");
+             r.click(kMain, "超级按钮7");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+        p.start();
+        // An armed schedule and a running countdown are dropped without a question.
+        p.rt.type(kMain, "时编辑框", "10");
+        p.rt.type(kMain, "分编辑框", "0");
+        p.rt.type(kMain, "秒编辑框", "5");
+        p.rt.click(kMain, "定时图形按钮");
+        p.act([&] { c.act(p.rt); });
+        EXPECT_FALSE(p.rt.windowExists(kMain));
+        EXPECT_TRUE(p.rt.loopEnded());
+        EXPECT_FALSE(p.rt.windowExists("ExitHelperWindow"));
+        p.rt.advance(10000);
+        for (const auto& r : p.rt.requests()) EXPECT_NE(r.rfind("power", 0), 0u) << r;
+    }
+}
+
+TEST_F(AppTest, ExitEntryClosesItsPanelAndUsesTheHelperWindow) {
+    rt.click(kMain, "超级按钮1");
+    EXPECT_TRUE(rt.visible(kMain, "外形框2"));
+    rt.click(kMain, "超级按钮7");
+    EXPECT_EQ(rt.requests(), (std::vector<std::string>{"open ExitHelperWindow"}));
+    EXPECT_FALSE(rt.windowExists(kMain));
+    EXPECT_TRUE(rt.loopEnded());
+}
+
+}  // namespace
+}  // namespace oravix::test
