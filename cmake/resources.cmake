@@ -10,7 +10,7 @@ string(APPEND _rc "1 24 \"${PROJECT_SOURCE_DIR}/cmake/oravix.manifest\"\n")
 foreach(f IN LISTS ORAVIX_ASSET_FILES)
     get_filename_component(n ${f} NAME)
     string(TOUPPER ${n} N)
-    string(APPEND _rc "\"${N}\" RCDATA \"${f}\"\n")
+    string(APPEND _rc "${N} RCDATA \"${f}\"\n")
 endforeach()
 string(APPEND _rc [=[
 VS_VERSION_INFO VERSIONINFO
