@@ -13,6 +13,7 @@ Stdlib only. Everything the session starts is ended by PID or by
 from __future__ import annotations
 
 import atexit
+import ctypes
 import json
 import os
 import re
@@ -22,7 +23,7 @@ import subprocess
 import tempfile
 import time
 import unittest
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -96,6 +97,24 @@ def _locale_path() -> str | None:
             pass  # a parallel run got there first
         shutil.rmtree(tmp, ignore_errors=True)
     return str(root)
+
+
+def _die_with_parent() -> None:
+    # If the test runner is killed outright, what it started goes too (Linux prctl).
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _remove_stale_sessions() -> None:
+    """Prefixes left by runs that were killed before they could clean up."""
+    for d in Path(tempfile.gettempdir()).glob("oravix-e2e-*"):
+        try:
+            pid = int((d / "owner.pid").read_text())
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            shutil.rmtree(d, ignore_errors=True)
+        except (OSError, ValueError):
+            pass  # another user's, or just being created
 
 
 def _reg_file(text: str, path: Path) -> None:
@@ -256,8 +275,9 @@ class ProbeError(RuntimeError):
 class WineSession:
     """Xvfb + private Wine prefix + the processes started in it.
 
-    fresh_prefix=True gives each begin_test() a new prefix copied from the
-    booted one (about 4 s) instead of reusing one prefix with fresh processes.
+    The prefix is booted once (10-15 s) as a template; tests run in a copy of it.
+    fresh_prefix=True gives each begin_test() a new copy (0.5-4 s) instead of
+    reusing one prefix with fresh processes.
     """
 
     def __init__(self, probe: str | Path | None = None, *, fresh_prefix: bool = False, keep: bool = False,
@@ -296,16 +316,28 @@ class WineSession:
         self.close()
 
     def start(self) -> None:
+        _remove_stale_sessions()
         self.tmp = Path(tempfile.mkdtemp(prefix="oravix-e2e-"))
+        (self.tmp / "owner.pid").write_text(str(os.getpid()))
         self.logs = self.tmp / "logs"
         self.logs.mkdir()
+        (self.tmp / "home").mkdir()
         self.locpath = _locale_path()
         self._start_xvfb()
         t = time.monotonic()
-        self.template = self.tmp / "prefix"
+        self.template = self.tmp / "template"
         self.prefix = self.template
         self._boot_prefix()
         self.timings["prefix_boot"] = time.monotonic() - t
+        self._new_prefix()
+
+    def _new_prefix(self) -> None:
+        """A copy of the booted template, so tests never change the template."""
+        self._n += 1
+        self.prefix = self.tmp / f"prefix{self._n}"
+        t = time.monotonic()
+        subprocess.run(["cp", "-a", str(self.template), str(self.prefix)], check=True)
+        self.timings["prefix_copy"] = time.monotonic() - t
 
     def close(self) -> None:
         if self.prefix is not None:
@@ -331,7 +363,8 @@ class WineSession:
         try:
             self.xvfb = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp",
-                 "-noreset"], pass_fds=(fd,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                 "-noreset"], pass_fds=(fd,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                preexec_fn=_die_with_parent)
         finally:
             os.close(fd)
             log.close()
@@ -343,9 +376,11 @@ class WineSession:
         self.display = ":" + numfile.read_text().split()[0]
 
     def env(self, debug: str | None = None) -> dict[str, str]:
-        e = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k not in ("LANGUAGE", "LOCPATH")}
-        e.update(WINEPREFIX=str(self.prefix), DISPLAY=self.display, LANG=LOCALE, WINEDEBUG=debug or self.debug,
-                 WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win64")
+        e = {k: v for k, v in os.environ.items()
+             if not k.startswith(("LC_", "XDG_", "WINE")) and k not in ("LANGUAGE", "LOCPATH")}
+        # A private HOME: wineboot links Desktop, Documents etc. in the prefix to HOME.
+        e.update(HOME=str(self.tmp / "home"), WINEPREFIX=str(self.prefix), DISPLAY=self.display, LANG=LOCALE,
+                 WINEDEBUG=debug or self.debug, WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win64")
         if self.locpath:
             e["LOCPATH"] = self.locpath
         return e
@@ -361,8 +396,9 @@ class WineSession:
     def _ensure_server(self) -> None:
         # Wine's background services inherit the standard handles of whatever starts the
         # server; start it on its own with /dev/null so they never hold a test's files.
+        # It outlives its last process by 30 s only, so a killed run leaves nothing behind.
         if not self.server_up:
-            subprocess.run([WINESERVER, "-p"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            subprocess.run([WINESERVER, "-p30"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, env=self.env(), timeout=30)
             self.server_up = True
 
@@ -374,7 +410,8 @@ class WineSession:
         out = self.logs / "hold.out"
         with open(out, "wb") as fo:
             self.holder = subprocess.Popen([WINE, self.probe_exe, "hold"], stdin=subprocess.DEVNULL, stdout=fo,
-                                           stderr=subprocess.DEVNULL, env=self.env("-all"), cwd=self.tmp)
+                                           stderr=subprocess.DEVNULL, env=self.env("-all"), cwd=self.tmp,
+                                           preexec_fn=_die_with_parent)
         deadline = time.monotonic() + 60
         while b"ready" not in out.read_bytes():
             if self.holder.poll() is not None or time.monotonic() > deadline:
@@ -387,9 +424,21 @@ class WineSession:
         if rc != 0:
             raise RuntimeError(f"wineboot -i failed ({rc}), see {self.logs}/wineboot.err")
         reg = [r"[HKEY_CURRENT_USER\Software\Wine\Debug]", f'"RelayInclude"={_reg_str(RELAY_INCLUDE)}', "",
+               # No window manager runs here: Wine would wait 2 s for one on every hide or
+               # destroy of a managed window. Unmanaged, Wine draws frames itself.
+               r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Managed"="N"', "",
                r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
         reg += [f"{_reg_str(k)}={_reg_str(v)}" for k, v in FONT_REPLACEMENTS.items()]
         self.reg_import("\n".join(reg) + "\n")
+        # Wine does not find its own fonts where Debian puts them; without Marlett, caption
+        # buttons, scroll and combo box arrows and check marks show as letters.
+        for font in ["marlett.ttf"]:
+            src = Path("/usr/share/wine/fonts") / font
+            if src.exists():
+                shutil.copy(src, self.prefix / "drive_c" / "windows" / "Fonts" / font)
+        # Restart everything so every process reads the settings above, and the
+        # server writes the registry to disk (a copyable template).
+        self.end_processes()
 
     def reg_import(self, text: str) -> None:
         """Imports .reg body text (without the header line) into the prefix."""
@@ -421,21 +470,16 @@ class WineSession:
             self.holder = None
         self.server_up = False
 
-    def begin_test(self, test_id: str) -> Path:
-        """Per-test start: its artifact folder and, in fresh-prefix mode, a new prefix."""
+    def begin_test(self, test_id: str, fresh_prefix: bool = False) -> Path:
+        """Per-test start: its artifact folder and, if asked (or in fresh-prefix mode), a new prefix."""
         self.test_dir = artifacts_root() / re.sub(r"[^\w.-]", "_", test_id)
         shutil.rmtree(self.test_dir, ignore_errors=True)
         self.test_dir.mkdir(parents=True)
         self.move(SCREEN[0] - 1, SCREEN[1] - 1)  # no hover effects or tooltips left from the last test
-        if self.fresh_prefix:
+        if fresh_prefix or self.fresh_prefix:
             self.end_processes()
-            if self.prefix != self.template:
-                shutil.rmtree(self.prefix, ignore_errors=True)
-            self._n += 1
-            self.prefix = self.tmp / f"prefix{self._n}"
-            t = time.monotonic()
-            subprocess.run(["cp", "-a", str(self.template), str(self.prefix)], check=True)
-            self.timings["prefix_copy"] = time.monotonic() - t
+            shutil.rmtree(self.prefix, ignore_errors=True)
+            self._new_prefix()
         return self.test_dir
 
     def end_test(self) -> None:
@@ -454,12 +498,12 @@ class WineSession:
         name = name or f"{Path(exe).stem}-{self._n}"
         where = self.test_dir or self.logs
         out, err = where / f"{name}.out", where / f"{name}.err"
-        e = self.env(RELAY_DEBUG if relay else debug)
+        e = self.env(",".join(filter(None, [RELAY_DEBUG if relay else None, debug])) or None)
         if env:
             e.update(env)
         with open(out, "wb") as fo, open(err, "wb") as fe:
             proc = subprocess.Popen([WINE, str(exe), *args], stdin=subprocess.DEVNULL, stdout=fo, stderr=fe, env=e,
-                                    cwd=str(cwd or self.tmp))
+                                    cwd=str(cwd or self.tmp), preexec_fn=_die_with_parent)
         app = App(self, proc, str(exe), out, err, relay)
         self.apps.append(app)
         return app
@@ -488,7 +532,7 @@ class WineSession:
         """Every named control under the window of class cls, by name."""
         root = self.tree(cls)
         if root is None:
-            raise ProbeError(f"no visible window of class {cls}")
+            raise ProbeError(f"no window of class {cls}")
         found: dict[str, dict] = {}
 
         def walk(node):
@@ -678,16 +722,19 @@ def standin_exe() -> str | None:
 
 class E2ETestCase(unittest.TestCase):
     """Each test gets fresh Wine processes (and its own artifact folder); the
-    display and prefix are shared across the run unless ORAVIX_E2E_FRESH_PREFIX=1."""
+    display and prefix are shared across the run. A class whose tests need a
+    clean registry and C: drive sets fresh_prefix = True (about 0.5-4 s a test);
+    ORAVIX_E2E_FRESH_PREFIX=1 does it for all."""
 
     s: WineSession
+    fresh_prefix = False
 
     @classmethod
     def setUpClass(cls) -> None:
         cls.s = shared_session()
 
     def setUp(self) -> None:
-        self.artifacts = self.s.begin_test(self.id())
+        self.artifacts = self.s.begin_test(self.id(), self.fresh_prefix)
         self.addCleanup(self.s.end_test)
         self.addCleanup(self._last_screen)
 

@@ -3,7 +3,7 @@
 // sends input; reading texts and check states is all it asks of the windows.
 //
 //   probe list [--all]              visible top-level "Oravix.*" windows (--all: every top-level window)
-//   probe tree <Class>              that window and all its descendants
+//   probe tree <Class>              that window (a visible one first, else a hidden one) and all its descendants
 //   probe wait <Class> <seconds>    wait until a visible window of that class exists, then print it as in list
 //   probe gone <Class> <seconds>    wait until no visible window of that class exists
 //   probe focus                     the foreground window and the focused control
@@ -172,17 +172,14 @@ void nodeJson(HWND h, HWND focus, int depth, std::string& out) {
 struct Found {
     std::vector<HWND> windows;
     const wchar_t* cls = nullptr;  // exact class, or null for the prefix match
-    bool all = false;
+    bool all = false;              // hidden ones too (and, without cls, every class)
 };
 
 BOOL CALLBACK collect(HWND h, LPARAM lp) {
     auto* f = reinterpret_cast<Found*>(lp);
     std::wstring cls = className(h);
-    if (f->cls) {
-        if (cls == f->cls && IsWindowVisible(h)) f->windows.push_back(h);
-    } else if (f->all || (cls.rfind(kPrefix, 0) == 0 && IsWindowVisible(h))) {
-        f->windows.push_back(h);
-    }
+    bool shown = f->all || IsWindowVisible(h);
+    if (f->cls ? cls == f->cls && shown : f->all || (cls.rfind(kPrefix, 0) == 0 && shown)) f->windows.push_back(h);
     return TRUE;
 }
 
@@ -235,7 +232,10 @@ int glyphs(const std::wstring& face, const std::wstring& text) {
         ncm.cbSize = sizeof ncm;
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
         LOGFONTW lf = ncm.lfMessageFont;
-        if (face != L"@message") lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+        if (face != L"@message") {
+            lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+            lf.lfCharSet = DEFAULT_CHARSET;
+        }
         font = CreateFontIndirectW(&lf);
         owned = true;
     }
@@ -272,6 +272,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (cmd == L"tree" && argc == 3) {
         auto wins = topWindows(argv[2]);
+        if (wins.empty()) wins = topWindows(argv[2], true);
         if (wins.empty()) {
             emit("null");
             return 1;

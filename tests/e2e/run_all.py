@@ -11,6 +11,7 @@ Tests of the real program skip without --exe. The last line is
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -28,6 +29,10 @@ def build(src: Path, out: Path, extra: list[str]) -> Path:
         out.parent.mkdir(parents=True, exist_ok=True)
         subprocess.run([CXX, *FLAGS, str(src), "-o", str(out), *extra], check=True)
     return out
+
+
+def _terminated(signum, frame):
+    raise KeyboardInterrupt
 
 
 class TimedResult(unittest.TextTestResult):
@@ -67,6 +72,8 @@ def main() -> int:
     if args.keep:
         os.environ["ORAVIX_E2E_KEEP"] = "1"
 
+    # ctest's timeout sends SIGTERM: unwind so the session ends its Xvfb and Wine.
+    signal.signal(signal.SIGTERM, _terminated)
     sys.path.insert(0, str(HERE))
     import harness  # noqa: E402  (needs the environment above)
 
