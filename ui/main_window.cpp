@@ -14,7 +14,7 @@ constexpr Color kPanelOutline = rgb(0x808080);
 constexpr Color kDateColor = rgb(0x800000);
 constexpr Color kUnitPurple = rgb(0x9000FF);
 constexpr Color kUnitMaroon = rgb(0x800000);
-constexpr const char* kTitleText = "    Oravix  版本：V0401 作者：Oravix 开发组";
+constexpr const char* kTitleText = "    Oravix  版本：V0401 作者：Oravix";
 constexpr const char* kWaitingClock = "      获取当前时间数据,请稍后...";
 constexpr const char* kWelcome = "    欢迎访问 oravix.example.org";
 

@@ -38,7 +38,9 @@ WindowDesc alreadyRunningBoxDesc(App& app) {
     auto& frame = c.add(ControlKind::Shape, "外形框1", "", {2, 2, 196, 117});
     frame.outline = rgb(0x808080);
     frame.background = kFace;
-    c.add(ControlKind::Label, "标签1", "", {0, 0, 200, 121}).border = Border::Raised;
+    auto& edge = c.add(ControlKind::Label, "标签1", "", {0, 0, 200, 121});
+    edge.border = Border::Raised;
+    edge.transparent = true;
     w.controls = c.take();
     return w;
 }

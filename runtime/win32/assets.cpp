@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -93,9 +94,10 @@ public:
     IconPicture(std::span<const std::byte> data, std::vector<IconDirEntry> entries)
         : data_(data), entries_(std::move(entries)) {}
 
-    void drawFit(HDC dc, const RECT& box, double) const override {
-        const int avail = std::min(box.right - box.left, box.bottom - box.top);
-        const int size = fitting(avail);
+    void drawFit(HDC dc, const RECT& box, double scale) const override {
+        // Choose as at 96 DPI, then scale: a 20-pixel box shows the 16-pixel image.
+        const int avail = static_cast<int>(std::min(box.right - box.left, box.bottom - box.top) / scale);
+        const int size = std::max(1, static_cast<int>(fitting(avail) * scale + 0.5));
         HICON h = icon(size);
         if (!h) return;
         const int x = box.left + (box.right - box.left - size) / 2, y = box.top + (box.bottom - box.top - size) / 2;
@@ -173,7 +175,7 @@ std::span<const std::byte> AssetStore::bytes(std::string_view name) const {
     std::wstring id = widen(name);
     for (auto& c : id)
         if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-    HRSRC res = FindResourceW(instance_, id.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HRSRC res = FindResourceW(instance_, id.c_str(), RT_RCDATA);
     if (!res) return {};
     HGLOBAL loaded = LoadResource(instance_, res);
     const void* p = loaded ? LockResource(loaded) : nullptr;

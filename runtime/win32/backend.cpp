@@ -15,6 +15,14 @@ using std::min;
 
 namespace oravix::win32 {
 
+std::wstring windowText(HWND h) {
+    const int n = GetWindowTextLengthW(h);
+    if (n <= 0) return {};
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    s.resize(static_cast<size_t>(GetWindowTextW(h, s.data(), n + 1)));
+    return s;
+}
+
 HBRUSH Control::brushFor(COLORREF c) {
     if (!brush || brushColor != c) {
         brush.reset(CreateSolidBrush(c));
@@ -34,11 +42,14 @@ Backend::Backend(HINSTANCE instance) : instance_(instance), assets_(instance) {
     }
     registerControlClasses(instance_);
 
-    NONCLIENTMETRICSW ncm{};
-    ncm.cbSize = sizeof ncm;
-    OwnedFont f;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) f.reset(CreateFontIndirectW(&ncm.lfMessageFont));
-    if (!f) f.reset(CreateFontW(-px(12), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg 2"));
+    // The dialog font of Chinese Windows, 宋体 9 pt: its half-width spaces are what
+    // the texts' leading blanks were measured in (the title clears its icon).
+    OwnedFont f(CreateFontW(-px(12), 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体"));
+    if (!f) {
+        LOGFONTW lf{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+        f.reset(CreateFontIndirectW(&lf));
+    }
     defaultFont_ = f.get();
     fonts_.emplace(L"", std::move(f));
 }
@@ -233,6 +244,9 @@ void Backend::createControl(Window& w, Control& c, int id) {
     switch (d.kind) {
     case ControlKind::Edit:
         if (d.maxLength > 0) SendMessageW(c.hwnd, EM_LIMITTEXT, static_cast<WPARAM>(d.maxLength), 0);
+        // Narrow margins: a two-digit field is only 18 pixels wide.
+        SendMessageW(c.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(1), px(1)));
+        c.lastText = windowText(c.hwnd);
         break;
     case ControlKind::Radio:
     case ControlKind::Check: SendMessageW(c.hwnd, BM_SETCHECK, static_cast<WPARAM>(d.checked), 0); break;
@@ -248,6 +262,8 @@ void Backend::createControl(Window& w, Control& c, int id) {
             item.pszText = caption.data();
             SendMessageW(c.hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
         }
+        // A strip of 20 pixels, as the page area assumes.
+        SendMessageW(c.hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, px(18)));
         const size_t n = std::max<size_t>(d.pages.size(), 1);
         for (size_t i = 0; i < n; ++i) {
             HWND page = CreateWindowExW(0, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0),
@@ -278,7 +294,7 @@ void Backend::setPage(Control& tab, int index) {
 }
 
 void Backend::finishCreation(Window& w) {
-    auto keep = w.shared_from_this();
+    auto keep = w.weak_from_this().lock();
     w.showPending = true;
     fire(w.desc.onCreated);
     if (w.hwnd && w.showPending) {
@@ -366,7 +382,7 @@ void Backend::tick(Window& w, UINT_PTR id) {
 }
 
 void Backend::buttonClicked(Control& c) {
-    auto keep = c.window->shared_from_this();
+    auto keep = c.window->weak_from_this().lock();
     if (c.desc.kind == ControlKind::Radio) {
         // One group per container (and tab page): the user's choice clears the others.
         for (auto& o : c.window->controls) {
@@ -389,7 +405,11 @@ bool Backend::notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
         switch (c->desc.kind) {
         case ControlKind::Edit:
             if (code == EN_CHANGE && !c->programWrite) {
-                auto keep = c->window->shared_from_this();
+                // Some edit controls report a keystroke they refused (length limit).
+                std::wstring now = windowText(c->hwnd);
+                if (now == c->lastText) return true;
+                c->lastText = std::move(now);
+                auto keep = c->window->weak_from_this().lock();
                 fire(c->desc.onChanged);
             }
             return true;

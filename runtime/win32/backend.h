@@ -34,6 +34,7 @@ struct Control {
     bool hover = false;
     bool pressed = false;      // press seen on a clickable self-drawn control
     bool programWrite = false; // edit boxes: content written by the program, not typed
+    std::wstring lastText;     // edit boxes: content when last reported
     UINT_PTR timerId = 0;
     std::vector<wchar_t> fileName; // file dialogs keep their buffer between runs
 
@@ -126,6 +127,7 @@ void unregisterControlClasses(HINSTANCE instance);
 LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 void subclassControl(Control& c);
 void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d);
+std::wstring windowText(HWND h);
 
 inline constexpr wchar_t kNameProp[] = L"Oravix.Name";
 inline constexpr wchar_t kLabelClass[] = L"OravixLabel";

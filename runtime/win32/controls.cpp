@@ -51,14 +51,6 @@ void gradient(HDC dc, const RECT& r, const std::array<Color, 3>& g) {
     GradientFill(dc, vs, 4, rs, 2, GRADIENT_FILL_RECT_H);
 }
 
-std::wstring windowText(HWND h) {
-    const int n = GetWindowTextLengthW(h);
-    if (n <= 0) return {};
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    s.resize(static_cast<size_t>(GetWindowTextW(h, s.data(), n + 1)));
-    return s;
-}
-
 // Whatever the container paints beneath a control, for controls that let it show.
 void paintBeneath(HWND h, HDC dc) {
     HWND parent = GetParent(h);
@@ -131,7 +123,9 @@ void paintGroupBox(Control& c, HDC dc, const RECT& rc) {
 }
 
 void paintPicture(Control& c, HDC dc, const RECT& rc) {
-    fill(dc, rc, faceOr(c.desc.background, GetSysColor(COLOR_BTNFACE)));
+    // Without a colour of its own the container shows around the picture.
+    if (c.desc.background) fill(dc, rc, rgb(*c.desc.background));
+    else paintBeneath(c.hwnd, dc);
     RECT r = rc;
     drawBorder(dc, r, c.desc.border);
     Backend& b = *c.window->backend;

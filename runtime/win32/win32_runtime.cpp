@@ -23,14 +23,6 @@ void unknown(std::string_view window, std::string_view control) {
     OutputDebugStringW((L"Oravix: no control " + widen(window) + L"." + widen(control) + L"\n").c_str());
 }
 
-std::string windowText(HWND h) {
-    const int n = GetWindowTextLengthW(h);
-    if (n <= 0) return {};
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    s.resize(static_cast<size_t>(GetWindowTextW(h, s.data(), n + 1)));
-    return narrow(s);
-}
-
 bool hasStyle(HWND h, DWORD style) { return (static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)) & style) != 0; }
 
 bool isChoice(const Control& c) { return c.desc.kind == ControlKind::Radio || c.desc.kind == ControlKind::Check; }
@@ -72,12 +64,12 @@ Win32Runtime::~Win32Runtime() = default;
 std::string Win32Runtime::text(std::string_view window, std::string_view control) {
     if (control.empty()) {
         Window* w = b_->window(window);
-        return w ? windowText(w->hwnd) : std::string();
+        return w ? narrow(win32::windowText(w->hwnd)) : std::string();
     }
     Control* c = b_->control(window, control);
     if (!c) return unknown(window, control), std::string();
     if (c->desc.kind == ControlKind::FileDialog && !c->fileName.empty()) return narrow(c->fileName.data());
-    return c->hwnd ? windowText(c->hwnd) : c->desc.text;
+    return c->hwnd ? narrow(win32::windowText(c->hwnd)) : c->desc.text;
 }
 
 void Win32Runtime::setText(std::string_view window, std::string_view control, std::string_view text) {
@@ -89,11 +81,17 @@ void Win32Runtime::setText(std::string_view window, std::string_view control, st
     Control* c = b_->control(window, control);
     if (!c) return unknown(window, control);
     c->desc.text = text;
+    if (c->desc.kind == ControlKind::FileDialog && !c->fileName.empty()) {
+        const size_t n = std::min(t.size(), c->fileName.size() - 1);
+        std::fill(c->fileName.begin(), c->fileName.end(), L'\0');
+        std::copy_n(t.begin(), n, c->fileName.begin());
+    }
     if (!c->hwnd) return;
     // Only the user's typing counts as a change of content.
     c->programWrite = true;
     SetWindowTextW(c->hwnd, t.c_str());
     c->programWrite = false;
+    if (c->desc.kind == ControlKind::Edit) c->lastText = win32::windowText(c->hwnd);
 }
 
 bool Win32Runtime::enabled(std::string_view window, std::string_view control) {

@@ -48,7 +48,8 @@ _CJK = "WenQuanYi Micro Hei"
 _CJK_MONO = "WenQuanYi Micro Hei Mono"
 FONT_REPLACEMENTS = {
     "微软雅黑": _CJK, "Microsoft YaHei": _CJK, "Microsoft YaHei UI": _CJK,
-    "宋体": _CJK, "SimSun": _CJK, "黑体": _CJK, "SimHei": _CJK,
+    # 宋体 has half-width Latin letters and spaces, as the Mono face does.
+    "宋体": _CJK_MONO, "SimSun": _CJK_MONO, "黑体": _CJK, "SimHei": _CJK,
     "新宋体": _CJK_MONO, "NSimSun": _CJK_MONO,
 }
 

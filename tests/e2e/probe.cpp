@@ -11,6 +11,9 @@
 //   probe info                      code pages, locale and screen size Wine gives programs
 //   probe glyphs <face> <text>      which face a font request gets and how many characters of text it
 //                                   lacks (face "@gui": DEFAULT_GUI_FONT, "@message": the message font)
+//   probe resources <Class>         what the process owning that window holds: GetGuiResources GDI and
+//                                   USER counts, GetProcessHandleCount, and measures that still work
+//                                   where Wine stubs those (see resources() below)
 //
 // Tree nodes carry: name (from the property), class, hwnd, id, text, rect (screen), local (in the
 // parent's client area), client_screen (client area in screen coordinates), style, visible,
@@ -21,6 +24,9 @@
 #define UNICODE
 #endif
 #include <windows.h>
+
+#include <psapi.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -255,8 +261,121 @@ int glyphs(const std::wstring& face, const std::wstring& text) {
     return missing ? 1 : 0;
 }
 
+// Wine 8 stubs GetGuiResources (0, ERROR_CALL_NOT_IMPLEMENTED), so the honest
+// measures that remain are reported beside it:
+//  - gdi_table: live, non-stock entries of the process's GDI handle table, which
+//    Wine keeps in the process's own memory and publishes in its PEB
+//    (GdiSharedHandleTable, as Windows does); read with ReadProcessMemory;
+//  - windows: every window of the process, top-level and child (the bulk of its
+//    USER objects; icons, cursors and menus cannot be seen from outside);
+//  - handle_count: GetProcessHandleCount, and the system process list's count;
+//  - memory: private bytes and working set.
+struct GdiEntry {  // GDI_HANDLE_ENTRY, 24 bytes on x64
+    unsigned long long object;
+    unsigned short ownerPid, ownerCount;
+    unsigned char extType, generation;
+    unsigned short unique;
+    unsigned long long userPointer;
+};
+static_assert(sizeof(GdiEntry) == 24);
+constexpr size_t kGdiEntries = 0x10000;
+constexpr size_t kPebGdiTableOffset = 0xF8;  // PEB.GdiSharedHandleTable on x64
+
+long long gdiTableCount(HANDLE process) {
+    using QueryProcess = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
+    auto query = reinterpret_cast<QueryProcess>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION pbi{};
+    if (!query || query(process, ProcessBasicInformation, &pbi, sizeof pbi, nullptr) != 0) return -1;
+    ULONG_PTR table = 0;
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, reinterpret_cast<const char*>(pbi.PebBaseAddress) + kPebGdiTableOffset, &table,
+                           sizeof table, &got) || !table)
+        return -1;
+    std::vector<GdiEntry> entries(kGdiEntries);
+    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(), entries.size() * sizeof(GdiEntry),
+                           &got))
+        return -1;
+    long long n = 0;
+    for (const auto& e : entries) n += (e.extType & 0x7f) != 0 && !(e.extType & 0x80);
+    return n;
+}
+
+long long systemHandleCount(DWORD pid) {
+    using QuerySystem = LONG(WINAPI*)(SYSTEM_INFORMATION_CLASS, void*, ULONG, ULONG*);
+    auto query = reinterpret_cast<QuerySystem>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return -1;
+    std::vector<unsigned char> buf(1 << 20);
+    ULONG need = 0;
+    while (query(SystemProcessInformation, buf.data(), static_cast<ULONG>(buf.size()), &need) != 0) {
+        if (buf.size() >= (64u << 20)) return -1;
+        buf.resize(buf.size() * 2);
+    }
+    for (size_t off = 0;;) {
+        auto* p = reinterpret_cast<SYSTEM_PROCESS_INFORMATION*>(buf.data() + off);
+        if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(p->UniqueProcessId)) == pid) return p->HandleCount;
+        if (!p->NextEntryOffset) return -1;
+        off += p->NextEntryOffset;
+    }
+}
+
+BOOL CALLBACK countChild(HWND, LPARAM lp) {
+    ++*reinterpret_cast<long long*>(lp);
+    return TRUE;
+}
+
+BOOL CALLBACK countOwn(HWND h, LPARAM lp) {
+    auto* acc = reinterpret_cast<std::pair<DWORD, long long>*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == acc->first) {
+        ++acc->second;
+        EnumChildWindows(h, countChild, reinterpret_cast<LPARAM>(&acc->second));
+    }
+    return TRUE;
+}
+
+int resources(const wchar_t* cls) {
+    auto wins = topWindows(cls);
+    if (wins.empty()) wins = topWindows(cls, true);
+    if (wins.empty()) {
+        emit("null");
+        return 1;
+    }
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wins.front(), &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process) {
+        emit("{\"pid\": " + std::to_string(pid) + ", \"error\": \"OpenProcess " + std::to_string(GetLastError()) + "\"}");
+        return 1;
+    }
+    SetLastError(0);
+    DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    DWORD gdiErr = GetLastError();
+    SetLastError(0);
+    DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+    DWORD userErr = GetLastError();
+    DWORD handles = 0;
+    long long handleCount = GetProcessHandleCount(process, &handles) ? static_cast<long long>(handles) : -1;
+    std::pair<DWORD, long long> own{pid, 0};
+    EnumWindows(countOwn, reinterpret_cast<LPARAM>(&own));
+    PROCESS_MEMORY_COUNTERS_EX mem{};
+    mem.cb = sizeof mem;
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&mem), sizeof mem);
+    emit("{\"pid\": " + std::to_string(pid) + ", \"gdi_objects\": " + std::to_string(gdi) +
+         ", \"gdi_objects_error\": " + std::to_string(gdiErr) + ", \"user_objects\": " + std::to_string(user) +
+         ", \"user_objects_error\": " + std::to_string(userErr) + ", \"handle_count\": " + std::to_string(handleCount) +
+         ", \"handle_count_sysinfo\": " + std::to_string(systemHandleCount(pid)) +
+         ", \"gdi_table\": " + std::to_string(gdiTableCount(process)) + ", \"windows\": " + std::to_string(own.second) +
+         ", \"private_bytes\": " + std::to_string(mem.PrivateUsage) +
+         ", \"working_set\": " + std::to_string(mem.WorkingSetSize) + "}");
+    CloseHandle(process);
+    return 0;
+}
+
 int usage() {
-    emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus\"}");
+    emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus | resources <Class>\"}");
     return 2;
 }
 
@@ -313,5 +432,6 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(INFINITE);
     }
     if (cmd == L"glyphs" && argc == 4) return glyphs(argv[2], argv[3]);
+    if (cmd == L"resources" && argc == 3) return resources(argv[2]);
     return usage();
 }
