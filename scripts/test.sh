@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds both presets and runs every test: native unit and scenario
-# tests, then the end-to-end tests of oravix.exe under Wine and Xvfb.
+# Sets up, builds both presets and runs every test: the native unit and
+# scenario tests (ctest), then the end-to-end tests of oravix.exe under Wine
+# and Xvfb. Ends with one line: N passed, N failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,24 +10,47 @@ bash scripts/setup.sh || exit 1
 passed=0
 failed=0
 status=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 
-run_suite() { # preset
-    local preset=$1 log
-    log=$(mktemp)
-    cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" || { echo "build of $preset failed"; status=1; failed=$((failed + 1)); return; }
-    ctest --preset "$preset" 2>&1 | tee "$log"
-    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-    # "100% tests passed, 0 tests failed out of 42"
-    local line total bad
-    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-    if [ -n "$line" ]; then passed=$((passed + total - bad)); failed=$((failed + bad)); else status=1; failed=$((failed + 1)); fi
-    rm -f "$log"
+# Adds the counts of a summary line to the totals.
+count() { # passed failed
+    passed=$((passed + $1))
+    failed=$((failed + $2))
 }
 
-run_suite native
-run_suite windows
+echo "== native build and tests"
+if cmake --preset native >/dev/null && cmake --build --preset native; then
+    ctest --preset native 2>&1 | tee "$log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    # "100% tests passed, 0 tests failed out of 42"
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+    if [ -n "$line" ]; then
+        total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+        bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+        count $((total - bad)) "$bad"
+    else
+        status=1; count 0 1
+    fi
+else
+    echo "native build failed"; status=1; count 0 1
+fi
+
+echo "== windows build and end-to-end tests"
+if cmake --preset windows >/dev/null && cmake --build --preset windows; then
+    python3 tests/e2e/run_all.py --exe build/windows/oravix.exe --probe build/windows/tests/e2e/probe.exe \
+        --standin build/windows/tests/e2e/standin.exe --artifacts build/e2e-artifacts 2>&1 | tee "$log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+    # "12 passed, 0 failed, 1 skipped"
+    line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
+    if [ -n "$line" ]; then
+        count "$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"$line")" "$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")"
+    else
+        status=1; count 0 1
+    fi
+else
+    echo "windows build failed"; status=1; count 0 1
+fi
 
 echo "$passed passed, $failed failed"
 exit $status
