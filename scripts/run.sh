@@ -23,7 +23,16 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "No display found: running on the virtual display $display (screenshot: import -display $display -window root shot.png)"
 fi
 
-[ -d "$WINEPREFIX" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+if [ ! -d "$WINEPREFIX" ]; then
+    echo "Preparing the Wine prefix $WINEPREFIX (once)"
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+    reg=$(mktemp --suffix=.reg)
+    python3 scripts/wine_prefix.py "$reg"
+    /usr/lib/wine/wine64 regedit /S "$reg" >/dev/null 2>&1
+    rm -f "$reg"
+    # Debian keeps Wine's Marlett where Wine does not look; without it check marks show as letters.
+    cp -n /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+fi
 exec_status=0
 /usr/lib/wine/wine64 build/windows/oravix.exe || exec_status=$?
 exit $exec_status
