@@ -46,8 +46,9 @@ std::wstring lowerExtension(const std::wstring& path) {
 } // namespace
 
 void Win32Runtime::messageBox(std::string_view text) {
-    // No caption: the system supplies its default title.
-    MessageBoxW(nullptr, widen(text).c_str(), nullptr, MB_OK);
+    // No caption: the system supplies its default title. Task-modal: every
+    // window of the program waits for the answer, so no second box can open.
+    MessageBoxW(nullptr, widen(text).c_str(), nullptr, MB_OK | MB_TASKMODAL);
 }
 
 std::string Win32Runtime::runFileDialog(std::string_view window, std::string_view dialog) {

@@ -268,7 +268,10 @@ int glyphs(const std::wstring& face, const std::wstring& text) {
 //    (GdiSharedHandleTable, as Windows does); read with ReadProcessMemory;
 //  - windows: every window of the process, top-level and child (the bulk of its
 //    USER objects; icons, cursors and menus cannot be seen from outside);
-//  - handle_count: GetProcessHandleCount, and the system process list's count;
+//  - handle_count: GetProcessHandleCount (0 under Wine 8); handle_table: the size of
+//    the process's handle table from the system process list (Wine reports the
+//    allocated size, which doubles as it fills); handles_open: the handles that
+//    can be duplicated out of that table, i.e. the ones in use;
 //  - memory: private bytes and working set.
 struct GdiEntry {  // GDI_HANDLE_ENTRY, 24 bytes on x64
     unsigned long long object;
@@ -320,6 +323,20 @@ long long systemHandleCount(DWORD pid) {
     }
 }
 
+long long openHandles(HANDLE process, long long tableSize) {
+    if (tableSize <= 0) return -1;
+    long long n = 0;
+    for (long long i = 1; i <= tableSize; ++i) {
+        HANDLE copy = nullptr;
+        auto h = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(i * 4));
+        if (DuplicateHandle(process, h, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+            ++n;
+            CloseHandle(copy);
+        }
+    }
+    return n;
+}
+
 BOOL CALLBACK countChild(HWND, LPARAM lp) {
     ++*reinterpret_cast<long long*>(lp);
     return TRUE;
@@ -345,7 +362,7 @@ int resources(const wchar_t* cls) {
     }
     DWORD pid = 0;
     GetWindowThreadProcessId(wins.front(), &pid);
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE, FALSE, pid);
     if (!process) {
         emit("{\"pid\": " + std::to_string(pid) + ", \"error\": \"OpenProcess " + std::to_string(GetLastError()) + "\"}");
         return 1;
@@ -358,6 +375,7 @@ int resources(const wchar_t* cls) {
     DWORD userErr = GetLastError();
     DWORD handles = 0;
     long long handleCount = GetProcessHandleCount(process, &handles) ? static_cast<long long>(handles) : -1;
+    const long long table = systemHandleCount(pid);
     std::pair<DWORD, long long> own{pid, 0};
     EnumWindows(countOwn, reinterpret_cast<LPARAM>(&own));
     PROCESS_MEMORY_COUNTERS_EX mem{};
@@ -366,7 +384,8 @@ int resources(const wchar_t* cls) {
     emit("{\"pid\": " + std::to_string(pid) + ", \"gdi_objects\": " + std::to_string(gdi) +
          ", \"gdi_objects_error\": " + std::to_string(gdiErr) + ", \"user_objects\": " + std::to_string(user) +
          ", \"user_objects_error\": " + std::to_string(userErr) + ", \"handle_count\": " + std::to_string(handleCount) +
-         ", \"handle_count_sysinfo\": " + std::to_string(systemHandleCount(pid)) +
+         ", \"handle_table\": " + std::to_string(table) +
+         ", \"handles_open\": " + std::to_string(openHandles(process, table)) +
          ", \"gdi_table\": " + std::to_string(gdiTableCount(process)) + ", \"windows\": " + std::to_string(own.second) +
          ", \"private_bytes\": " + std::to_string(mem.PrivateUsage) +
          ", \"working_set\": " + std::to_string(mem.WorkingSetSize) + "}");

@@ -1,0 +1,130 @@
+"""Driving the real oravix.exe: start it, reach its controls with real pointer
+and keyboard input at the places the window description gives them, read its
+message boxes, and pick clock-time targets that the host clock will reach."""
+
+from __future__ import annotations
+
+import datetime as dt
+import re
+import time
+import unittest
+
+import harness
+from harness import E2ETestCase, ProbeError
+
+MAIN = "Oravix.MainWindow"
+ALREADY_RUNNING = "Oravix.AlreadyRunningBox"
+MESSAGE_BOX = "#32770"
+
+# Client-area places (x, y, w, h) of the controls the tests press.
+START_BUTTON = (248, 62, 45, 20)      # 定时图形按钮 "开始"
+CHANGE_BUTTON = (248, 88, 45, 20)     # 定时更改按钮 "更改"
+EXIT_BUTTON = (248, 165, 45, 20)      # 图形按钮6 "退出"
+CLOSE_BUTTON = (276, 1, 20, 20)       # 图形按钮1, red cross in the title bar
+# A spot of the start-up picture over a plain label (剩余时间标签), should the picture be gone already.
+SPLASH_SPOT = (140, 160, 20, 10)
+
+TIME_FIELDS = ("时编辑框", "分编辑框", "秒编辑框")
+ALL_TIME_FIELDS = TIME_FIELDS + ("时编辑框1", "分编辑框1", "秒编辑框1")
+
+CLOCK_TEXT = re.compile(r"^ 现在时间：(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)$")
+
+
+def date_text(d: dt.date) -> str:
+    return f"{d.year}年{d.month}月{d.day}日"
+
+
+def wall_time(raw: float) -> float:
+    """A relay timestamp (CLOCK_MONOTONIC_RAW) as a Unix time."""
+    return raw + (time.time() - harness.monotonic_raw())
+
+
+def safe_target(ahead: float) -> dt.datetime:
+    """The whole second about `ahead` s from now, on today's date.
+
+    Each of hour, minute and second is compared on its own, so a later time of
+    the same day is never reached early and always fires on its own second; only
+    a target past midnight is refused (its hour is below the current one). Near
+    midnight, wait for the new day.
+    """
+    while True:
+        now = dt.datetime.now()
+        target = (now + dt.timedelta(seconds=ahead)).replace(microsecond=0) + dt.timedelta(seconds=1)
+        if target.date() == now.date():
+            return target
+        time.sleep((target.replace(hour=0, minute=0, second=0) - now).total_seconds() + 0.2)
+
+
+@unittest.skipUnless(harness.exe_under_test(), "no oravix.exe (run_all.py --exe)")
+class ProgramTestCase(E2ETestCase):
+    """Helpers for one running oravix.exe (self.app) and its MainWindow."""
+
+    app: harness.App
+
+    def start(self, *, relay: bool = True, splash: str = "click") -> harness.App:
+        """Starts oravix.exe. The start-up picture lies over the task page and the
+        command column for its first 3 s: splash="click" clicks it away,
+        "wait" waits for it to go, "keep" leaves it."""
+        if getattr(self, "app", None) is not None and self.app.running():
+            self.app.kill()  # left by a failed case of a table; a second copy would be refused
+        self.app = self.s.launch(harness.exe_under_test(), relay=relay, name="oravix")
+        win = self.s.wait_window(MAIN, app=self.app)
+        self.pid = win["pid"]
+        self.origin = tuple(self.s.tree(MAIN)["client_screen"][:2])
+        if splash == "click":
+            self.click_client(SPLASH_SPOT)
+        if splash != "keep":
+            self.wait_splash_gone()
+        return self.app
+
+    def wait_splash_gone(self, timeout: float = 10) -> None:
+        self.s.wait_until(lambda: not self.s.control(MAIN, "图片框2")["visible"], timeout,
+                          what="start-up picture hidden")
+
+    def main_window(self) -> dict:
+        wins = [w for w in self.s.windows() if w["class"] == MAIN]
+        self.assertEqual(len(wins), 1, wins)
+        return wins[0]
+
+    def click_client(self, place: tuple[int, int, int, int]) -> None:
+        """Clicks the middle of a client-area place of MainWindow."""
+        cx, cy = self.origin
+        x, y, w, h = place
+        self.s.click(cx + x + w // 2, cy + y + h // 2)
+
+    def enter_target(self, hour: str, minute: str = "", second: str = "") -> None:
+        """Types into the first page's hour, minute and second fields, replacing what they hold."""
+        ctrls = self.s.controls(MAIN)
+        wanted = dict(zip(TIME_FIELDS, (hour, minute, second)))
+        for field, text in wanted.items():
+            self.s.click(*self.s.center(ctrls[field]))
+            self.s.key("End", "BackSpace", "BackSpace")
+            if text:
+                self.s.type(text)
+        self.s.wait_until(lambda: {f: c["text"] for f, c in self.s.controls(MAIN).items() if f in wanted} == wanted,
+                          5, what=f"time fields hold {wanted}")
+
+    def fields_enabled(self) -> dict[str, bool]:
+        ctrls = self.s.controls(MAIN)
+        return {f: ctrls[f]["enabled"] for f in ALL_TIME_FIELDS}
+
+    def wait_fields_enabled(self, enabled: bool, timeout: float = 5) -> None:
+        self.s.wait_until(lambda: all(v == enabled for v in self.fields_enabled().values()), timeout,
+                          what=f"six time fields {'enabled' if enabled else 'disabled'}")
+
+    def message_box(self, timeout: float = 5) -> tuple[dict, str]:
+        """The program's modal message box (a top-level #32770) and its message text."""
+        def find():
+            return [w for w in self.s.windows(all=True)
+                    if w["class"] == MESSAGE_BOX and w["visible"] and w["pid"] == self.pid]
+        box = self.s.wait_until(find, timeout, what="message box")[0]
+        tree = self.s.tree(MESSAGE_BOX)
+        texts = [c["text"] for c in tree["children"] if c["class"] == "Static" and c["text"]]
+        self.assertEqual(len(texts), 1, tree)
+        return box, texts[0]
+
+    def no_message_box(self) -> bool:
+        try:
+            return not any(w["class"] == MESSAGE_BOX and w["visible"] for w in self.s.windows(all=True))
+        except ProbeError:
+            return False

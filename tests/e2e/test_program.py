@@ -1,0 +1,97 @@
+"""The real oravix.exe: start-up, clocks, the single-instance guard, the ways
+out, and what the time fields accept."""
+
+import datetime as dt
+import time
+
+from program import (ALREADY_RUNNING, CLOCK_TEXT, CLOSE_BUTTON, EXIT_BUTTON, MAIN, ProgramTestCase, date_text)
+
+
+def near(rgb, want, tol=16):
+    return all(abs(a - b) <= tol for a, b in zip(rgb, want))
+
+
+class StartUp(ProgramTestCase):
+    def read_clock(self):
+        """(shown date-time, host time when read) from 现在时间标签."""
+        text = self.s.control(MAIN, "现在时间标签")["text"]
+        m = CLOCK_TEXT.match(text)
+        self.assertIsNotNone(m, f"clock label reads {text!r}")
+        return dt.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S"), dt.datetime.now()
+
+    def test_window_date_clock_and_look(self):
+        day_before = dt.date.today()
+        self.start(splash="keep")
+        win = self.main_window()
+        self.assertEqual(win["rect"], [50, 50, 300, 194])
+        self.assertIn((50, 50, 300, 194), self.s.x_geometry("oravix.exe"))
+
+        ctrls = self.s.controls(MAIN)
+        self.assertTrue(ctrls["图片框2"]["visible"], "start-up picture not shown at start")
+        self.assertEqual(ctrls["图片框2"]["local"], [43, 30, 250, 160])
+        self.assertIn(ctrls["时间标签"]["text"], {date_text(day_before), date_text(dt.date.today())})
+
+        first, host1 = self.read_clock()
+        self.assertLess(abs((first - host1).total_seconds()), 2.0, (first, host1))
+        time.sleep(2.0)
+        second, host2 = self.read_clock()
+        self.assertLess(abs((second - host2).total_seconds()), 2.0, (second, host2))
+        self.assertGreaterEqual((second - first).total_seconds(), 1, "clock label not refreshed")
+
+        self.wait_splash_gone(timeout=5)
+        x, y, w, h = win["rect"]
+        shot = self.s.screenshot("main_window.png", region=(x, y, w, h))
+        # Title bar gradient, the grey face between command buttons, and drawn label texts.
+        self.assertTrue(near(shot.pixel(x + 150, y + 2), (0x16, 0x72, 0x16), 40), shot.pixel(x + 150, y + 2))
+        self.assertTrue(near(shot.pixel(x + 270, y + 85), (0xEC, 0xEC, 0xEC)), shot.pixel(x + 270, y + 85))
+        for name, ink in [("时间标签", lambda p: p[0] > 100 and p[1] < 80 and p[2] < 80),   # maroon
+                          ("现在时间标签", lambda p: sum(p) < 200)]:
+            with self.subTest(label=name):
+                self.assertGreater(shot.count(ink, tuple(ctrls[name]["rect"])), 40, f"{name} text not drawn")
+
+
+class SecondInstance(ProgramTestCase):
+    def test_second_start_is_refused_and_either_button_ends_it(self):
+        first = self.start(relay=False, splash="keep")
+        main = self.main_window()
+        for button in ["图形按钮1", "图形按钮2"]:  # 确定(E), then the close cross
+            with self.subTest(button=button):
+                second = self.s.launch(first.exe, name=f"second-{button}")
+                box = self.s.wait_window(ALREADY_RUNNING, app=second)
+                self.assertNotEqual(box["pid"], main["pid"])
+                self.assertEqual(box["rect"], [50, 50, 200, 121])
+                self.assertEqual(self.s.control(ALREADY_RUNNING, "编辑框1")["text"], "程序已经在运行啦！")
+                self.assertEqual([w["hwnd"] for w in self.s.windows() if w["class"] == MAIN], [main["hwnd"]],
+                                 "the refused copy shows a main window")
+
+                self.s.click_control(ALREADY_RUNNING, button)
+                self.assertEqual(second.wait_for_exit(10), 0)
+                self.s.wait_gone(ALREADY_RUNNING, 5)
+                self.assertTrue(first.running())
+                now = self.main_window()
+                self.assertEqual((now["hwnd"], now["rect"], now["visible"]), (main["hwnd"], main["rect"], True))
+
+
+class Exits(ProgramTestCase):
+    def test_close_and_exit_buttons_end_the_program(self):
+        for name, place in [("图形按钮1", CLOSE_BUTTON), ("图形按钮6", EXIT_BUTTON)]:
+            with self.subTest(button=name):
+                app = self.start()
+                self.assertEqual(self.s.control(MAIN, name)["local"], list(place))
+                self.click_client(place)
+                self.assertEqual(app.wait_for_exit(10), 0)
+                self.assertEqual([w for w in self.s.windows() if w["class"] == MAIN], [])
+                self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
+
+
+class TimeFields(ProgramTestCase):
+    def test_only_two_digits_are_taken(self):
+        self.start(relay=False)
+        for field, typed, kept in [("时编辑框", "x9y", "9"), ("分编辑框", "123", "12"), ("秒编辑框", "4.5-6", "45")]:
+            with self.subTest(field=field, typed=typed):
+                self.s.click_control(MAIN, field)
+                self.s.type(typed)
+                self.s.wait_until(lambda: self.s.control(MAIN, field)["text"] == kept or None, 3,
+                                  what=f"{field} == {kept!r}")
+                time.sleep(0.3)  # nothing more arrives late
+                self.assertEqual(self.s.control(MAIN, field)["text"], kept)
