@@ -25,6 +25,10 @@ import time
 import unittest
 from dataclasses import dataclass
 from pathlib import Path
+import sys
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+from wine_prefix import font_lines, reg_str as _reg_str, write_reg as _reg_file  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parent.parent
@@ -40,18 +44,6 @@ SCREEN = (1024, 768)
 
 RELAY_INCLUDE = "user32.ExitWindowsEx;powrprof.SetSuspendState"
 RELAY_DEBUG = "-all,+timestamp,+relay"
-
-# Windows' Chinese UI fonts do not exist here; without these a font asked for by
-# one of these names (with a non-default charset) falls back to a Latin face and
-# Chinese shows as boxes.
-_CJK = "WenQuanYi Micro Hei"
-_CJK_MONO = "WenQuanYi Micro Hei Mono"
-FONT_REPLACEMENTS = {
-    "微软雅黑": _CJK, "Microsoft YaHei": _CJK, "Microsoft YaHei UI": _CJK,
-    # 宋体 has half-width Latin letters and spaces, as the Mono face does.
-    "宋体": _CJK_MONO, "SimSun": _CJK_MONO, "黑体": _CJK, "SimHei": _CJK,
-    "新宋体": _CJK_MONO, "NSimSun": _CJK_MONO,
-}
 
 EWX_LOGOFF, EWX_SHUTDOWN, EWX_REBOOT, EWX_FORCE, EWX_POWEROFF, EWX_FORCEIFHUNG = 0x0, 0x1, 0x2, 0x4, 0x8, 0x10
 SHTDN_REASON_FLAG_PLANNED = 0x80000000
@@ -116,15 +108,6 @@ def _remove_stale_sessions() -> None:
             shutil.rmtree(d, ignore_errors=True)
         except (OSError, ValueError):
             pass  # another user's, or just being created
-
-
-def _reg_file(text: str, path: Path) -> None:
-    # regedit reads UTF-16 .reg files with their BOM; that keeps Chinese value names intact.
-    path.write_bytes(("Windows Registry Editor Version 5.00\r\n\r\n" + text.replace("\n", "\r\n")).encode("utf-16"))
-
-
-def _reg_str(s: str) -> str:
-    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
 # ---------------------------------------------------------------- relay trace
@@ -427,9 +410,8 @@ class WineSession:
         reg = [r"[HKEY_CURRENT_USER\Software\Wine\Debug]", f'"RelayInclude"={_reg_str(RELAY_INCLUDE)}', "",
                # No window manager runs here: Wine would wait 2 s for one on every hide or
                # destroy of a managed window. Unmanaged, Wine draws frames itself.
-               r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Managed"="N"', "",
-               r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
-        reg += [f"{_reg_str(k)}={_reg_str(v)}" for k, v in FONT_REPLACEMENTS.items()]
+               r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Managed"="N"', ""]
+        reg += font_lines()
         self.reg_import("\n".join(reg) + "\n")
         # Wine does not find its own fonts where Debian puts them; without Marlett, caption
         # buttons, scroll and combo box arrows and check marks show as letters.
