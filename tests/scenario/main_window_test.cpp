@@ -141,3 +141,28 @@ TEST_F(AppTest, SelectingARestartOnOnePageLeavesTheOtherPage) {
 
 }  // namespace
 }  // namespace oravix::test
+
+namespace oravix::test {
+namespace {
+
+// Texts are Unicode throughout: a path outside any one code page reaches the start request intact.
+TEST_F(AppTest, PathsOutsideTheChineseCodePageSurviveToTheirUse) {
+    const std::string program = "C:\\Users\\Zoë\\한글\\🎵 player.exe --play";
+    const std::string music = "D:\\Musik\\Grüße — ♪.mp3";
+    rt.setPage(kMain, "选择夹1", 2);
+    rt.click(kMain, "运行程序选择框");
+    rt.type(kMain, "运行程序编辑框", program);
+    rt.click(kMain, "播放音乐选择框");
+    rt.fileDialogAnswer(music);
+    rt.click(kMain, "图形按钮7");
+    rt.type(kMain, "时编辑框1", "10");
+    rt.type(kMain, "分编辑框1", "0");
+    rt.type(kMain, "秒编辑框1", "1");
+    rt.click(kMain, "定时图形按钮");
+    rt.advance(1000);
+    EXPECT_EQ(rt.requests(), (std::vector<std::string>{"filedialog 音乐通用对话框", "program " + program, "music " + music,
+                                                       "power 1 force"}));
+}
+
+}  // namespace
+}  // namespace oravix::test
