@@ -280,21 +280,14 @@ LRESULT CALLBACK pageProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- subclassed system controls -----------------------------------------------
 
-LRESULT CALLBACK plainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
-    Control& c = *reinterpret_cast<Control*>(ref);
-    return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_NCDESTROY) RemoveWindowSubclass(h, plainProc, id);
-        return DefSubclassProc(h, m, w, l);
-    });
-}
-
 // Radio buttons and check boxes: a quick second click is a click, not a
 // double click that the button would only report as such.
-LRESULT CALLBACK choiceProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+LRESULT CALLBACK systemControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
     Control& c = *reinterpret_cast<Control*>(ref);
-    if (msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
+    const bool choice = c.desc.kind == ControlKind::Radio || c.desc.kind == ControlKind::Check;
+    if (choice && msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
     return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_NCDESTROY) RemoveWindowSubclass(h, choiceProc, id);
+        if (m == WM_NCDESTROY) RemoveWindowSubclass(h, systemControlProc, id);
         return DefSubclassProc(h, m, w, l);
     });
 }
@@ -406,9 +399,9 @@ void subclassControl(Control& c) {
     switch (c.desc.kind) {
     case ControlKind::Edit:
     case ControlKind::Progress:
-    case ControlKind::Tab: SetWindowSubclass(c.hwnd, plainProc, 1, ref); break;
+    case ControlKind::Tab:
     case ControlKind::Radio:
-    case ControlKind::Check: SetWindowSubclass(c.hwnd, choiceProc, 1, ref); break;
+    case ControlKind::Check: SetWindowSubclass(c.hwnd, systemControlProc, 1, ref); break;
     case ControlKind::PictureButton:
     case ControlKind::SuperButton:
     case ControlKind::PushButton: SetWindowSubclass(c.hwnd, ownerButtonProc, 1, ref); break;
