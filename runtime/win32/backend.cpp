@@ -306,6 +306,20 @@ void Backend::finishCreation(Window& w) {
 }
 
 void Backend::runModalLoop(const Window& w) {
+    std::vector<std::weak_ptr<Window>> disabled;
+    for (auto& other : windows_)
+        if (other.get() != &w && other->hwnd && IsWindowEnabled(other->hwnd)) {
+            EnableWindow(other->hwnd, FALSE);
+            disabled.push_back(other);
+        }
+    struct Reenable {
+        std::vector<std::weak_ptr<Window>>& windows;
+        ~Reenable() {
+            for (auto& weak : windows)
+                if (auto other = weak.lock(); other && other->hwnd) EnableWindow(other->hwnd, TRUE);
+        }
+    } reenable{disabled};
+
     MSG m;
     while (w.hwnd) {
         const BOOL r = GetMessageW(&m, nullptr, 0, 0);

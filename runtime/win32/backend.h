@@ -78,6 +78,8 @@ public:
     // handler and shows it unless the handler hid or destroyed it.
     std::shared_ptr<Window> build(const WindowDesc& desc);
     void finishCreation(Window& w);
+    // Runs until the window is gone. Like a dialog box, the program's other
+    // windows take no input meanwhile; their timers go on.
     void runModalLoop(const Window& w);
     void runMainLoop();
 

@@ -83,6 +83,14 @@ class Exits(ProgramTestCase):
                 self.assertEqual([w for w in self.s.windows() if w["class"] == MAIN], [])
                 self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
 
+    def test_exit_entry_of_the_system_menu_ends_the_program(self):
+        app = self.start()
+        self.click_client((5, 25, 70, 20))  # "&S.系统设置"
+        self.s.wait_until(lambda: self.s.control(MAIN, "外形框2")["local"][1] == 44 or None, 3, what="panel open")
+        self.click_client((5 + 2, 44 + 65, 96, 24))  # "&X.退出程序"
+        self.assertEqual(app.wait_for_exit(10), 0)
+        self.assertEqual([w for w in self.s.windows(all=True) if w["class"].startswith("Oravix.")], [])
+
 
 class TimeFields(ProgramTestCase):
     def test_only_two_digits_are_taken(self):
