@@ -203,8 +203,9 @@ void Backend::createControl(Window& w, Control& c, int id) {
     const DWORD tab = d.tabStop ? WS_TABSTOP : 0;
     switch (d.kind) {
     case ControlKind::Label: cls = kLabelClass; break;
-    case ControlKind::Shape: cls = kShapeClass; style |= WS_CLIPCHILDREN; break;
-    case ControlKind::GroupBox: cls = kGroupClass; style |= WS_CLIPCHILDREN; break;
+    // Containers let the Tab key walk into the controls they hold.
+    case ControlKind::Shape: cls = kShapeClass; style |= WS_CLIPCHILDREN; ex |= WS_EX_CONTROLPARENT; break;
+    case ControlKind::GroupBox: cls = kGroupClass; style |= WS_CLIPCHILDREN; ex |= WS_EX_CONTROLPARENT; break;
     case ControlKind::Picture: cls = kPictureClass; break;
     case ControlKind::Edit:
         cls = L"EDIT";
@@ -225,7 +226,11 @@ void Backend::createControl(Window& w, Control& c, int id) {
     case ControlKind::SuperButton:
     case ControlKind::PushButton: cls = L"BUTTON"; style |= tab | BS_OWNERDRAW; break;
     case ControlKind::Progress: cls = PROGRESS_CLASSW; break;
-    case ControlKind::Tab: cls = WC_TABCONTROLW; style |= WS_CLIPCHILDREN | TCS_BOTTOM | TCS_FOCUSNEVER; break;
+    case ControlKind::Tab:
+        cls = WC_TABCONTROLW;
+        style |= WS_CLIPCHILDREN | TCS_BOTTOM | TCS_FOCUSNEVER;
+        ex |= WS_EX_CONTROLPARENT;
+        break;
     case ControlKind::Timer:
     case ControlKind::FileDialog: return;
     }
@@ -266,7 +271,7 @@ void Backend::createControl(Window& w, Control& c, int id) {
         SendMessageW(c.hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, px(18)));
         const size_t n = std::max<size_t>(d.pages.size(), 1);
         for (size_t i = 0; i < n; ++i) {
-            HWND page = CreateWindowExW(0, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0),
+            HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0),
                                         0, 0, 0, 0, c.hwnd, nullptr, instance_, &c);
             if (page) c.pages.push_back(page);
         }
@@ -329,8 +334,7 @@ void Backend::runModalLoop(const Window& w) {
             return;
         }
         if (r < 0) return;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
+        dispatch(m);
     }
 }
 
@@ -339,9 +343,19 @@ void Backend::runMainLoop() {
     while (startupHwnd()) {
         const BOOL r = GetMessageW(&m, nullptr, 0, 0);
         if (r <= 0) return;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
+        dispatch(m);
     }
+}
+
+void Backend::dispatch(MSG& m) {
+    // Keys move between fields as in a dialog box: Tab, Shift+Tab, Space on a button.
+    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.hwnd) {
+        const HWND top = GetAncestor(m.hwnd, GA_ROOT);
+        const bool ours = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w->hwnd == top; });
+        if (ours && IsDialogMessageW(top, &m)) return;
+    }
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
 }
 
 Window* Backend::window(std::string_view name) {

@@ -81,6 +81,8 @@ public:
     // Runs until the window is gone. Like a dialog box, the program's other
     // windows take no input meanwhile; their timers go on.
     void runModalLoop(const Window& w);
+    // Dispatches one message of a loop, with dialog-box keyboard handling.
+    void dispatch(MSG& m);
     void runMainLoop();
 
     Window* window(std::string_view name);

@@ -107,8 +107,7 @@ void Win32Runtime::startProgramAndWait(std::string_view commandLine) {
                 PostQuitMessage(static_cast<int>(m.wParam));
                 return;
             }
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
+            b_->dispatch(m);
         }
         if (!b_->startupHwnd()) return;
     }

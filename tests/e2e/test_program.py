@@ -103,3 +103,17 @@ class TimeFields(ProgramTestCase):
                                   what=f"{field} == {kept!r}")
                 time.sleep(0.3)  # nothing more arrives late
                 self.assertEqual(self.s.control(MAIN, field)["text"], kept)
+
+    def test_tab_moves_from_field_to_field(self):
+        self.start(relay=False)
+        self.s.click_control(MAIN, "时编辑框")
+        for digits in ("23", "30", "15"):
+            self.s.type(digits)
+            self.s.key("Tab")
+        wanted = {"时编辑框": "23", "分编辑框": "30", "秒编辑框": "15"}
+        self.s.wait_until(lambda: all(self.s.control(MAIN, f)["text"] == t for f, t in wanted.items()) or None, 5,
+                          what="the three fields filled through Tab")
+        # Shift+Tab comes back to the seconds with their text selected, so typing replaces it.
+        self.s.key("shift+Tab")
+        self.s.type("9")
+        self.s.wait_until(lambda: self.s.control(MAIN, "秒编辑框")["text"] == "9" or None, 5, what="seconds retyped")
