@@ -174,7 +174,7 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
         if (c->desc.kind != ControlKind::Timer) continue;
         c->timerId = nextTimer++;
         w->timers.emplace(c->timerId, c.get());
-        if (c->desc.period > 0) SetTimer(w->hwnd, c->timerId, static_cast<UINT>(c->desc.period), nullptr);
+        startTimer(*c);
     }
     return w;
 }
@@ -403,10 +403,30 @@ void Backend::startDrag(Window& w) {
     SendMessageW(w.hwnd, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(GetMessagePos()));
 }
 
+void Backend::startTimer(Control& c) {
+    Window* w = c.window;
+    if (!c.timerId || !w->hwnd || w->destroying) return;
+    if (c.desc.period <= 0) {
+        KillTimer(w->hwnd, c.timerId);
+        return;
+    }
+    c.nextDue = GetTickCount64() + static_cast<ULONGLONG>(c.desc.period);
+    SetTimer(w->hwnd, c.timerId, static_cast<UINT>(c.desc.period), nullptr);
+}
+
 void Backend::tick(Window& w, UINT_PTR id) {
     auto it = w.timers.find(id);
     if (it == w.timers.end() || it->second->desc.period <= 0) return;
-    fire(it->second->desc.onTick);
+    Control& c = *it->second;
+    // Plain WM_TIMER periods come a little late each time and the lateness adds
+    // up (a 1000 ms timer can lose a second a minute on Windows). Aim each
+    // tick at the previous one's due time plus the period instead; a tick that
+    // is late anyway counts once, as WM_TIMER does.
+    const ULONGLONG now = GetTickCount64();
+    const auto period = static_cast<ULONGLONG>(c.desc.period);
+    c.nextDue = c.nextDue + period > now ? c.nextDue + period : now + period;
+    SetTimer(w.hwnd, c.timerId, static_cast<UINT>(c.nextDue - now), nullptr);
+    fire(c.desc.onTick);
 }
 
 void Backend::buttonClicked(Control& c) {

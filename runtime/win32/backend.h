@@ -36,6 +36,7 @@ struct Control {
     bool programWrite = false; // edit boxes: content written by the program, not typed
     std::wstring lastText;     // edit boxes: content when last reported
     UINT_PTR timerId = 0;
+    ULONGLONG nextDue = 0;     // timers: when the next tick is due (GetTickCount64)
     std::vector<wchar_t> fileName; // file dialogs keep their buffer between runs
 
     bool hasFace() const {
@@ -103,6 +104,8 @@ public:
     void forget(Control& c);    // a control's window is gone
     void startDrag(Window& w);
     void tick(Window& w, UINT_PTR id);
+    // Starts a timer at its period from now, or stops it at period 0.
+    void startTimer(Control& timer);
     void setPage(Control& tab, int index);
     void placePages(Control& tab);
 

@@ -164,10 +164,7 @@ void Win32Runtime::setPeriod(std::string_view window, std::string_view timer, in
     Control* c = b_->control(window, timer);
     if (!c) return unknown(window, timer);
     c->desc.period = std::max(ms, 0);
-    Window* w = c->window;
-    if (!c->timerId || !w->hwnd || w->destroying) return;
-    if (ms > 0) SetTimer(w->hwnd, c->timerId, static_cast<UINT>(ms), nullptr);
-    else KillTimer(w->hwnd, c->timerId);
+    b_->startTimer(*c);
 }
 
 int Win32Runtime::page(std::string_view window, std::string_view tab) {

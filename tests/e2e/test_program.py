@@ -13,11 +13,17 @@ def near(rgb, want, tol=16):
 
 class StartUp(ProgramTestCase):
     def read_clock(self):
-        """(shown date-time, host time when read) from 现在时间标签."""
+        """The date-time shown in 现在时间标签, checked against the host clock around the read."""
+        before = dt.datetime.now()
         text = self.s.control(MAIN, "现在时间标签")["text"]
+        after = dt.datetime.now()
         m = CLOCK_TEXT.match(text)
         self.assertIsNotNone(m, f"clock label reads {text!r}")
-        return dt.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S"), dt.datetime.now()
+        shown = dt.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S")
+        # The label is rewritten once a second; allow that period and a late tick on a busy machine.
+        self.assertLessEqual(shown, after, (shown, after))
+        self.assertGreaterEqual(shown, before - dt.timedelta(seconds=3), (shown, before))
+        return shown
 
     def test_window_date_clock_and_look(self):
         day_before = dt.date.today()
@@ -31,11 +37,9 @@ class StartUp(ProgramTestCase):
         self.assertEqual(ctrls["图片框2"]["local"], [43, 30, 250, 160])
         self.assertIn(ctrls["时间标签"]["text"], {date_text(day_before), date_text(dt.date.today())})
 
-        first, host1 = self.read_clock()
-        self.assertLess(abs((first - host1).total_seconds()), 2.0, (first, host1))
+        first = self.read_clock()
         time.sleep(2.0)
-        second, host2 = self.read_clock()
-        self.assertLess(abs((second - host2).total_seconds()), 2.0, (second, host2))
+        second = self.read_clock()
         self.assertGreaterEqual((second - first).total_seconds(), 1, "clock label not refreshed")
 
         self.wait_splash_gone(timeout=5)
