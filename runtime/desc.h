@@ -58,6 +58,7 @@ struct ControlDesc {
     bool enabled = true;
     int checked = 0;
     int period = 0;          // timers, in ms; 0 = stopped
+    bool onTheSecond = false; // timers of whole seconds: tick just after the wall clock's second turns
 
     // Look.
     std::optional<Color> textColor;

@@ -284,14 +284,16 @@ void menuBarAndTitle(ControlList& c, App& app) {
 
 void clocks(ControlList& c, App& app) {
     c.add(ControlKind::Progress, "进度条1", "", {168, 280, 240, 16}).maximum = 100;
-    auto timer = [&](const char* name, int period, Handler h) {
+    auto timer = [&](const char* name, int period, Handler h) -> ControlDesc& {
         auto& t = c.add(ControlKind::Timer, name, "", {});
         t.period = period;
         t.onTick = std::move(h);
+        return t;
     };
-    timer("时钟1", 1000, [&app] { app.engine().refreshDateLabels(); });
-    timer("现在时间时钟", 1000, [&app] { app.engine().refreshClockLabels(); });
-    timer("剩余时间时钟", 1000, [&app] { app.engine().tickClockSchedule(); });
+    // The clocks tick as the displayed second turns, so labels and the schedule see every second on time.
+    timer("时钟1", 1000, [&app] { app.engine().refreshDateLabels(); }).onTheSecond = true;
+    timer("现在时间时钟", 1000, [&app] { app.engine().refreshClockLabels(); }).onTheSecond = true;
+    timer("剩余时间时钟", 1000, [&app] { app.engine().tickClockSchedule(); }).onTheSecond = true;
     timer("时钟2", 0, [&app] { app.engine().tickCountdown(); });
     timer("时钟3", 500, [&app] { app.advanceSplashCounter(); });
 }

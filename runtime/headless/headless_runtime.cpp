@@ -140,11 +140,17 @@ int HeadlessRuntime::period(std::string_view window, std::string_view timer) {
     return controlOf(window, timer, ControlKind::Timer).desc.period;
 }
 
+std::int64_t HeadlessRuntime::firstDue(const ControlDesc& timer) const {
+    // Whole-second clocks tick as the wall clock's second turns.
+    const std::int64_t intoSecond = timer.onTheSecond ? ((wallMs_ % 1000) + 1000) % 1000 : 0;
+    return monoMs_ + timer.period - intoSecond;
+}
+
 void HeadlessRuntime::setPeriod(std::string_view window, std::string_view timer, int ms) {
     Control& c = controlOf(window, timer, ControlKind::Timer);
     c.desc.period = std::max(ms, 0);
     if (ms > 0)
-        c.due = monoMs_ + ms;
+        c.due = firstDue(c.desc);
     else
         c.due.reset();
 }
@@ -199,7 +205,7 @@ HeadlessRuntime::Window& HeadlessRuntime::build(const WindowDesc& desc) {
     for (const ControlDesc& c : desc.controls) {
         if (!w->index.emplace(c.name, w->controls.size()).second) fail("control " + c.name + " twice in " + desc.name);
         Control control{c, 0, std::nullopt};
-        if (c.kind == ControlKind::Timer && c.period > 0) control.due = monoMs_ + c.period;
+        if (c.kind == ControlKind::Timer && c.period > 0) control.due = firstDue(c);
         w->controls.push_back(std::move(control));
     }
     for (const Control& c : w->controls) {
@@ -308,7 +314,7 @@ void HeadlessRuntime::advance(std::int64_t ms) {
         if (due->at > monoMs_) moveClocks(due->at - monoMs_);
         Control& c = window(due->window).controls[due->index];
         // A late tick stands for all the missed ones; the next comes a period after it.
-        c.due = std::max(due->at, monoMs_) + c.desc.period;
+        c.due = c.desc.onTheSecond ? firstDue(c.desc) : std::max(due->at, monoMs_) + c.desc.period;
         call(c.desc.onTick);
     }
     if (monoMs_ < until) moveClocks(until - monoMs_);

@@ -158,6 +158,7 @@ private:
     std::uint64_t nextSerial_ = 1;
     std::string startupWindow_;
     std::int64_t wallMs_ = 0;
+    std::int64_t firstDue(const ControlDesc& timer) const;
     std::int64_t monoMs_ = 0;
     std::vector<std::string> requests_;
     std::deque<std::function<void()>> modalScripts_, messageScripts_, programScripts_;

@@ -403,6 +403,16 @@ void Backend::startDrag(Window& w) {
     SendMessageW(w.hwnd, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(GetMessagePos()));
 }
 
+namespace {
+// From now to just after the wall clock's second turns, a period on from the current second.
+UINT delayToNextSecond(int period) {
+    constexpr UINT kAfterTheTurn = 30;  // ms: the new second shows even on a coarse clock
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    return static_cast<UINT>(period) - st.wMilliseconds + kAfterTheTurn;
+}
+} // namespace
+
 void Backend::startTimer(Control& c) {
     Window* w = c.window;
     if (!c.timerId || !w->hwnd || w->destroying) return;
@@ -410,8 +420,9 @@ void Backend::startTimer(Control& c) {
         KillTimer(w->hwnd, c.timerId);
         return;
     }
-    c.nextDue = GetTickCount64() + static_cast<ULONGLONG>(c.desc.period);
-    SetTimer(w->hwnd, c.timerId, static_cast<UINT>(c.desc.period), nullptr);
+    const UINT delay = c.desc.onTheSecond ? delayToNextSecond(c.desc.period) : static_cast<UINT>(c.desc.period);
+    c.nextDue = GetTickCount64() + delay;
+    SetTimer(w->hwnd, c.timerId, delay, nullptr);
 }
 
 void Backend::tick(Window& w, UINT_PTR id) {
@@ -424,7 +435,8 @@ void Backend::tick(Window& w, UINT_PTR id) {
     // is late anyway counts once, as WM_TIMER does.
     const ULONGLONG now = GetTickCount64();
     const auto period = static_cast<ULONGLONG>(c.desc.period);
-    c.nextDue = c.nextDue + period > now ? c.nextDue + period : now + period;
+    if (c.desc.onTheSecond) c.nextDue = now + delayToNextSecond(c.desc.period);
+    else c.nextDue = c.nextDue + period > now ? c.nextDue + period : now + period;
     SetTimer(w.hwnd, c.timerId, static_cast<UINT>(c.nextDue - now), nullptr);
     fire(c.desc.onTick);
 }

@@ -40,9 +40,8 @@ class ClockSchedule(ProgramTestCase):
                 late = fired - target.timestamp()
                 with open(self.artifacts / "timing.txt", "a") as f:
                     f.write(f"{radio}: target {target:%H:%M:%S}, fired {late:+.3f} s\n")
-                # The check runs once a second at the timer's own phase, so the first tick of the
-                # target second is up to 1 s late; 0.25 s more for Wine's timer jitter.
-                self.assertTrue(0 <= late < 1.25, f"fired {late:+.3f} s from its target {target:%H:%M:%S}")
+                # The check ticks as each second turns: the request comes within the target second.
+                self.assertTrue(0 <= late < 1.0, f"fired {late:+.3f} s from its target {target:%H:%M:%S}")
 
                 # Forced: Wine ends every process of the prefix at once, with exit code 0.
                 self.assertEqual(app.wait_for_exit(15), 0)

@@ -31,6 +31,26 @@ TEST_F(AppTest, ClocksRefreshEverySecond) {
     EXPECT_EQ(rt.text(kMain, "现在时间标签"), " 现在时间：2025-01-01 10:00:03");
 }
 
+TEST(Clocks, TickAsTheSecondTurnsWhenStartedMidSecond) {
+    DateTime start = at(10, 0, 0);
+    start.millisecond = 400;
+    Process p(std::make_shared<HeadlessSystem>(), start);
+    p.start();
+    p.rt.advance(599);
+    EXPECT_EQ(p.rt.text(kMain, "现在时间标签"), " 现在时间：2025-01-01 10:00:00");
+    p.rt.advance(1);
+    EXPECT_EQ(p.rt.text(kMain, "现在时间标签"), " 现在时间：2025-01-01 10:00:01");
+    // The schedule sees its target second as it turns, not up to a second later.
+    p.rt.type(kMain, "时编辑框", "10");
+    p.rt.type(kMain, "分编辑框", "0");
+    p.rt.type(kMain, "秒编辑框", "5");
+    p.rt.click(kMain, "定时图形按钮");
+    p.rt.advance(3999);
+    EXPECT_TRUE(p.rt.requests().empty());
+    p.rt.advance(1);
+    EXPECT_EQ(p.rt.requests(), std::vector<std::string>{"power 1 force"});
+}
+
 TEST_F(AppTest, SplashGoesAfterThreeSecondsOrOnAPress) {
     rt.advance(2500);
     EXPECT_TRUE(rt.visible(kMain, "图片框2"));
