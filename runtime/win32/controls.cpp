@@ -202,14 +202,20 @@ LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next 
     }
 }
 
+// Ties the record passed at creation to its window; null before that.
+template <class Record>
+Record* recordOf(HWND h, UINT msg, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* r = static_cast<Record*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r));
+        r->hwnd = h;
+    }
+    return reinterpret_cast<Record*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+}
+
 template <void (*Paint)(Control&, HDC, const RECT&)>
 LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* c = static_cast<Control*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c));
-        c->hwnd = h;
-    }
-    auto* c = reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* c = recordOf<Control>(h, msg, lp);
     if (!c) return DefWindowProcW(h, msg, wp, lp);
     LRESULT out = 0;
     // Any of these may hold other controls.
@@ -410,12 +416,7 @@ void subclassControl(Control& c) {
 }
 
 LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* w = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
-        w->hwnd = h;
-    }
-    auto* w = reinterpret_cast<Window*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* w = recordOf<Window>(h, msg, lp);
     if (!w) return DefWindowProcW(h, msg, wp, lp);
     auto keep = w->weak_from_this().lock();  // handlers may drop the window's record
     Backend& b = *w->backend;
