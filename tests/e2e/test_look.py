@@ -382,6 +382,13 @@ class MainWindowLook(E2ETestCase):
 
     def test_drag_by_title_then_background(self):
         self.start()
+        # Before any press on the title, a drag on the background moves nothing.
+        x, y = BACKGROUND
+        self.mouse_down(x, y)
+        self.move(x + 20, y + 20)
+        self.mouse_up(x + 20, y + 20)
+        time.sleep(0.3)
+        self.assertEqual(self.s.windows()[0]["rect"], [50, 50, 300, 194])
         # The first press on the title already drags.
         for name, (x, y), (dx, dy) in [("title", (150, 10), (40, 30)), ("background", BACKGROUND, (-30, -20))]:
             with self.subTest(press_on=name):

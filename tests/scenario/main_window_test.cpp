@@ -166,3 +166,17 @@ TEST_F(AppTest, PathsOutsideTheChineseCodePageSurviveToTheirUse) {
 
 }  // namespace
 }  // namespace oravix::test
+
+namespace oravix::test {
+namespace {
+
+TEST_F(AppTest, DraggingIsOffUntilThePressOnTheTitle) {
+    EXPECT_FALSE(rt.dragEnabled(kMain));
+    rt.leftDown(kMain, "标签1");
+    EXPECT_FALSE(rt.dragEnabled(kMain));
+    rt.leftDown(kMain, "标签2");
+    EXPECT_TRUE(rt.dragEnabled(kMain));
+}
+
+}  // namespace
+}  // namespace oravix::test
