@@ -4,11 +4,8 @@ out, and what the time fields accept."""
 import datetime as dt
 import time
 
-from program import (ALREADY_RUNNING, CLOCK_TEXT, CLOSE_BUTTON, EXIT_BUTTON, MAIN, ProgramTestCase, date_text)
-
-
-def near(rgb, want, tol=16):
-    return all(abs(a - b) <= tol for a, b in zip(rgb, want))
+from program import (ALREADY_RUNNING, CLOCK_TEXT, CLOSE_BUTTON, EXIT_BUTTON, MAIN, ProgramTestCase, date_text,
+                     near)
 
 
 class StartUp(ProgramTestCase):
@@ -49,7 +46,8 @@ class StartUp(ProgramTestCase):
         self.assertTrue(near(shot.pixel(x + 150, y + 2), (0x16, 0x72, 0x16), 40), shot.pixel(x + 150, y + 2))
         self.assertTrue(near(shot.pixel(x + 270, y + 85), (0xEC, 0xEC, 0xEC)), shot.pixel(x + 270, y + 85))
         for name, ink in [("时间标签", lambda p: p[0] > 100 and p[1] < 80 and p[2] < 80),   # maroon
-                          ("现在时间标签", lambda p: sum(p) < 200)]:
+                          # anti-aliased dark text: well below the face (sum 708) and the border grey
+                          ("现在时间标签", lambda p: sum(p) < 400)]:
             with self.subTest(label=name):
                 self.assertGreater(shot.count(ink, tuple(ctrls[name]["rect"])), 40, f"{name} text not drawn")
 
