@@ -55,7 +55,7 @@ void App::endSecondInstance() {
 void App::exitProgram() { rt_.destroyWindow(kMainWindow); }
 
 void App::exitThroughHelperWindow() {
-    rt_.setVisible(kMainWindow, "外形框2", false);
+    hideDropDownPanel("外形框2");
     rt_.loadModal(exitHelperWindowDesc(*this));
 }
 

@@ -30,7 +30,9 @@ public:
     void hideMainWindow();
     void hideDropDownPanels();
     void openDropDownPanel(std::string_view panel, std::string_view button);
-    void hideOtherDropDownPanels(std::string_view button);
+    void hideDropDownPanel(std::string_view panel);
+    // Hides the panels other than the one of the menu button the pointer is on.
+    void hideOtherDropDownPanels(std::string_view ownPanel);
     void enableWindowDrag();
     void hideSplash();
     void advanceSplashCounter();

@@ -52,10 +52,10 @@ void menuPanels(ControlList& c, App& app) {
 
     panel("外形框2", {5, 313, 100, 91});
     entry("外形框2", {"超级按钮5", 3, "&U.基本设置", "icon_basic.gif"}).onClick = [&app] {
-        app.runtime().setVisible(kMainWindow, "外形框2", false);
+        app.hideDropDownPanel("外形框2");
     };
     entry("外形框2", {"超级按钮6", 29, "&E.隐藏程序", "icon_hideprog.gif"}).onClick = [&app] {
-        app.runtime().setVisible(kMainWindow, "外形框2", false);
+        app.hideDropDownPanel("外形框2");
         app.hideMainWindow();
     };
     separator("标签5", "外形框2", 59);
@@ -69,19 +69,19 @@ void menuPanels(ControlList& c, App& app) {
     separator("标签6", "外形框1", 111);
     entry("外形框1", {"超级按钮11", 117, "&M.隐藏窗口", "icon_hidewin.gif"}).onLeftDown = [&app] {
         app.hideMainWindow();
-        app.runtime().setVisible(kMainWindow, "外形框1", false);
+        app.hideDropDownPanel("外形框1");
     };
 
     panel("外形框3", {216, 313, 100, 91});
     entry("外形框3", {"超级按钮15", 3, "&H.即时帮助", "icon_help.gif"}).onClick = [&app] {
-        app.runtime().setVisible(kMainWindow, "外形框3", false);
+        app.hideDropDownPanel("外形框3");
     };
     entry("外形框3", {"超级按钮14", 29, "&A.关于作者", "icon_about.gif"}).onClick = [&app] {
-        app.runtime().setVisible(kMainWindow, "外形框3", false);
+        app.hideDropDownPanel("外形框3");
     };
     separator("标签7", "外形框3", 59);
     entry("外形框3", {"超级按钮13", 65, "&K.软件说明", "icon_notes.gif"}).onClick = [&app] {
-        app.runtime().setVisible(kMainWindow, "外形框3", false);
+        app.hideDropDownPanel("外形框3");
     };
 }
 
@@ -258,7 +258,7 @@ void menuBarAndTitle(ControlList& c, App& app) {
     for (const auto& m : kButtons) {
         auto& b = c.add(ControlKind::SuperButton, m.name, "", m.r, m.caption);
         b.onClick = [&app, m] { app.openDropDownPanel(m.panel, m.name); };
-        b.onMouseMove = [&app, m] { app.hideOtherDropDownPanels(m.name); };
+        b.onMouseMove = [&app, m] { app.hideOtherDropDownPanels(m.panel); };
     }
 
     auto& close = c.add(ControlKind::PictureButton, "图形按钮1", "", {276, 1, 20, 20});

@@ -5,19 +5,14 @@ namespace oravix {
 
 namespace {
 constexpr std::string_view kPanels[] = {"外形框1", "外形框2", "外形框3"};
-
-// The panel that each menu-bar button opens.
-std::string_view panelOf(std::string_view button) {
-    if (button == "超级按钮1") return "外形框2";
-    if (button == "超级按钮2") return "外形框1";
-    return "外形框3";
-}
 } // namespace
 
 void App::hideMainWindow() { rt_.setVisible(kMainWindow, "", false); }
 
+void App::hideDropDownPanel(std::string_view panel) { rt_.setVisible(kMainWindow, panel, false); }
+
 void App::hideDropDownPanels() {
-    for (auto panel : kPanels) rt_.setVisible(kMainWindow, panel, false);
+    for (auto panel : kPanels) hideDropDownPanel(panel);
 }
 
 void App::openDropDownPanel(std::string_view panel, std::string_view button) {
@@ -26,10 +21,9 @@ void App::openDropDownPanel(std::string_view panel, std::string_view button) {
     rt_.setVisible(kMainWindow, panel, true);
 }
 
-void App::hideOtherDropDownPanels(std::string_view button) {
-    const auto own = panelOf(button);
+void App::hideOtherDropDownPanels(std::string_view ownPanel) {
     for (auto panel : kPanels)
-        if (panel != own) rt_.setVisible(kMainWindow, panel, false);
+        if (panel != ownPanel) hideDropDownPanel(panel);
 }
 
 void App::enableWindowDrag() { rt_.enableDrag(kMainWindow); }
@@ -38,7 +32,7 @@ void App::hideSplash() { rt_.setVisible(kMainWindow, "图片框2", false); }
 
 void App::advanceSplashCounter() {
     rt_.setPosition(kMainWindow, "进度条1", rt_.position(kMainWindow, "进度条1") + 2);
-    if (rt_.position(kMainWindow, "进度条1") > 10) rt_.setVisible(kMainWindow, "图片框2", false);
+    if (rt_.position(kMainWindow, "进度条1") > 10) hideSplash();
 }
 
 void App::browseProgramFile() {

@@ -30,6 +30,11 @@ ALL_TIME_FIELDS = TIME_FIELDS + ("时编辑框1", "分编辑框1", "秒编辑框
 CLOCK_TEXT = re.compile(r"^ 现在时间：(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)$")
 
 
+def near(rgb, want, tol: int = 16) -> bool:
+    """Every channel within tol."""
+    return all(abs(a - b) <= tol for a, b in zip(rgb, want))
+
+
 def date_text(d: dt.date) -> str:
     return f"{d.year}年{d.month}月{d.day}日"
 

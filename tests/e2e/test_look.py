@@ -10,8 +10,8 @@ import unittest
 
 import harness
 from harness import CONVERT, E2ETestCase, Image, exe_under_test
+from program import MAIN, near
 
-MAIN = "Oravix.MainWindow"
 ASSETS = harness.REPO / "assets"
 FACE = (0xEC, 0xEC, 0xEC)
 OUTLINE = (0x80, 0x80, 0x80)
@@ -83,10 +83,6 @@ def picture(name: str) -> Image:
 
 def hexrgb(rgb) -> str:
     return "#%02X%02X%02X" % tuple(rgb)
-
-
-def near(a, b, tol: int) -> bool:
-    return max(abs(x - y) for x, y in zip(a, b)) <= tol
 
 
 def differences(shot: Image, pic: Image, left: int, top: int, size=None) -> list:
