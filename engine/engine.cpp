@@ -8,12 +8,12 @@
 namespace oravix {
 namespace {
 
-constexpr std::array<std::string_view, 6> kTimeFields{"时编辑框", "分编辑框", "秒编辑框",
-                                                      "时编辑框1", "分编辑框1", "秒编辑框1"};
-constexpr std::array<std::string_view, 3> kCountdownFields{"编辑框1", "编辑框2", "编辑框3"};
-constexpr std::string_view kCountdownTimer = "时钟2";
-constexpr std::string_view kCountdownSetButton = "计时图形按钮";
-constexpr std::string_view kPauseButton = "超级按钮4";
+constexpr std::array<std::string_view, 6> kTimeFields{mainw::时编辑框, mainw::分编辑框, mainw::秒编辑框,
+                                                      mainw::时编辑框1, mainw::分编辑框1, mainw::秒编辑框1};
+constexpr std::array<std::string_view, 3> kCountdownFields{mainw::编辑框1, mainw::编辑框2, mainw::编辑框3};
+constexpr std::string_view kCountdownTimer = mainw::时钟2;
+constexpr std::string_view kCountdownSetButton = mainw::计时图形按钮;
+constexpr std::string_view kPauseButton = mainw::超级按钮4;
 constexpr std::string_view kPauseCaption = "暂停";
 constexpr std::string_view kContinueCaption = "继续";
 constexpr int kSecondMs = 1000;
@@ -80,8 +80,8 @@ std::string Engine::remainingTimeText() {
 
 void Engine::tickClockSchedule() {
     if (state_.scheduleArmed == 0) return;
-    rt_.setText(kMainWindow, "剩余时间标签", remainingTimeText());
-    rt_.setText(kMainWindow, "现在时间标签1", remainingTimeText());
+    rt_.setText(kMainWindow, mainw::剩余时间标签, remainingTimeText());
+    rt_.setText(kMainWindow, mainw::现在时间标签1, remainingTimeText());
     checkClockSchedule();
 }
 
@@ -157,7 +157,7 @@ void Engine::tickCountdown() {
     state_.remainingHours = wholePart(state_.remainingTotal / 3600.0);
     state_.remainingMinutes = wholePart(remainderOf(state_.remainingTotal, 3600) / 60);
     state_.remainingSecondsPart = truncateToInt(remainderOf(state_.remainingTotal, 60));
-    rt_.setText(kMainWindow, "现在时间标签3",
+    rt_.setText(kMainWindow, mainw::现在时间标签3,
                 joinTexts(" 剩余时间：", numberToText(state_.remainingHours), "时",
                           numberToText(state_.remainingMinutes), "分", numberToText(state_.remainingSecondsPart),
                           "秒后执行"));
@@ -168,7 +168,7 @@ void Engine::tickCountdown() {
 void Engine::fireCountdown() {
     rt_.setPeriod(kMainWindow, kCountdownTimer, 0);
     countdownActive_ = false;
-    performCheckedPowerAction("关机1", "重启1", "注销1", "待机1");
+    performCheckedPowerAction(mainw::关机1, mainw::重启1, mainw::注销1, mainw::待机1);
 }
 
 void Engine::toggleCountdownPause() {
@@ -195,34 +195,34 @@ void Engine::changeCountdown() {
 
 void Engine::refreshDateLabels() {
     const std::string date = dateText(rt_.now());
-    rt_.setText(kMainWindow, "时间标签", date);
-    rt_.setText(kMainWindow, "时间标签1", date);
+    rt_.setText(kMainWindow, mainw::时间标签, date);
+    rt_.setText(kMainWindow, mainw::时间标签1, date);
 }
 
 void Engine::refreshClockLabels() {
     const std::string clock = joinTexts(" 现在时间：", dateTimeToText(rt_.now()));
-    rt_.setText(kMainWindow, "现在时间标签", clock);
-    rt_.setText(kMainWindow, "现在时间标签1", clock);
-    rt_.setText(kMainWindow, "现在时间标签2", clock);
+    rt_.setText(kMainWindow, mainw::现在时间标签, clock);
+    rt_.setText(kMainWindow, mainw::现在时间标签1, clock);
+    rt_.setText(kMainWindow, mainw::现在时间标签2, clock);
 }
 
 // ---- task actions -------------------------------------------------------
 
 void Engine::runTaskActions() {
-    if (rt_.checked(kMainWindow, "运行程序选择框")) launchProgram(rt_.text(kMainWindow, "运行程序编辑框"));
+    if (rt_.checked(kMainWindow, mainw::运行程序选择框)) launchProgram(rt_.text(kMainWindow, mainw::运行程序编辑框));
     // After an exit chosen during a wait there is nothing left to do, least of all a power request.
     if (!rt_.windowExists(kMainWindow)) return;
     if (reminderConfigured()) showReminderBox();
     if (!rt_.windowExists(kMainWindow)) return;
-    if (rt_.checked(kMainWindow, "播放音乐选择框") && !rt_.text(kMainWindow, "播放音乐编辑框").empty())
-        playMusicFile(rt_.text(kMainWindow, "播放音乐编辑框"));
+    if (rt_.checked(kMainWindow, mainw::播放音乐选择框) && !rt_.text(kMainWindow, mainw::播放音乐编辑框).empty())
+        playMusicFile(rt_.text(kMainWindow, mainw::播放音乐编辑框));
     if (reminderConfigured()) showInfoBox();
     if (!rt_.windowExists(kMainWindow)) return;
-    performCheckedPowerAction("关机", "重启", "注销", "待机");
+    performCheckedPowerAction(mainw::关机, mainw::重启, mainw::注销, mainw::待机);
 }
 
 bool Engine::reminderConfigured() {
-    return rt_.checked(kMainWindow, "弹出窗口选择框") && !rt_.text(kMainWindow, "窗口内容编辑框").empty();
+    return rt_.checked(kMainWindow, mainw::弹出窗口选择框) && !rt_.text(kMainWindow, mainw::窗口内容编辑框).empty();
 }
 
 void Engine::launchProgram(std::string_view commandLine) { rt_.startProgramAndWait(commandLine); }

@@ -9,10 +9,9 @@
 #include <utility>
 
 #include "runtime/runtime.h"
+#include "ui/names.h"
 
 namespace oravix {
-
-inline constexpr std::string_view kMainWindow = "MainWindow";
 
 struct TimerState {
     std::int32_t targetHour = 0;

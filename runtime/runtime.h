@@ -53,6 +53,8 @@ public:
     virtual bool windowExists(std::string_view window) = 0;
     virtual void enableDrag(std::string_view window) = 0;
     virtual NativeHandle nativeHandle(std::string_view window) = 0;
+    // The work area (the screen less its taskbars) of the monitor nearest to a point.
+    virtual Rect workAreaNear(int left, int top) = 0;
     // Runs the message loop until the start-up window is gone.
     virtual void runMessageLoop() = 0;
     [[noreturn]] virtual void exitProcess(int code) = 0;

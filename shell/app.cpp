@@ -1,18 +1,14 @@
 #include "shell/app.h"
 
-#include "ui/windows.h"
+#include "ui/dialogs.h"
+#include "ui/names.h"
 
 namespace oravix {
-
-namespace {
-constexpr std::string_view kAlreadyRunningBox = "AlreadyRunningBox";
-constexpr std::string_view kExitHelperWindow = "ExitHelperWindow";
-} // namespace
 
 App::App(Runtime& rt) : rt_(rt), engine_(rt) {}
 
 int App::run() {
-    rt_.loadStartupWindow(mainWindowDesc(*this));
+    rt_.loadStartupWindow(mainWindow_.describe());
     rt_.runMessageLoop();
     return 0;
 }
@@ -30,8 +26,10 @@ int App::checkAlreadyRunning(std::string_view name) {
     return answer;
 }
 
+bool App::anotherInstanceRuns() { return checkAlreadyRunning(kInstanceObjectName) == 1; }
+
 void App::prepareMainWindow() {
-    if (checkAlreadyRunning(kInstanceObjectName) == 1) rt_.loadModal(alreadyRunningBoxDesc(*this));
+    if (anotherInstanceRuns()) openAlreadyRunningBox(*this);
     rt_.setGeometry(kMainWindow, "", Geometry::Width, 300);
     rt_.setGeometry(kMainWindow, "", Geometry::Height, 194);
     engine_.refreshDateLabels();
@@ -41,12 +39,6 @@ void App::prepareMainWindow() {
     rt_.setGeometry(kMainWindow, "图片框2", Geometry::Top, 30);
 }
 
-void App::fillAlreadyRunningBox() {
-    rt_.playSound("open.wav");
-    if (checkAlreadyRunning(kInstanceObjectName) == 1)
-        rt_.setText(kAlreadyRunningBox, "编辑框1", "程序已经在运行啦！");
-}
-
 void App::endSecondInstance() {
     rt_.playSound("close.wav");
     rt_.exitProcess(0);
@@ -54,14 +46,9 @@ void App::endSecondInstance() {
 
 void App::exitProgram() { rt_.destroyWindow(kMainWindow); }
 
-void App::exitThroughHelperWindow() {
-    hideDropDownPanel("外形框2");
-    rt_.loadModal(exitHelperWindowDesc(*this));
-}
-
 void App::finishExit() {
     rt_.destroyWindow(kMainWindow);
-    rt_.destroyWindow(kExitHelperWindow);
+    rt_.destroyWindow(window::ExitHelperWindow);
 }
 
 } // namespace oravix

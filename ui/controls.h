@@ -1,6 +1,8 @@
 #pragma once
 // Small builders that keep the window tables readable.
+#include <deque>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,21 +12,25 @@ namespace oravix {
 
 class ControlList {
 public:
-    ControlDesc& add(ControlKind kind, std::string name, std::string parent, Rect rect, std::string text = {}) {
-        ControlDesc c;
+    // The reference stays valid while the list lives: controls sit in a deque.
+    ControlDesc& add(ControlKind kind, std::string_view name, std::string_view parent, Rect rect,
+                     std::string text = {}) {
+        ControlDesc& c = items_.emplace_back();
         c.kind = kind;
-        c.name = std::move(name);
-        c.parent = std::move(parent);
+        c.name = std::string(name);
+        c.parent = std::string(parent);
         c.rect = rect;
         c.text = std::move(text);
-        items_.push_back(std::move(c));
-        return items_.back();
+        return c;
     }
-    // Caution: references from add() are invalidated by the next add().
-    std::vector<ControlDesc> take() { return std::move(items_); }
+    std::vector<ControlDesc> take() {
+        std::vector<ControlDesc> out(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()));
+        items_.clear();
+        return out;
+    }
 
 private:
-    std::vector<ControlDesc> items_;
+    std::deque<ControlDesc> items_;
 };
 
 inline constexpr Color rgb(unsigned hex) {
@@ -34,5 +40,9 @@ inline constexpr Color rgb(unsigned hex) {
 inline std::array<std::string, 3> pictureSet(const std::string& set) {
     return {set + "_normal.gif", set + "_hover.gif", set + "_pressed.gif"};
 }
+
+// The gradient title strips of every window.
+inline constexpr Color kTitleLeft = rgb(0x38503D), kTitleMiddle = rgb(0x167216), kTitleRight = rgb(0x0D8206);
+inline constexpr Color kOutline = rgb(0x808080);
 
 } // namespace oravix

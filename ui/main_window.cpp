@@ -2,15 +2,15 @@
 // column, start-up picture and the three task pages.
 #include <string>
 
-#include "shell/app.h"
+#include "ui/main_window.h"
+
 #include "ui/controls.h"
-#include "ui/windows.h"
+#include "ui/names.h"
 
 namespace oravix {
 namespace {
 
-constexpr Color kTitleLeft = rgb(0x38503D), kTitleMiddle = rgb(0x167216), kTitleRight = rgb(0x0D8206);
-constexpr Color kPanelOutline = rgb(0x808080);
+constexpr Color kPanelOutline = kOutline;
 constexpr Color kDateColor = rgb(0x800000);
 constexpr Color kUnitPurple = rgb(0x9000FF);
 constexpr Color kUnitMaroon = rgb(0x800000);
@@ -19,20 +19,20 @@ constexpr const char* kWaitingClock = "      获取当前时间数据,请稍后.
 constexpr const char* kWelcome = "    欢迎访问 oravix.example.org";
 
 // The controls above the drop-down panels in the stacking order.
-void topLayer(ControlList& c, App& app) {
+void topLayer(ControlList& c, MainWindow& win) {
     auto& countdownChange = c.add(ControlKind::PictureButton, "计时更改按钮", "", {248, 88, 45, 20}, "更改");
     countdownChange.pictures = pictureSet("btn_change");
     countdownChange.visible = false;
-    countdownChange.onClick = [&app] { app.engine().changeCountdown(); };
+    countdownChange.onClick = [&win] { win.engine().changeCountdown(); };
 
     auto& splash = c.add(ControlKind::Picture, "图片框2", "", {339, 262, 250, 160});
     splash.picture = "startup.gif";
     splash.border = Border::Single;
     splash.visible = false;
-    splash.onLeftDown = [&app] { app.hideSplash(); };
+    splash.onLeftDown = [&win] { win.hideSplash(); };
 }
 
-void menuPanels(ControlList& c, App& app) {
+void menuPanels(ControlList& c, MainWindow& win) {
     struct Entry { const char* name; int top; const char* caption; const char* icon; };
     auto panel = [&](const char* name, Rect r) {
         auto& p = c.add(ControlKind::Shape, name, "", r);
@@ -51,15 +51,15 @@ void menuPanels(ControlList& c, App& app) {
     };
 
     panel("外形框2", {5, 313, 100, 91});
-    entry("外形框2", {"超级按钮5", 3, "&U.基本设置", "icon_basic.gif"}).onClick = [&app] {
-        app.hideDropDownPanel("外形框2");
+    entry("外形框2", {"超级按钮5", 3, "&U.基本设置", "icon_basic.gif"}).onClick = [&win] {
+        win.hideDropDownPanel(mainw::外形框2);
     };
-    entry("外形框2", {"超级按钮6", 29, "&E.隐藏程序", "icon_hideprog.gif"}).onClick = [&app] {
-        app.hideDropDownPanel("外形框2");
-        app.hideMainWindow();
+    entry("外形框2", {"超级按钮6", 29, "&E.隐藏程序", "icon_hideprog.gif"}).onClick = [&win] {
+        win.hideDropDownPanel(mainw::外形框2);
+        win.hideMainWindow();
     };
     separator("标签5", "外形框2", 59);
-    entry("外形框2", {"超级按钮7", 65, "&X.退出程序", "icon_exit.gif"}).onClick = [&app] { app.exitThroughHelperWindow(); };
+    entry("外形框2", {"超级按钮7", 65, "&X.退出程序", "icon_exit.gif"}).onClick = [&win] { win.exitThroughHelperWindow(); };
 
     panel("外形框1", {111, 261, 100, 143});
     entry("外形框1", {"超级按钮8", 3, "&Z.注销系统", "icon_logoff.gif"});
@@ -67,25 +67,25 @@ void menuPanels(ControlList& c, App& app) {
     entry("外形框1", {"超级按钮10", 55, "&R.重新启动", "icon_restart.gif"});
     entry("外形框1", {"超级按钮12", 81, "&F.休眠状态", "icon_sleep.gif"});
     separator("标签6", "外形框1", 111);
-    entry("外形框1", {"超级按钮11", 117, "&M.隐藏窗口", "icon_hidewin.gif"}).onLeftDown = [&app] {
-        app.hideMainWindow();
-        app.hideDropDownPanel("外形框1");
+    entry("外形框1", {"超级按钮11", 117, "&M.隐藏窗口", "icon_hidewin.gif"}).onLeftDown = [&win] {
+        win.hideMainWindow();
+        win.hideDropDownPanel(mainw::外形框1);
     };
 
     panel("外形框3", {216, 313, 100, 91});
-    entry("外形框3", {"超级按钮15", 3, "&H.即时帮助", "icon_help.gif"}).onClick = [&app] {
-        app.hideDropDownPanel("外形框3");
+    entry("外形框3", {"超级按钮15", 3, "&H.即时帮助", "icon_help.gif"}).onClick = [&win] {
+        win.hideDropDownPanel(mainw::外形框3);
     };
-    entry("外形框3", {"超级按钮14", 29, "&A.关于作者", "icon_about.gif"}).onClick = [&app] {
-        app.hideDropDownPanel("外形框3");
+    entry("外形框3", {"超级按钮14", 29, "&A.关于作者", "icon_about.gif"}).onClick = [&win] {
+        win.hideDropDownPanel(mainw::外形框3);
     };
     separator("标签7", "外形框3", 59);
-    entry("外形框3", {"超级按钮13", 65, "&K.软件说明", "icon_notes.gif"}).onClick = [&app] {
-        app.hideDropDownPanel("外形框3");
+    entry("外形框3", {"超级按钮13", 65, "&K.软件说明", "icon_notes.gif"}).onClick = [&win] {
+        win.hideDropDownPanel(mainw::外形框3);
     };
 }
 
-void commandColumn(ControlList& c, App& app) {
+void commandColumn(ControlList& c, MainWindow& win) {
     auto button = [&](const char* name, int top, const char* caption, const char* set) -> ControlDesc& {
         auto& b = c.add(ControlKind::PictureButton, name, "", {248, top, 45, 20}, caption);
         b.pictures = pictureSet(set);
@@ -93,12 +93,12 @@ void commandColumn(ControlList& c, App& app) {
     };
     auto& countdownStart = button("计时图形按钮", 62, "开始", "btn_start");
     countdownStart.visible = false;
-    countdownStart.onClick = [&app] { app.engine().armCountdown(); };
-    button("定时图形按钮", 62, "开始", "btn_start").onClick = [&app] { app.engine().armClockSchedule(); };
-    button("图形按钮6", 165, "退出", "btn_exit").onClick = [&app] { app.exitProgram(); };
+    countdownStart.onClick = [&win] { win.engine().armCountdown(); };
+    button("定时图形按钮", 62, "开始", "btn_start").onClick = [&win] { win.engine().armClockSchedule(); };
+    button("图形按钮6", 165, "退出", "btn_exit").onClick = [&win] { win.host().exitProgram(); };
     button("图形按钮5", 139, "帮助", "btn_help");
-    button("图形按钮4", 114, "隐藏", "btn_hide").onClick = [&app] { app.hideMainWindow(); };
-    button("定时更改按钮", 88, "更改", "btn_change").onClick = [&app] { app.engine().changeClockSchedule(); };
+    button("图形按钮4", 114, "隐藏", "btn_hide").onClick = [&win] { win.hideMainWindow(); };
+    button("定时更改按钮", 88, "更改", "btn_change").onClick = [&win] { win.engine().changeClockSchedule(); };
 }
 
 // Shared looks of the task pages.
@@ -163,24 +163,24 @@ ControlDesc& groupBox(ControlList& c, const char* name, const char* parent, Rect
     return g;
 }
 
-void clockTimeRow(ControlList& c, App& app, const char* parent, const char* const (&names)[7], Color unit) {
+void clockTimeRow(ControlList& c, MainWindow& win, const char* parent, const char* const (&names)[7], Color unit) {
     dateLabel(c, names[0], parent);
     unitLabel(c, names[1], parent, 98, 14, "-", unit);
-    timeField(c, names[2], parent, 113, 14).onChanged = [&app, f = std::string(names[2])] { app.engine().readTargetHour(f); };
+    timeField(c, names[2], parent, 113, 14).onChanged = [&win, f = std::string(names[2])] { win.engine().readTargetHour(f); };
     unitLabel(c, names[3], parent, 135, 14, "时", unit);
-    timeField(c, names[4], parent, 152, 14).onChanged = [&app, f = std::string(names[4])] { app.engine().readTargetMinute(f); };
+    timeField(c, names[4], parent, 152, 14).onChanged = [&win, f = std::string(names[4])] { win.engine().readTargetMinute(f); };
     unitLabel(c, names[5], parent, 174, 14, "分", unit);
-    timeField(c, names[6], parent, 192, 14).onChanged = [&app, f = std::string(names[6])] { app.engine().readTargetSecond(f); };
+    timeField(c, names[6], parent, 192, 14).onChanged = [&win, f = std::string(names[6])] { win.engine().readTargetSecond(f); };
 }
 
-void taskPages(ControlList& c, App& app) {
+void taskPages(ControlList& c, MainWindow& win) {
     auto& tab = c.add(ControlKind::Tab, "选择夹1", "", {3, 50, 245, 162});
     tab.pages = {"定时关机", "计时关机", "其他功能"};
 
     // Page 0: power action at a clock time.
     pageBackground(c, "外形框6", "选择夹1", 0);
     groupBox(c, "分组框2", "外形框6", {4, 6, 237, 60}, "设置时间");
-    clockTimeRow(c, app, "分组框2", {"时间标签", "标签9", "时编辑框", "标签12", "分编辑框", "标签10", "秒编辑框"}, kUnitPurple);
+    clockTimeRow(c, win, "分组框2", {"时间标签", "标签9", "时编辑框", "标签12", "分编辑框", "标签10", "秒编辑框"}, kUnitPurple);
     unitLabel(c, "标签11", "分组框2", 215, 14, "秒", kUnitPurple);
     radioRow(c, "分组框2", 37, {"关机", "重启", "注销", "待机"});
     groupBox(c, "分组框1", "外形框6", {4, 71, 237, 66}, "时间显示");
@@ -189,8 +189,8 @@ void taskPages(ControlList& c, App& app) {
 
     // Page 1: power action after a countdown. 外形框8 lies over 外形框4.
     auto& back1 = pageBackground(c, "外形框4", "选择夹1", 1);
-    back1.onMouseMove = [&app] { app.hideDropDownPanels(); };
-    back1.onLeftDown = [&app] { app.exitProgram(); };
+    back1.onMouseMove = [&win] { win.hideDropDownPanels(); };
+    back1.onLeftDown = [&win] { win.host().exitProgram(); };
     auto& cover = c.add(ControlKind::Shape, "外形框8", "外形框4", {0, 0, 245, 142});
     cover.outline = kFace;
     cover.background = kFace;
@@ -206,7 +206,7 @@ void taskPages(ControlList& c, App& app) {
     unitLabel(c, "标签20", "分组框5", 168, 21, "秒", kUnitMaroon);
     auto& pause = c.add(ControlKind::SuperButton, "超级按钮4", "分组框5", {185, 18, 45, 20}, "暂停");
     pause.font = Font{"宋体", 12, true};
-    pause.onClick = [&app] { app.engine().toggleCountdownPause(); };
+    pause.onClick = [&win] { win.engine().toggleCountdownPause(); };
     radioRow(c, "分组框5", 45, {"关机1", "重启1", "注销1", "待机1"});
     auto& rule = c.add(ControlKind::Label, "标签17", "分组框5", {5, 68, 226, 1});
     rule.background = rgb(0x808080);
@@ -215,9 +215,9 @@ void taskPages(ControlList& c, App& app) {
     timeDisplay(c, "现在时间标签3", "分组框5", 102, kWelcome);
 
     // Page 2: program, music and reminder at a clock time.
-    pageBackground(c, "外形框5", "选择夹1", 2).onLeftDown = [&app] { app.exitProgram(); };
+    pageBackground(c, "外形框5", "选择夹1", 2).onLeftDown = [&win] { win.host().exitProgram(); };
     groupBox(c, "分组框3", "外形框5", {4, 6, 237, 131}, "请选择定时任务");
-    clockTimeRow(c, app, "分组框3", {"时间标签1", "标签13", "时编辑框1", "标签14", "分编辑框1", "标签15", "秒编辑框1"}, kUnitPurple);
+    clockTimeRow(c, win, "分组框3", {"时间标签1", "标签13", "时编辑框1", "标签14", "分编辑框1", "标签15", "秒编辑框1"}, kUnitPurple);
     unitLabel(c, "标签16", "分组框3", 215, 14, "秒", kUnitPurple);
     timeDisplay(c, "现在时间标签1", "分组框3", 32, kWaitingClock);
     auto check = [&](const char* name, int top, const char* text) {
@@ -227,12 +227,12 @@ void taskPages(ControlList& c, App& app) {
     pathField(c, "运行程序编辑框", "分组框3", {77, 60, 98, 15});
     auto& browseA = c.add(ControlKind::PictureButton, "图形按钮2", "分组框3", {180, 57, 50, 20}, "浏览(&A)");
     browseA.pictures = pictureSet("btn_browse_a");
-    browseA.onClick = [&app] { app.browseProgramFile(); };
+    browseA.onClick = [&win] { win.browseProgramFile(); };
     check("播放音乐选择框", 81, "播放音乐");
     pathField(c, "播放音乐编辑框", "分组框3", {77, 85, 98, 15});
     auto& browseB = c.add(ControlKind::PictureButton, "图形按钮7", "分组框3", {180, 82, 50, 20}, "浏览(&B)");
     browseB.pictures = pictureSet("btn_browse_b");
-    browseB.onClick = [&app] { app.browseMusicFile(); };
+    browseB.onClick = [&win] { win.browseMusicFile(); };
     check("弹出窗口选择框", 103, "弹出窗口");
     pathField(c, "窗口内容编辑框", "分组框3", {76, 108, 153, 15}).multiLine = true;
     auto& programDialog = c.add(ControlKind::FileDialog, "程序通用对话框", "分组框3", {});
@@ -244,7 +244,7 @@ void taskPages(ControlList& c, App& app) {
     musicDialog.filterPattern = "*.mid;*.wav;*.mp3";
 }
 
-void menuBarAndTitle(ControlList& c, App& app) {
+void menuBarAndTitle(ControlList& c, MainWindow& win) {
     auto separatorLine = [&](const char* name, int top) { c.add(ControlKind::Label, name, "", {1, top, 296, 1}); };
     separatorLine("标签4", 22);
     separatorLine("标签3", 48);
@@ -257,13 +257,13 @@ void menuBarAndTitle(ControlList& c, App& app) {
     };
     for (const auto& m : kButtons) {
         auto& b = c.add(ControlKind::SuperButton, m.name, "", m.r, m.caption);
-        b.onClick = [&app, m] { app.openDropDownPanel(m.panel, m.name); };
-        b.onMouseMove = [&app, m] { app.hideOtherDropDownPanels(m.panel); };
+        b.onClick = [&win, m] { win.openDropDownPanel(m.panel, m.name); };
+        b.onMouseMove = [&win, m] { win.hideOtherDropDownPanels(m.panel); };
     }
 
     auto& close = c.add(ControlKind::PictureButton, "图形按钮1", "", {276, 1, 20, 20});
     close.pictures = pictureSet("btn_close");
-    close.onClick = [&app] { app.exitProgram(); };
+    close.onClick = [&win] { win.host().exitProgram(); };
 
     auto& icon = c.add(ControlKind::Picture, "图片框1", "", {1, 1, 20, 20});
     icon.picture = "program.ico";
@@ -272,17 +272,17 @@ void menuBarAndTitle(ControlList& c, App& app) {
     auto& title = c.add(ControlKind::Label, "标签2", "", {1, 1, 297, 20}, kTitleText);
     title.gradient = std::array<Color, 3>{kTitleLeft, kTitleMiddle, kTitleRight};
     title.textColor = rgb(0xFFFFFF);
-    title.onLeftDown = [&app] { app.enableWindowDrag(); };
+    title.onLeftDown = [&win] { win.enableWindowDrag(); };
 
     auto& background = c.add(ControlKind::Label, "标签1", "", {2, 2, 296, 190});
     background.background = kFace;
-    background.onMouseMove = [&app] { app.hideDropDownPanels(); };
+    background.onMouseMove = [&win] { win.hideDropDownPanels(); };
 
     auto& frame = c.add(ControlKind::PushButton, "按钮1", "", {-13, 0, 313, 194});
     frame.enabled = false;
 }
 
-void clocks(ControlList& c, App& app) {
+void clocks(ControlList& c, MainWindow& win) {
     c.add(ControlKind::Progress, "进度条1", "", {168, 280, 240, 16}).maximum = 100;
     auto timer = [&](const char* name, int period, Handler h) -> ControlDesc& {
         auto& t = c.add(ControlKind::Timer, name, "", {});
@@ -291,31 +291,34 @@ void clocks(ControlList& c, App& app) {
         return t;
     };
     // The clocks tick as the displayed second turns, so labels and the schedule see every second on time.
-    timer("时钟1", 1000, [&app] { app.engine().refreshDateLabels(); }).onTheSecond = true;
-    timer("现在时间时钟", 1000, [&app] { app.engine().refreshClockLabels(); }).onTheSecond = true;
-    timer("剩余时间时钟", 1000, [&app] { app.engine().tickClockSchedule(); }).onTheSecond = true;
-    timer("时钟2", 0, [&app] { app.engine().tickCountdown(); });
-    timer("时钟3", 500, [&app] { app.advanceSplashCounter(); });
+    timer("时钟1", 1000, [&win] { win.engine().refreshDateLabels(); }).onTheSecond = true;
+    timer("现在时间时钟", 1000, [&win] { win.engine().refreshClockLabels(); }).onTheSecond = true;
+    timer("剩余时间时钟", 1000, [&win] { win.engine().tickClockSchedule(); }).onTheSecond = true;
+    timer("时钟2", 0, [&win] { win.engine().tickCountdown(); });
+    timer("时钟3", 500, [&win] { win.advanceSplashCounter(); });
 }
 
 } // namespace
 
-WindowDesc mainWindowDesc(App& app) {
+MainWindow::MainWindow(Host& host) : host_(host), rt_(host.runtime()) {}
+
+WindowDesc MainWindow::describe() {
+    MainWindow& win = *this;
     WindowDesc w;
     w.name = std::string(kMainWindow);
     w.rect = {50, 50, 414, 434};
     w.background = kFace;
     w.icon = "program.ico";
-    w.onCreated = [&app] { app.prepareMainWindow(); };
+    w.onCreated = [&win] { win.host().prepareMainWindow(); };
 
     // Topmost first; a container always comes before its children.
     ControlList c;
-    topLayer(c, app);
-    menuPanels(c, app);
-    commandColumn(c, app);
-    taskPages(c, app);
-    menuBarAndTitle(c, app);
-    clocks(c, app);
+    topLayer(c, win);
+    menuPanels(c, win);
+    commandColumn(c, win);
+    taskPages(c, win);
+    menuBarAndTitle(c, win);
+    clocks(c, win);
     w.controls = c.take();
     return w;
 }

@@ -257,6 +257,18 @@ bool HeadlessRuntime::dragEnabled(std::string_view name) { return window(name).d
 
 NativeHandle HeadlessRuntime::nativeHandle(std::string_view name) { return window(name).handle; }
 
+Rect HeadlessRuntime::workAreaNear(int left, int top) {
+    // Distance from the point to each area; the first of the nearest wins.
+    const auto distance = [&](const Rect& r) {
+        const long long dx = left < r.left ? r.left - left : std::max(0, left - (r.left + r.width - 1));
+        const long long dy = top < r.top ? r.top - top : std::max(0, top - (r.top + r.height - 1));
+        return dx * dx + dy * dy;
+    };
+    if (workAreas_.empty()) fail("no monitor");
+    return *std::min_element(workAreas_.begin(), workAreas_.end(),
+                             [&](const Rect& a, const Rect& b) { return distance(a) < distance(b); });
+}
+
 void HeadlessRuntime::runMessageLoop() {}
 
 void HeadlessRuntime::exitProcess(int code) {

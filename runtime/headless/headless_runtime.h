@@ -66,6 +66,7 @@ public:
     bool windowExists(std::string_view window) override;
     void enableDrag(std::string_view window) override;
     NativeHandle nativeHandle(std::string_view window) override;
+    Rect workAreaNear(int left, int top) override;
     void runMessageLoop() override;
     [[noreturn]] void exitProcess(int code) override;
 
@@ -112,6 +113,9 @@ public:
     void onMessageBox(std::function<void()> fn) { messageScripts_.push_back(std::move(fn)); }
     void onProgram(std::function<void()> fn) { programScripts_.push_back(std::move(fn)); }
     void fileDialogAnswer(std::string fileName) { fileAnswers_.push_back(std::move(fileName)); }
+
+    // The monitors' work areas; one 1920 x 1080 screen with a 40-pixel taskbar at first.
+    void setWorkAreas(std::vector<Rect> areas) { workAreas_ = std::move(areas); }
 
     bool exited() const { return exitCode_.has_value(); }
     int exitCode() const { return exitCode_.value_or(0); }
@@ -164,6 +168,7 @@ private:
     std::deque<std::function<void()>> modalScripts_, messageScripts_, programScripts_;
     std::deque<std::string> fileAnswers_;
     std::map<NativeHandle, std::string> mappings_;
+    std::vector<Rect> workAreas_{Rect{0, 0, 1920, 1040}};
     std::optional<int> exitCode_;
     bool loopEnded_ = false;
 };

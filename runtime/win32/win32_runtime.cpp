@@ -267,6 +267,15 @@ NativeHandle Win32Runtime::nativeHandle(std::string_view window) {
     return w ? reinterpret_cast<NativeHandle>(w->hwnd) : 0;
 }
 
+Rect Win32Runtime::workAreaNear(int left, int top) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    HMONITOR m = MonitorFromPoint(POINT{b_->px(left), b_->px(top)}, MONITOR_DEFAULTTONEAREST);
+    if (!m || !GetMonitorInfoW(m, &mi)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &mi.rcWork, 0);
+    const RECT& r = mi.rcWork;
+    return {b_->dip(r.left), b_->dip(r.top), b_->dip(r.right - r.left), b_->dip(r.bottom - r.top)};
+}
+
 void Win32Runtime::runMessageLoop() { b_->runMainLoop(); }
 
 void Win32Runtime::exitProcess(int code) { ExitProcess(static_cast<UINT>(code)); }

@@ -43,6 +43,7 @@ public:
     bool windowExists(std::string_view window) override;
     void enableDrag(std::string_view window) override;
     NativeHandle nativeHandle(std::string_view window) override;
+    Rect workAreaNear(int left, int top) override;
     void runMessageLoop() override;
     [[noreturn]] void exitProcess(int code) override;
 

@@ -11,6 +11,8 @@ namespace {
 
 using fixture::Harness;
 using Texts = std::vector<std::string>;
+// What the remaining-time line shows until a schedule is armed.
+constexpr const char* kWelcome = "    欢迎访问 oravix.example.org";
 
 TEST(ClockSchedule, StartsWithAllStateAtZero) {
     Harness w(22, 45, 10);
@@ -71,7 +73,7 @@ TEST(ClockSchedule, EdgeCases) {
             EXPECT_EQ(w.engine.state().scheduleArmed, 0);
             EXPECT_TRUE(w.timeFieldsEnabled(true));
             w.rt.advance(3600 * 1000);
-            EXPECT_EQ(w.text("剩余时间标签"), "");
+            EXPECT_EQ(w.text("剩余时间标签"), kWelcome);
             EXPECT_TRUE(w.powerRequests().empty());
             continue;
         }
@@ -114,7 +116,7 @@ TEST(ClockSchedule, ChangeButtonDisarmsUntilArmedAgain) {
     EXPECT_TRUE(w.timeFieldsEnabled(true));
     w.runUntil(22, 30, 40);
     EXPECT_TRUE(w.powerRequests().empty());
-    EXPECT_EQ(w.text("剩余时间标签"), "");
+    EXPECT_EQ(w.text("剩余时间标签"), kWelcome);
 
     w.click("定时图形按钮");  // the targets were kept, and are long reached
     EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
@@ -162,7 +164,7 @@ TEST(ClockSchedule, SecondsSkippedByLateTicks) {
     using Gap = std::function<void(Harness&)>;
     const struct {
         const char* name;
-        Gap gap;  // after the tick at 22:50:58.900
+        Gap gap;  // after the tick at 22:50:58.000
         bool firesAtOnce;
     } cases[] = {
         {"one tick comes late", [](Harness& w) { w.rt.advanceQuietly(1200); w.rt.deliverDueTimers(); }, true},
@@ -180,33 +182,33 @@ TEST(ClockSchedule, SecondsSkippedByLateTicks) {
         {"asleep for a minute", [](Harness& w) { w.rt.advanceQuietly(60000); w.rt.deliverDueTimers(); }, false},
         {"clock set 1 s ahead",
          [](Harness& w) {
-             w.rt.setWallClock(fixture::on9May(22, 50, 59, 900));
+             w.rt.setWallClock(fixture::on9May(22, 50, 59, 0));
              w.tick();
          },
          true},
         {"clock set 3 s ahead",
          [](Harness& w) {
-             w.rt.setWallClock(fixture::on9May(22, 51, 1, 900));
+             w.rt.setWallClock(fixture::on9May(22, 51, 1, 0));
              w.tick();
          },
          false},
         {"armed again after the target second",
          [](Harness& w) {
              w.click("定时更改按钮");
-             w.rt.advanceQuietly(1300);
+             w.rt.advanceQuietly(2300);
              w.click("定时图形按钮");
          },
          false},
         {"set button pressed again after the target second",
          [](Harness& w) {
-             w.rt.advanceQuietly(1300);
+             w.rt.advanceQuietly(2300);
              w.click("定时图形按钮");
          },
          false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness w(22, 50, 57, 900);
+        Harness w(22, 50, 57, 0);
         w.enterClockTarget("22", "50", "59");
         w.click("定时图形按钮");
         w.tick();

@@ -33,6 +33,7 @@ int ticksUntilPower(Harness& w, int limit) {
 
 TEST(Countdown, FiveSecondsShowFiveToZeroThenPowerOnTheSeventhTick) {
     Harness w(20, 0, 0);
+    w.showCountdownButtons();
     enterCountdown(w, "", "", "5");
     w.click("计时图形按钮");
     for (const char* f : {"编辑框1", "编辑框2", "编辑框3", "计时图形按钮"}) EXPECT_FALSE(w.enabled(f)) << f;
@@ -65,7 +66,7 @@ TEST(Countdown, EdgeCases) {
         const char* firstCaption;
         int fireTick;  // 0: not within a minute
     } cases[] = {
-        {"all fields empty", "", "", "", "时间输入错误", "", "Oravix", 0},
+        {"all fields empty", "", "", "", "时间输入错误", "    欢迎访问 oravix.example.org", "", 0},
         {"zero", "0", "0", "0", "", shown(0, 0, 0), "0", 2},
         {"one hour", "1", "", "", "", shown(1, 0, 0), "3600", 3602},
         {"ninety minutes", "", "90", "", "", shown(1, 30, 0), "5400", 5402},
@@ -75,6 +76,7 @@ TEST(Countdown, EdgeCases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness w(20, 0, 0);
+        w.showCountdownButtons();
         enterCountdown(w, c.h, c.m, c.s);
         w.click("计时图形按钮");
         if (*c.message) {
@@ -96,6 +98,7 @@ TEST(Countdown, EdgeCases) {
 
 TEST(Countdown, PauseAfterTickThreeContinuesFromTheSameCount) {
     Harness w(20, 0, 0);
+    w.showCountdownButtons();
     enterCountdown(w, "", "", "5");
     w.click("计时图形按钮");
     for (int k = 0; k < 3; ++k) w.tick();
@@ -116,6 +119,7 @@ TEST(Countdown, PauseAfterTickThreeContinuesFromTheSameCount) {
 
 TEST(Countdown, ArmedWhilePausedTheFirstPressOnlyRestoresTheCaption) {
     Harness w(20, 0, 0);
+    w.showCountdownButtons();
     w.click("超级按钮4");
     enterCountdown(w, "", "", "5");
     w.click("计时图形按钮");
@@ -132,6 +136,7 @@ TEST(Countdown, ArmedWhilePausedTheFirstPressOnlyRestoresTheCaption) {
 
 TEST(Countdown, ASecondCountdownCountsItsFullLength) {
     Harness w(20, 0, 0);
+    w.showCountdownButtons();
     enterCountdown(w, "", "", "1");
     w.click("计时图形按钮");
     ASSERT_EQ(ticksUntilPower(w, 10), 3);
@@ -148,6 +153,7 @@ TEST(Countdown, ASecondCountdownCountsItsFullLength) {
 
 TEST(Countdown, UsesTheSecondPagesPowerActionAtTheMomentOfFiring) {
     Harness w(20, 0, 0);
+    w.showCountdownButtons();
     enterCountdown(w, "", "", "0");
     w.click("计时图形按钮");
     w.click("待机1");
@@ -159,9 +165,11 @@ TEST(Countdown, UsesTheSecondPagesPowerActionAtTheMomentOfFiring) {
 
 TEST(Countdown, ClockScheduleChangeButtonStopsAndClearsIt) {
     Harness w(20, 0, 0);
+    w.showCountdownButtons();
     enterCountdown(w, "1", "2", "3");
     w.click("计时图形按钮");
     w.tick();
+    w.showScheduleButtons(false);
     w.click("定时更改按钮");
     EXPECT_EQ(w.period("时钟2"), 0);
     for (const char* f : {"编辑框1", "编辑框2", "编辑框3"}) {
@@ -208,12 +216,15 @@ TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
              enterCountdown(w, "", "", "3");
              w.click("计时图形按钮");
              w.tick();
+             w.showScheduleButtons(false);
              w.click("定时更改按钮");
+             w.showCountdownButtons();
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness w(20, 0, 0);
+        w.showCountdownButtons();
         c.setup(w);
         const Texts before = w.rt.requests();
         const std::string label = w.text("现在时间标签3");

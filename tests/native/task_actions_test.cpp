@@ -52,8 +52,10 @@ TEST(TaskActions, WindowStaysLiveWhileTheProgramRuns) {
 
 TEST(TaskActions, ARunningCountdownFiresWhileTheReminderIsOpen) {
     Harness w(22, 59, 58);
+    w.showCountdownButtons();
     w.type("编辑框3", "2");
     w.click("计时图形按钮");
+    w.showScheduleButtons(false);
     w.click("注销1");
     w.click("弹出窗口选择框");
     w.type("窗口内容编辑框", "该休息了");

@@ -1,6 +1,6 @@
 // Start-up, the single-instance guard and every way out.
 #include "tests/scenario/app_fixture.h"
-#include "ui/windows.h"
+#include "ui/dialogs.h"
 
 namespace oravix::test {
 namespace {
@@ -125,7 +125,7 @@ TEST(Guard, RefusedCopyWhoseFirstEndedMeanwhileShowsTheStoredText) {
         shown = second.rt.text("AlreadyRunningBox", "编辑框1");
         second.rt.click("AlreadyRunningBox", "图形按钮2");
     });
-    second.act([&] { second.rt.loadModal(alreadyRunningBoxDesc(second.app)); });
+    second.act([&] { openAlreadyRunningBox(second.app); });
     EXPECT_EQ(shown, "获取信息失败！请告知我们！");
     EXPECT_EQ(second.rt.exitCode(), 0);
 }

@@ -1,0 +1,119 @@
+#include "ui/dialog_frame.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "engine/timetext.h"
+#include "ui/names.h"
+
+namespace oravix {
+namespace {
+
+constexpr std::string_view kConfirm = "btn_ok";
+constexpr std::string_view kClose = "btn_dlgclose";
+
+// Sizes 187 x 123, 300 x 200 and 200 x 121; the rows of one size differ only in their texts.
+constexpr DialogFrameRow modeSelect(std::string_view window, std::string_view caption, std::string_view groupCaption) {
+    return {window, 187, 123, "外形框7", {2, 2, 184, 119}, {3, 3, 182, 20}, caption, 3, 3, 163, 3,
+            "分组框4", {10, 30, 169, 83}, groupCaption, 104, 87, kConfirm, true};
+}
+constexpr DialogFrameRow textWindow(std::string_view window, std::string_view caption, std::string_view groupCaption) {
+    return {window, 300, 200, "外形框7", {1, 1, 298, 198}, {2, 2, 296, 20}, caption, 2, 2, 277, 2,
+            "分组框4", {9, 29, 283, 139}, groupCaption, 230, 172, kClose, false};
+}
+constexpr DialogFrameRow messageBox(std::string_view window, std::string_view caption) {
+    return {window, 200, 121, "外形框1", {2, 2, 196, 117}, {2, 2, 195, 20}, caption, 5, 2, 175, 2,
+            "分组框1", {8, 22, 184, 70}, "", 132, 95, kConfirm, false};
+}
+
+constexpr std::array kRows{
+    modeSelect(window::ModeSelectDialog, "    基本设置 版本：V0401", "请选择你的定时任务"),
+    textWindow(window::HelpWindow, "    帮助窗口  版本：V0401", "程序使用说明书"),
+    textWindow(window::AboutAuthorWindow, "    关于作者 版本：V0401", ""),
+    textWindow(window::SoftwareNotesWindow, "    软件说明  版本：V0401", "软件使用条款"),
+    messageBox(window::InfoBox, "    信息提示框 版本：V0401"),
+    messageBox(window::ReminderBox, "    任务提醒框 版本：V0401"),
+    messageBox(window::AlreadyRunningBox, "    信息提示框 版本：V0401"),
+};
+
+Rect shift(Rect r, int dx, int dy) { return {r.left - dx, r.top - dy, r.width, r.height}; }
+
+} // namespace
+
+const DialogFrameRow& dialogFrameRow(std::string_view window) {
+    for (const auto& row : kRows)
+        if (row.window == window) return row;
+    throw std::logic_error("no dialog frame for " + std::string(window));
+}
+
+WindowDesc dialogWindow(const DialogFrameRow& row) {
+    WindowDesc w;
+    w.name = std::string(row.window);
+    w.rect = {50, 50, row.width, row.height};
+    w.background = kFace;
+    w.icon = "program.ico";
+    return w;
+}
+
+Rect inContentGroup(const DialogFrameRow& row, Rect r) {
+    return shift(r, row.frame.left + row.groupRect.left, row.frame.top + row.groupRect.top);
+}
+
+void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Handler onClose) {
+    const auto inFrame = [&](Rect r) { return shift(r, row.frame.left, row.frame.top); };
+
+    const Rect okRect{row.okLeft, row.okTop, 60, 20};
+    auto& ok = c.add(ControlKind::PictureButton, dlg::图形按钮1, row.okInGroup ? row.group : row.frameBox,
+                     row.okInGroup ? inContentGroup(row, okRect) : inFrame(okRect),
+                     row.okSet == kConfirm ? "确定(&E)" : "关闭(&C)");
+    ok.pictures = pictureSet(std::string(row.okSet));
+    ok.onClick = std::move(onOk);
+
+    auto& group = c.add(ControlKind::GroupBox, row.group, row.frameBox, inFrame(row.groupRect),
+                        std::string(row.groupCaption));
+    group.background = kFace;
+    group.textColor = rgb(0x000000);
+
+    auto& close = c.add(ControlKind::PictureButton, dlg::图形按钮2, row.frameBox,
+                        inFrame({row.closeLeft, row.closeTop, 20, 20}));
+    close.pictures = pictureSet("btn_close");
+    close.onClick = std::move(onClose);
+
+    auto& icon = c.add(ControlKind::Picture, "图片框2", row.frameBox, inFrame({row.iconLeft, row.iconTop, 20, 20}));
+    icon.picture = "program.ico";
+    icon.background = kTitleLeft;
+
+    auto& strip = c.add(ControlKind::Label, "标签8", row.frameBox, inFrame(row.title), std::string(row.caption));
+    strip.gradient = std::array<Color, 3>{kTitleLeft, kTitleMiddle, kTitleRight};
+    strip.textColor = rgb(0xFFFFFF);
+
+    auto& frame = c.add(ControlKind::Shape, row.frameBox, "", row.frame);
+    frame.outline = kOutline;
+    frame.background = kFace;
+
+    auto& edge = c.add(ControlKind::Label, "标签1", "", {0, 0, row.width, row.height});
+    edge.border = Border::Raised;
+    edge.transparent = true;
+}
+
+void placeBesideMainWindow(Runtime& rt, std::string_view dialog) {
+    int left = truncateToInt(rt.geometry(kMainWindow, "", Geometry::Left) + 58.0);
+    int top = truncateToInt(rt.geometry(kMainWindow, "", Geometry::Top) + 40.0);
+    // A dialog that cannot be seen leaves MainWindow disabled: keep it on the screen.
+    const Rect area = rt.workAreaNear(left, top);
+    const int width = rt.geometry(dialog, "", Geometry::Width);
+    const int height = rt.geometry(dialog, "", Geometry::Height);
+    left = std::max(area.left, std::min(left, area.left + area.width - width));
+    top = std::max(area.top, std::min(top, area.top + area.height - height));
+    rt.setGeometry(dialog, "", Geometry::Left, left);
+    rt.setGeometry(dialog, "", Geometry::Top, top);
+}
+
+void closeDialog(Runtime& rt, std::string_view dialog) {
+    rt.playSound("close.wav");
+    rt.destroyWindow(dialog);
+}
+
+} // namespace oravix

@@ -1,0 +1,27 @@
+#pragma once
+// What a window may ask of the program beyond the runtime: the engine, and
+// the parts of start-up and exit that the process owns.
+#include "engine/engine.h"
+#include "runtime/runtime.h"
+
+namespace oravix {
+
+class Host {
+public:
+    virtual Runtime& runtime() = 0;
+    virtual Engine& engine() = 0;
+
+    // MainWindow's created handler: the start-up work.
+    virtual void prepareMainWindow() = 0;
+    // Every exit of a first instance destroys MainWindow through one of these.
+    virtual void exitProgram() = 0;
+    virtual void finishExit() = 0;
+    // A refused second copy.
+    virtual bool anotherInstanceRuns() = 0;
+    virtual void endSecondInstance() = 0;
+
+protected:
+    ~Host() = default;
+};
+
+} // namespace oravix

@@ -1,0 +1,77 @@
+#pragma once
+// The names of the windows, and of the controls that more than one file
+// reads or writes. A misspelt name is then a compile error, not a control
+// that silently is not there.
+#include <string_view>
+
+namespace oravix {
+
+namespace window {
+inline constexpr std::string_view MainWindow = "MainWindow";
+inline constexpr std::string_view ModeSelectDialog = "ModeSelectDialog";
+inline constexpr std::string_view HelpWindow = "HelpWindow";
+inline constexpr std::string_view AboutAuthorWindow = "AboutAuthorWindow";
+inline constexpr std::string_view SoftwareNotesWindow = "SoftwareNotesWindow";
+inline constexpr std::string_view InfoBox = "InfoBox";
+inline constexpr std::string_view ReminderBox = "ReminderBox";
+inline constexpr std::string_view AlreadyRunningBox = "AlreadyRunningBox";
+inline constexpr std::string_view ExitHelperWindow = "ExitHelperWindow";
+} // namespace window
+
+// MainWindow.
+namespace mainw {
+inline constexpr std::string_view 选择夹1 = "选择夹1";
+inline constexpr std::string_view 时编辑框 = "时编辑框";
+inline constexpr std::string_view 分编辑框 = "分编辑框";
+inline constexpr std::string_view 秒编辑框 = "秒编辑框";
+inline constexpr std::string_view 关机 = "关机";
+inline constexpr std::string_view 重启 = "重启";
+inline constexpr std::string_view 注销 = "注销";
+inline constexpr std::string_view 待机 = "待机";
+inline constexpr std::string_view 编辑框1 = "编辑框1";
+inline constexpr std::string_view 编辑框2 = "编辑框2";
+inline constexpr std::string_view 编辑框3 = "编辑框3";
+inline constexpr std::string_view 关机1 = "关机1";
+inline constexpr std::string_view 重启1 = "重启1";
+inline constexpr std::string_view 注销1 = "注销1";
+inline constexpr std::string_view 待机1 = "待机1";
+inline constexpr std::string_view 时编辑框1 = "时编辑框1";
+inline constexpr std::string_view 分编辑框1 = "分编辑框1";
+inline constexpr std::string_view 秒编辑框1 = "秒编辑框1";
+inline constexpr std::string_view 运行程序选择框 = "运行程序选择框";
+inline constexpr std::string_view 播放音乐选择框 = "播放音乐选择框";
+inline constexpr std::string_view 弹出窗口选择框 = "弹出窗口选择框";
+inline constexpr std::string_view 运行程序编辑框 = "运行程序编辑框";
+inline constexpr std::string_view 播放音乐编辑框 = "播放音乐编辑框";
+inline constexpr std::string_view 窗口内容编辑框 = "窗口内容编辑框";
+inline constexpr std::string_view 定时图形按钮 = "定时图形按钮";
+inline constexpr std::string_view 计时图形按钮 = "计时图形按钮";
+inline constexpr std::string_view 定时更改按钮 = "定时更改按钮";
+inline constexpr std::string_view 计时更改按钮 = "计时更改按钮";
+inline constexpr std::string_view 超级按钮4 = "超级按钮4";
+inline constexpr std::string_view 时间标签 = "时间标签";
+inline constexpr std::string_view 时间标签1 = "时间标签1";
+inline constexpr std::string_view 现在时间标签 = "现在时间标签";
+inline constexpr std::string_view 现在时间标签1 = "现在时间标签1";
+inline constexpr std::string_view 现在时间标签2 = "现在时间标签2";
+inline constexpr std::string_view 现在时间标签3 = "现在时间标签3";
+inline constexpr std::string_view 剩余时间标签 = "剩余时间标签";
+inline constexpr std::string_view 外形框1 = "外形框1";
+inline constexpr std::string_view 外形框2 = "外形框2";
+inline constexpr std::string_view 外形框3 = "外形框3";
+inline constexpr std::string_view 时钟2 = "时钟2";
+} // namespace mainw
+
+// The secondary windows.
+namespace dlg {
+inline constexpr std::string_view 图形按钮1 = "图形按钮1";
+inline constexpr std::string_view 图形按钮2 = "图形按钮2";
+inline constexpr std::string_view 编辑框1 = "编辑框1";
+inline constexpr std::string_view 定时单选框 = "定时单选框";
+inline constexpr std::string_view 倒时单选框 = "倒时单选框";
+inline constexpr std::string_view 其他单选框 = "其他单选框";
+} // namespace dlg
+
+inline constexpr std::string_view kMainWindow = window::MainWindow;
+
+} // namespace oravix
