@@ -6,5 +6,11 @@ namespace oravix {
 
 void openAlreadyRunningBox(Host& host);
 void openExitHelperWindow(Host& host);
+void openModeSelectDialog(Host& host);
+void openHelpWindow(Host& host);
+void openAboutAuthorWindow(Host& host);
+void openSoftwareNotesWindow(Host& host);
+void openReminderBox(Host& host);
+void openInfoBox(Host& host);
 
 } // namespace oravix
