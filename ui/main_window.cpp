@@ -5,6 +5,7 @@
 #include "ui/main_window.h"
 
 #include "ui/controls.h"
+#include "ui/dialogs.h"
 #include "ui/names.h"
 
 namespace oravix {
@@ -52,6 +53,7 @@ void menuPanels(ControlList& c, MainWindow& win) {
 
     panel("外形框2", {5, 313, 100, 91});
     entry("外形框2", {"超级按钮5", 3, "&U.基本设置", "icon_basic.gif"}).onClick = [&win] {
+        openModeSelectDialog(win.host());
         win.hideDropDownPanel(mainw::外形框2);
     };
     entry("外形框2", {"超级按钮6", 29, "&E.隐藏程序", "icon_hideprog.gif"}).onClick = [&win] {

@@ -53,12 +53,17 @@ struct Harness {
         }
         return true;
     }
-    // The start and change buttons of the countdown and of the clock-time
-    // schedule share their places; the mode chosen shows one pair.
-    void showScheduleButtons(bool countdown) {
-        for (std::string_view b : {mainw::计时图形按钮, mainw::计时更改按钮}) rt.setVisible(kMainWindow, b, countdown);
-        for (std::string_view b : {mainw::定时图形按钮, mainw::定时更改按钮}) rt.setVisible(kMainWindow, b, !countdown);
+    // Picks a kind of task in the mode dialog, opened from its menu entry.
+    void chooseMode(std::string_view radio) {
+        rt.onModal([this, radio] {
+            rt.click(window::ModeSelectDialog, radio);
+            rt.click(window::ModeSelectDialog, dlg::图形按钮1);
+        });
+        rt.click(kMainWindow, "超级按钮1");
+        rt.click(kMainWindow, "超级按钮5");
     }
+    // The countdown's start and change buttons, or the clock-time ones in their place.
+    void showScheduleButtons(bool countdown) { chooseMode(countdown ? dlg::倒时单选框 : dlg::其他单选框); }
     void showCountdownButtons() { showScheduleButtons(true); }
     void enterClockTarget(std::string_view h, std::string_view m, std::string_view s, std::string_view page = "") {
         type(joinTexts("时编辑框", page), h);

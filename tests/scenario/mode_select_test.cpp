@@ -1,0 +1,173 @@
+// The mode dialog: what each choice prepares in MainWindow, and what it leaves alone.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/scenario/app_fixture.h"
+#include "ui/names.h"
+
+namespace oravix::test {
+namespace {
+
+constexpr std::string_view kMode = window::ModeSelectDialog;
+using Texts = std::vector<std::string>;
+
+// Opens the dialog through the menu; `inside` runs while it is open.
+void openModeDialog(HeadlessRuntime& rt, std::function<void()> inside) {
+    rt.onModal(std::move(inside));
+    rt.click(kMain, "超级按钮1");
+    ASSERT_TRUE(rt.click(kMain, "超级按钮5"));
+}
+
+void choose(HeadlessRuntime& rt, std::string_view radio) {
+    openModeDialog(rt, [&rt, radio] {
+        ASSERT_TRUE(rt.click(kMode, radio));
+        ASSERT_TRUE(rt.click(kMode, dlg::图形按钮1));
+    });
+}
+
+// Everything a choice may touch, as a person would read it off the window.
+struct Snapshot {
+    int page;
+    std::map<std::string, std::string> texts;
+    std::map<std::string, int> checks;
+    std::map<std::string, bool> shown, enabled;
+    bool operator==(const Snapshot&) const = default;
+};
+
+constexpr const char* kFields[] = {"时编辑框", "分编辑框", "秒编辑框", "编辑框1", "编辑框2", "编辑框3",
+                                   "时编辑框1", "分编辑框1", "秒编辑框1", "运行程序编辑框", "播放音乐编辑框", "窗口内容编辑框"};
+constexpr const char* kChecks[] = {"关机", "重启", "注销", "待机", "关机1", "重启1", "注销1", "待机1",
+                                   "运行程序选择框", "播放音乐选择框", "弹出窗口选择框"};
+constexpr const char* kButtons[] = {"定时图形按钮", "计时图形按钮", "定时更改按钮", "计时更改按钮"};
+
+Snapshot snapshot(HeadlessRuntime& rt) {
+    Snapshot s{rt.page(kMain, "选择夹1"), {}, {}, {}, {}};
+    for (auto f : kFields) {
+        s.texts[f] = rt.text(kMain, f);
+        s.enabled[f] = rt.enabled(kMain, f);
+    }
+    for (auto c : kChecks) s.checks[c] = rt.checked(kMain, c);
+    for (auto b : kButtons) s.shown[b] = rt.visible(kMain, b);
+    return s;
+}
+
+// Something in every field and every box checked, on the given page.
+void fillEverything(HeadlessRuntime& rt, int page) {
+    for (auto f : kFields) rt.setText(kMain, f, "7");
+    for (auto c : kChecks) rt.setChecked(kMain, c, 1);
+    rt.setPage(kMain, "选择夹1", page);
+}
+
+TEST_F(AppTest, ModeDialogOpensBesideMainWindowWithTheClockTimeChoice) {
+    rt.setGeometry(kMain, "", Geometry::Left, 1000);
+    rt.setGeometry(kMain, "", Geometry::Top, 700);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        rt.clearRequests();
+        openModeDialog(rt, [&] {
+            EXPECT_FALSE(rt.visible(kMain, "外形框2"));
+            EXPECT_EQ(rt.geometry(kMode, "", Geometry::Left), 1058);
+            EXPECT_EQ(rt.geometry(kMode, "", Geometry::Top), 740);
+            EXPECT_EQ(rt.checked(kMode, dlg::定时单选框), 1);
+            EXPECT_EQ(rt.checked(kMode, dlg::倒时单选框), 0);
+            EXPECT_EQ(rt.checked(kMode, dlg::其他单选框), 0);
+            // The three choices are one group: a second choice drops the first.
+            rt.click(kMode, dlg::其他单选框);
+            EXPECT_EQ(rt.checked(kMode, dlg::定时单选框), 0);
+            rt.click(kMode, dlg::图形按钮2);
+        });
+        EXPECT_FALSE(rt.windowExists(kMode));
+        EXPECT_FALSE(rt.visible(kMain, "外形框2"));
+        EXPECT_EQ(rt.requests(), (Texts{"open ModeSelectDialog", "sound open.wav", "sound close.wav"}));
+    }
+}
+
+TEST_F(AppTest, ModeDialogClosedWithoutOkChangesNothing) {
+    fillEverything(rt, 1);
+    const Snapshot before = snapshot(rt);
+    openModeDialog(rt, [&] {
+        rt.click(kMode, dlg::倒时单选框);
+        rt.click(kMode, dlg::图形按钮2);
+    });
+    EXPECT_EQ(snapshot(rt), before);
+}
+
+TEST_F(AppTest, OkAtOnceAppliesTheClockTimeChoice) {
+    fillEverything(rt, 2);
+    rt.clearRequests();
+    openModeDialog(rt, [&] { rt.click(kMode, dlg::图形按钮1); });
+    // The close sound once, before the choice is applied; no second one when the dialog goes.
+    EXPECT_EQ(rt.requests(), (Texts{"open ModeSelectDialog", "sound open.wav", "sound close.wav"}));
+    const Snapshot s = snapshot(rt);
+    EXPECT_EQ(s.page, 0);
+    for (auto f : {"时编辑框", "分编辑框", "秒编辑框"}) EXPECT_EQ(s.texts.at(f), "7") << f;
+    for (auto f : {"编辑框1", "编辑框2", "编辑框3", "时编辑框1", "分编辑框1", "秒编辑框1", "运行程序编辑框",
+                   "播放音乐编辑框", "窗口内容编辑框"})
+        EXPECT_EQ(s.texts.at(f), "") << f;
+    for (auto [c, state] : std::map<std::string, int>{{"关机", 1}, {"重启", 0}, {"注销", 0}, {"待机", 0}, {"关机1", 0},
+                                                      {"重启1", 0}, {"注销1", 0}, {"待机1", 0}, {"运行程序选择框", 0},
+                                                      {"播放音乐选择框", 0}, {"弹出窗口选择框", 0}})
+        EXPECT_EQ(s.checks.at(c), state) << c;
+}
+
+// Each choice from each page: the page, the buttons shown, the power choices reset.
+TEST_F(AppTest, EachChoiceFromEachPage) {
+    struct Choice {
+        std::string_view radio;
+        int page;
+        bool countdownButtons;
+        const char* checkedPower;  // the one power choice left checked, or none
+    };
+    const Choice choices[] = {{dlg::定时单选框, 0, false, "关机"},
+                              {dlg::倒时单选框, 1, true, "关机1"},
+                              {dlg::其他单选框, 2, false, nullptr}};
+    for (const Choice& from : choices) {
+        for (const Choice& to : choices) {
+            SCOPED_TRACE(std::string(from.radio) + " then " + std::string(to.radio));
+            choose(rt, from.radio);
+            fillEverything(rt, from.page);
+            choose(rt, to.radio);
+            const Snapshot s = snapshot(rt);
+            EXPECT_EQ(s.page, to.page);
+            EXPECT_EQ(s.shown.at("计时图形按钮"), to.countdownButtons);
+            EXPECT_EQ(s.shown.at("计时更改按钮"), to.countdownButtons);
+            EXPECT_EQ(s.shown.at("定时图形按钮"), !to.countdownButtons);
+            EXPECT_EQ(s.shown.at("定时更改按钮"), !to.countdownButtons);
+            for (auto c : {"关机", "重启", "注销", "待机", "关机1", "重启1", "注销1", "待机1"})
+                EXPECT_EQ(s.checks.at(c), to.checkedPower && std::string_view(c) == to.checkedPower ? 1 : 0) << c;
+            // The chosen page keeps its own entries; the other pages lose theirs.
+            const bool thirdKept = to.page == 2;
+            for (auto f : {"运行程序编辑框", "播放音乐编辑框", "窗口内容编辑框", "时编辑框1", "分编辑框1", "秒编辑框1"})
+                EXPECT_EQ(s.texts.at(f), thirdKept ? "7" : "") << f;
+            for (auto c : {"运行程序选择框", "播放音乐选择框", "弹出窗口选择框"})
+                EXPECT_EQ(s.checks.at(c), thirdKept ? 1 : 0) << c;
+            for (auto f : {"时编辑框", "分编辑框", "秒编辑框"}) EXPECT_EQ(s.texts.at(f), to.page == 0 ? "7" : "") << f;
+            for (auto f : {"编辑框1", "编辑框2", "编辑框3"}) EXPECT_EQ(s.texts.at(f), to.page == 1 ? "7" : "") << f;
+        }
+    }
+}
+
+// Fields locked by an armed schedule stay locked, are cleared all the same, and
+// the armed target does not move.
+TEST_F(AppTest, ArmedScheduleKeepsItsTargetAndLockedFields) {
+    rt.type(kMain, "时编辑框", "23");
+    rt.type(kMain, "分编辑框", "30");
+    rt.click(kMain, "定时图形按钮");
+    ASSERT_FALSE(rt.enabled(kMain, "时编辑框"));
+    choose(rt, dlg::倒时单选框);
+    for (auto f : {"时编辑框", "分编辑框", "秒编辑框", "时编辑框1"}) {
+        EXPECT_EQ(rt.text(kMain, f), "") << f;
+        EXPECT_FALSE(rt.enabled(kMain, f)) << f;
+    }
+    const auto& s = first->app.engine().state();
+    EXPECT_EQ(s.scheduleArmed, 1);
+    EXPECT_EQ(s.targetHour, 23);
+    EXPECT_EQ(s.targetMinute, 30);
+    rt.clearRequests();
+    rt.advance(60 * 1000);
+    EXPECT_TRUE(rt.requests().empty());  // 23:30 is far off; nothing fired at a cleared 0:00:00
+}
+
+} // namespace
+} // namespace oravix::test

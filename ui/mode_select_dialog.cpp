@@ -1,0 +1,97 @@
+// ModeSelectDialog: prepares the task page of the kind of task chosen.
+#include <initializer_list>
+#include <string_view>
+
+#include "ui/controls.h"
+#include "ui/dialog_frame.h"
+#include "ui/dialogs.h"
+#include "ui/names.h"
+
+namespace oravix {
+namespace {
+
+constexpr std::string_view kDialog = window::ModeSelectDialog;
+
+struct ModeSelectDialog {
+    Host& host;
+    Runtime& rt = host.runtime();
+
+    WindowDesc describe() {
+        const DialogFrameRow& row = dialogFrameRow(kDialog);
+        WindowDesc w = dialogWindow(row);
+        w.onCreated = [this] {
+            rt.setVisible(kMainWindow, mainw::外形框2, false);
+            rt.playSound("open.wav");
+            placeBesideMainWindow(rt, kDialog);
+        };
+        ControlList c;
+        const auto choice = [&](std::string_view name, Rect r, const char* caption, bool checked) {
+            auto& radio = c.add(ControlKind::Radio, name, row.group, inContentGroup(row, r), caption);
+            radio.background = kFace;
+            radio.checked = checked;
+        };
+        choice(dlg::定时单选框, {17, 50, 44, 16}, "定时", true);
+        choice(dlg::倒时单选框, {17, 70, 56, 16}, "倒计时", false);
+        choice(dlg::其他单选框, {17, 90, 68, 16}, "其他任务", false);
+        addDialogFrame(c, row, [this] { applyModeChoice(); }, [this] { closeDialog(rt, kDialog); });
+        w.controls = c.take();
+        return w;
+    }
+
+    // Program writes: the clock-time fields' change handlers do not run, so an
+    // armed target stays as it was.
+    void clear(std::initializer_list<std::string_view> fields) {
+        for (auto f : fields) rt.setText(kMainWindow, f, "");
+    }
+    void check(std::initializer_list<std::string_view> buttons, int state) {
+        for (auto b : buttons) rt.setChecked(kMainWindow, b, state);
+    }
+    void showButtons(bool countdown) {
+        rt.setVisible(kMainWindow, mainw::计时图形按钮, countdown);
+        rt.setVisible(kMainWindow, mainw::定时图形按钮, !countdown);
+        rt.setVisible(kMainWindow, mainw::计时更改按钮, countdown);
+        rt.setVisible(kMainWindow, mainw::定时更改按钮, !countdown);
+    }
+    void clearThirdPage() {
+        check({mainw::运行程序选择框, mainw::播放音乐选择框, mainw::弹出窗口选择框}, 0);
+        clear({mainw::运行程序编辑框, mainw::播放音乐编辑框, mainw::窗口内容编辑框});
+    }
+
+    void applyModeChoice() {
+        using namespace mainw;
+        rt.playSound("close.wav");
+        if (rt.checked(kDialog, dlg::定时单选框) != 0) {
+            rt.setPage(kMainWindow, 选择夹1, 0);
+            clear({时编辑框1, 分编辑框1, 秒编辑框1, 编辑框1, 编辑框2, 编辑框3});
+            check({关机1, 重启1, 注销1, 待机1}, 0);
+            clearThirdPage();
+            check({关机}, 1);
+            check({重启, 注销, 待机}, 0);
+            showButtons(false);
+        } else if (rt.checked(kDialog, dlg::倒时单选框) != 0) {
+            showButtons(true);
+            rt.setPage(kMainWindow, 选择夹1, 1);
+            clear({时编辑框1, 分编辑框1, 秒编辑框1, 时编辑框, 分编辑框, 秒编辑框});
+            check({关机, 重启, 注销, 待机}, 0);
+            check({关机1}, 1);
+            check({重启1, 注销1, 待机1}, 0);
+            clearThirdPage();
+        } else if (rt.checked(kDialog, dlg::其他单选框) != 0) {
+            rt.setPage(kMainWindow, 选择夹1, 2);
+            clear({时编辑框, 分编辑框, 秒编辑框, 编辑框1, 编辑框2, 编辑框3});
+            check({关机1, 重启1, 注销1, 待机1}, 0);
+            check({关机, 重启, 注销, 待机}, 0);
+            showButtons(false);
+        }
+        rt.destroyWindow(kDialog);
+    }
+};
+
+} // namespace
+
+void openModeSelectDialog(Host& host) {
+    ModeSelectDialog dialog{host};
+    host.runtime().loadModal(dialog.describe());
+}
+
+} // namespace oravix
