@@ -114,7 +114,9 @@ def _remove_stale_sessions() -> None:
 # ---------------------------------------------------------------- relay trace
 
 # 423.748:0024:Call user32.ExitWindowsEx(0000000c,80000000) ret=14000180f
-_CALL = re.compile(r"^(?:(\d+\.\d+):)?([0-9a-f]{4}):Call ([\w.]+)\.(\w+)\(([^)]*)\) ret=([0-9a-f]+)")
+# 51.204:0024:Call winmm.mciSendStringW(L"open \"C:\\tune.wav\" alias music",00000000,00000000,00000000) ret=1400033f0
+_CALL = re.compile(r"^(?:(\d+\.\d+):)?([0-9a-f]{4}):Call ([\w.]+)\.(\w+)\((.*)\) ret=([0-9a-f]+)$")
+_ARG = re.compile(r'L?"((?:[^"\\]|\\.)*)"|([0-9a-f]+)')
 # 423.755:0024:Ret  user32.ExitWindowsEx() retval=00000001 ret=14000180f
 _RET = re.compile(r"^(?:(\d+\.\d+):)?([0-9a-f]{4}):Ret  ([\w.]+)\.(\w+)\(\) retval=([0-9a-f]+) ret=([0-9a-f]+)")
 
@@ -123,7 +125,7 @@ _RET = re.compile(r"^(?:(\d+\.\d+):)?([0-9a-f]{4}):Ret  ([\w.]+)\.(\w+)\(\) retv
 class RelayCall:
     module: str
     func: str
-    args: list[int]
+    args: list[int | str]
     thread: str
     time: float | None  # Wine timestamp: compare with monotonic_raw()
     retval: int | None = None
@@ -139,8 +141,9 @@ def parse_relay(text: str, func: str | None = None) -> list[RelayCall]:
         m = _CALL.match(line)
         if m:
             ts, thread, module, name, args, _ = m.groups()
-            call = RelayCall(module, name, [int(a, 16) for a in args.split(",") if a], thread,
-                             float(ts) if ts else None, line=line)
+            # Numbers as ints; strings (L"...") as their text, escapes undone.
+            values = [int(num, 16) if num else re.sub(r"\\(.)", r"\1", text) for text, num in _ARG.findall(args)]
+            call = RelayCall(module, name, values, thread, float(ts) if ts else None, line=line)
             calls.append(call)
             open_calls.setdefault((thread, name), []).append(call)
             continue
@@ -696,6 +699,11 @@ def close_shared_session() -> None:
 
 def exe_under_test() -> str | None:
     exe = os.environ.get("ORAVIX_E2E_EXE")
+    return str(Path(exe).resolve()) if exe else None
+
+
+def task_exe() -> str | None:
+    exe = os.environ.get("ORAVIX_E2E_TASK")
     return str(Path(exe).resolve()) if exe else None
 
 

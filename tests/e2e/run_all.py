@@ -51,6 +51,7 @@ def main() -> int:
     ap.add_argument("--exe", help="oravix.exe under test")
     ap.add_argument("--probe", help="probe.exe (built when missing)")
     ap.add_argument("--standin", help="stand-in exe (built when missing)")
+    ap.add_argument("--task", help="the third page's test program (built when missing)")
     ap.add_argument("--artifacts", help="screenshots and logs (default build/e2e-artifacts)")
     ap.add_argument("--fresh-prefix", action="store_true", help="a new Wine prefix for every test (+4 s each)")
     ap.add_argument("--keep", action="store_true", help="keep the temporary prefix for a post-mortem")
@@ -63,6 +64,8 @@ def main() -> int:
         HERE / "fixtures" / "standin.cpp", tools / "standin.exe", ["-mwindows", "-lpowrprof"])
     os.environ["ORAVIX_E2E_PROBE"] = str(probe.resolve())
     os.environ["ORAVIX_E2E_STANDIN"] = str(standin.resolve())
+    task = Path(args.task) if args.task else build(HERE / "fixtures" / "task_program.cpp", tools / "task.exe", ["-mwindows"])
+    os.environ["ORAVIX_E2E_TASK"] = str(task.resolve())
     if args.exe:
         os.environ["ORAVIX_E2E_EXE"] = str(Path(args.exe).resolve())
     if args.artifacts:

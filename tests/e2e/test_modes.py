@@ -1,15 +1,21 @@
 """The mode dialog of the real oravix.exe, and the countdown it opens up, driven
 through the program's own controls with real clicks and typing."""
 
+import shutil
+import subprocess
 import time
 
+import harness
 from harness import EWX_FORCE, EWX_REBOOT, monotonic_raw
-from program import MAIN, ProgramTestCase
+from program import MAIN, ProgramTestCase, safe_target
+
+# Typing the third page's entries takes longer than a target three fields wide.
+LEAD = 16.0
 
 MODE = "Oravix.ModeSelectDialog"
 
 
-class Modes(ProgramTestCase):
+class ModeSteps(ProgramTestCase):
     def choose_mode(self, radio: str) -> None:
         """基本设置 in the 系统设置 panel, the choice, then 确定."""
         self.s.click_control(MAIN, "超级按钮1")
@@ -33,6 +39,9 @@ class Modes(ProgramTestCase):
     def clock_timer_ids(self) -> set[int]:
         return {c.args[1] for c in self.app.relay_calls("SetTimer")}
 
+
+
+class Modes(ModeSteps):
     def test_countdown_counts_down_in_the_caption_and_restarts(self):
         for paused in (False, True):
             with self.subTest(paused=paused):
@@ -88,3 +97,87 @@ class Modes(ProgramTestCase):
                     f.write(f"paused={paused}: fired {took:.3f} s after {'continue' if paused else 'arming'}\n")
                 self.assertAlmostEqual(took, expected, delta=0.5)
                 self.assertEqual(app.wait_for_exit(15), 0)
+
+
+class ThirdPage(ModeSteps):
+    """其他任务: at the target second the program starts and is waited for with the
+    window live, then ReminderBox, the music, InfoBox, and no power request."""
+
+    def type_into(self, field: str, text: str) -> None:
+        self.s.click_control(MAIN, field)
+        self.s.type(text)
+        self.s.wait_until(lambda: self.s.control(MAIN, field)["text"] == text, 5, what=f"{field} holds {text!r}")
+
+    def check(self, box: str) -> None:
+        self.s.click_control(MAIN, box)
+        self.s.wait_until(lambda: self.s.control(MAIN, box)["checked"] == 1, 5, what=f"{box} checked")
+
+    def box_text(self, cls: str) -> str:
+        self.s.wait_window(cls, timeout=10, app=self.app)
+        return self.s.control(cls, "编辑框1")["text"]
+
+    def test_program_reminder_music_then_no_power(self):
+        drive = self.s.prefix / "drive_c"
+        shutil.copy(harness.task_exe(), drive / "task.exe")
+        started_file = drive / "task_started.txt"
+        started_file.unlink(missing_ok=True)
+        subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", str(drive / "tune.wav"), "synth", "0.5", "sine", "440"],
+                       check=True)
+
+        app = self.start()
+        self.choose_mode("其他单选框")
+        self.type_into("运行程序编辑框", "C:\\task.exe")
+        self.check("运行程序选择框")
+        self.type_into("播放音乐编辑框", "C:\\tune.wav")
+        self.check("播放音乐选择框")
+        self.type_into("窗口内容编辑框", "睡觉")
+        self.check("弹出窗口选择框")
+        # 其他任务 left every power choice unchecked.
+        ctrls = self.s.controls(MAIN)
+        self.assertEqual([n for n in ("关机", "重启", "注销", "待机") if ctrls[n]["checked"]], [])
+
+        target = safe_target(LEAD)
+        for field, value in zip(("时编辑框1", "分编辑框1", "秒编辑框1"), (target.hour, target.minute, target.second)):
+            self.type_into(field, str(value))
+        self.s.click_control(MAIN, "定时图形按钮")
+        self.wait_fields_enabled(False)
+        self.assertLess(time.time(), target.timestamp(), "armed too late; raise LEAD")
+
+        # The program starts within its target second.
+        self.s.wait_until(lambda: started_file.exists() and started_file.read_text().strip(), LEAD + 10,
+                          what="task program started")
+        started = int(started_file.read_text()) / 1000
+        self.assertTrue(0 <= started - target.timestamp() < 1.0, f"started {started - target.timestamp():+.3f} s")
+        self.s.wait_window("Oravix.TestTask", timeout=10)
+
+        # While it runs, MainWindow's clock goes on ticking and nothing else happens yet.
+        first = self.s.control(MAIN, "现在时间标签1")["text"]
+        self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签1")["text"] != first, 4, what="clock ticking")
+        self.assertEqual([w for w in self.s.windows() if w["class"] == "Oravix.ReminderBox"], [])
+        self.s.screenshot(self.artifacts / "program_running.png")
+        self.s.click_control("Oravix.TestTask", "结束")
+
+        # ReminderBox with the user's text; the music waits for it.
+        self.assertEqual(self.box_text("Oravix.ReminderBox"), "睡觉")
+        self.s.screenshot(self.artifacts / "reminder_box.png")
+        self.assertEqual(self.music_opens(app), [])
+        self.s.click_control("Oravix.ReminderBox", "图形按钮1")
+        self.s.wait_gone("Oravix.ReminderBox", 10)
+
+        # Then the music, then InfoBox with its notice.
+        opens = self.s.wait_until(lambda: self.music_opens(app), 5, what="music opened")
+        self.assertIn("C:\\tune.wav", opens[0])
+        self.assertEqual(self.box_text("Oravix.InfoBox"), "提醒！你指定任务的时间到啦！^o^")
+        self.s.screenshot(self.artifacts / "info_box.png")
+        self.s.click_control("Oravix.InfoBox", "图形按钮1")
+        self.s.wait_gone("Oravix.InfoBox", 10)
+
+        # No power action was checked, so none follows.
+        time.sleep(1.5)
+        self.assertEqual(app.relay_calls("ExitWindowsEx") + app.relay_calls("SetSuspendState"), [])
+        self.assertTrue(app.running())
+
+    @staticmethod
+    def music_opens(app) -> list[str]:
+        return [c.args[0] for c in app.relay_calls("mciSendStringW")
+                if isinstance(c.args[0], str) and c.args[0].startswith("open ")]
