@@ -202,7 +202,9 @@ void Engine::refreshDateLabels() {
 void Engine::refreshClockLabels() {
     const std::string clock = joinTexts(" 现在时间：", dateTimeToText(rt_.now()));
     rt_.setText(kMainWindow, mainw::现在时间标签, clock);
-    rt_.setText(kMainWindow, mainw::现在时间标签1, clock);
+    // The third page's one line shows the remaining time while a schedule is
+    // armed; the schedule's tick writes it then, whichever clock ticks first.
+    if (state_.scheduleArmed == 0) rt_.setText(kMainWindow, mainw::现在时间标签1, clock);
     rt_.setText(kMainWindow, mainw::现在时间标签2, clock);
 }
 

@@ -9,8 +9,9 @@ import harness
 from harness import EWX_FORCE, EWX_REBOOT, monotonic_raw
 from program import MAIN, ProgramTestCase, safe_target
 
-# Typing the third page's entries takes longer than a target three fields wide.
-LEAD = 16.0
+# Typing the third page's entries takes about 12 s; then 20 s of watching the clock line.
+LEAD = 12.0 + 22.0
+WATCH = 20.0
 
 MODE = "Oravix.ModeSelectDialog"
 
@@ -142,6 +143,17 @@ class ThirdPage(ModeSteps):
         self.s.click_control(MAIN, "定时图形按钮")
         self.wait_fields_enabled(False)
         self.assertLess(time.time(), target.timestamp(), "armed too late; raise LEAD")
+
+        # While armed, the page's one clock line shows the remaining time, steadily.
+        line = lambda: self.s.control(MAIN, "现在时间标签1")["text"]
+        self.s.wait_until(lambda: line().startswith(" 剩余时间："), 3, what="remaining time shown")
+        samples, until = [], time.monotonic() + min(WATCH, target.timestamp() - time.time() - 1.5)
+        while time.monotonic() < until:
+            samples.append(line())
+        self.assertGreater(len(samples), 20)
+        self.assertEqual([t for t in samples if not t.startswith(" 剩余时间：")], [], f"{len(samples)} samples")
+        with open(self.artifacts / "timing.txt", "a") as f:
+            f.write(f"clock line: {len(samples)} samples, all remaining time\n")
 
         # The program starts within its target second.
         self.s.wait_until(lambda: started_file.exists() and started_file.read_text().strip(), LEAD + 10,

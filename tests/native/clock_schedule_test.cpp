@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -225,6 +226,35 @@ TEST(ClockSchedule, SecondsSkippedByLateTicks) {
             w.tick();
             EXPECT_EQ(w.powerRequests().size(), 1u) << "at " << w.clock();
         }
+    }
+}
+
+} // namespace
+} // namespace oravix
+
+namespace oravix {
+namespace {
+
+// The third page has one clock line for two writers: while a schedule is armed
+// it shows the remaining time after every second, in whichever order the two
+// clocks tick; once the schedule is changed it shows the time again.
+TEST(ClockSchedule, ThirdPageClockLineShowsTheRemainingTimeWhileArmed) {
+    for (bool scheduleFirst : {false, true}) {
+        SCOPED_TRACE(scheduleFirst ? "schedule's clock first" : "time clock first");
+        fixture::Harness w(10, 0, 0, 0);
+        w.enterClockTarget("11", "30", "0", "1");
+        w.click("定时图形按钮");
+        for (int second = 1; second <= 4; ++second) {
+            w.rt.advanceQuietly(1000);
+            for (const char* clock : scheduleFirst ? std::array{"剩余时间时钟", "现在时间时钟"}
+                                                   : std::array{"现在时间时钟", "剩余时间时钟"})
+                w.rt.tickTimer(kMainWindow, clock);
+            EXPECT_EQ(w.text("现在时间标签1"), " 剩余时间：1时30分" + std::to_string(-second) + "秒") << second;
+            EXPECT_EQ(w.text("现在时间标签"), " 现在时间：2024-05-09 10:00:0" + std::to_string(second));
+        }
+        w.click("定时更改按钮");
+        w.tick();
+        EXPECT_EQ(w.text("现在时间标签1"), " 现在时间：2024-05-09 10:00:05");
     }
 }
 
