@@ -24,10 +24,5 @@ void openBareFrame(Host& host, std::string_view name) {
 } // namespace
 
 void openModeSelectDialog(Host& host) { openBareFrame(host, window::ModeSelectDialog); }
-void openHelpWindow(Host& host) { openBareFrame(host, window::HelpWindow); }
-void openAboutAuthorWindow(Host& host) { openBareFrame(host, window::AboutAuthorWindow); }
-void openSoftwareNotesWindow(Host& host) { openBareFrame(host, window::SoftwareNotesWindow); }
-void openReminderBox(Host& host) { openBareFrame(host, window::ReminderBox); }
-void openInfoBox(Host& host) { openBareFrame(host, window::InfoBox); }
 
 } // namespace oravix
