@@ -60,7 +60,8 @@ WindowDesc dialogWindow(const DialogFrameRow& row) {
 }
 
 Rect inContentGroup(const DialogFrameRow& row, Rect r) {
-    return shift(r, row.frame.left + row.groupRect.left, row.frame.top + row.groupRect.top);
+    // Both are window coordinates.
+    return shift(r, row.groupRect.left, row.groupRect.top);
 }
 
 void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Handler onClose) {
