@@ -72,15 +72,16 @@ COLORREF faceOr(const std::optional<Color>& c, COLORREF fallback) { return c ? r
 
 // ---- self-drawn kinds -------------------------------------------------------
 
-// Where a left-aligned text must start so that no sibling lying over it (a
-// title icon) hides its first glyphs. The leading blanks that clear the icon
-// in 宋体 are narrower in many faces that stand in for it.
-LONG clearOfCovers(const Control& c, HDC dc, const std::wstring& text, LONG left) {
+// Where a left-aligned text must start so that no sibling lying over its first
+// line (a title icon) hides its first glyphs. The leading blanks that clear the
+// icon in 宋体 are narrower in many faces that stand in for it.
+LONG clearOfCovers(const Control& c, HDC dc, const std::wstring& text, LONG left, LONG lineTop, LONG lineBottom) {
     const size_t blanks = text.find_first_not_of(L" \u3000");
     SIZE lead{};
     if (blanks > 0) GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(std::min(blanks, text.size())), &lead);
     RECT mine{};
     GetWindowRect(c.hwnd, &mine);
+    const LONG top = mine.top + lineTop, bottom = mine.top + lineBottom;
     LONG glyphs = mine.left + left + lead.cx;  // screen x of the first glyph
     const LONG natural = glyphs;
     for (bool moved = true; moved;) {
@@ -90,7 +91,7 @@ LONG clearOfCovers(const Control& c, HDC dc, const std::wstring& text, LONG left
             if (s->parent != c.parent || !s->hwnd || !IsWindowVisible(s->hwnd)) continue;
             RECT r{};
             GetWindowRect(s->hwnd, &r);
-            if (r.top < mine.bottom && r.bottom > mine.top && r.left <= glyphs && r.right > glyphs) {
+            if (r.top < bottom && r.bottom > top && r.left <= glyphs && r.right > glyphs) {
                 glyphs = r.right + c.window->backend->px(4);
                 moved = true;
             }
@@ -112,16 +113,20 @@ void paintLabel(Control& c, HDC dc, const RECT& rc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, textColor(c, IsWindowEnabled(c.hwnd)));
     UINT flags = DT_NOPREFIX | (d.centered ? DT_CENTER : DT_LEFT);
-    if (!d.centered) r.left = clearOfCovers(c, dc, text, r.left);
     // One line fits: centre it vertically; otherwise wrap from the top.
     RECT calc = r;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc, flags | DT_WORDBREAK | DT_CALCRECT);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    if (text.find(L'\n') == std::wstring::npos && calc.bottom - calc.top <= tm.tmHeight)
+    const bool oneLine = text.find(L'\n') == std::wstring::npos && calc.bottom - calc.top <= tm.tmHeight;
+    if (oneLine)
         flags |= DT_SINGLELINE | DT_VCENTER;
     else
         flags |= DT_WORDBREAK | DT_EDITCONTROL;
+    if (!d.centered) {
+        const LONG lineTop = oneLine ? (r.top + r.bottom - tm.tmHeight) / 2 : r.top;
+        r.left = clearOfCovers(c, dc, text, r.left, lineTop, lineTop + tm.tmHeight);
+    }
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
 }
 
