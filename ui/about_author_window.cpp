@@ -30,8 +30,10 @@ struct AboutAuthorWindow {
         auto& icon = c.add(ControlKind::Picture, dlg::图片框1, row.group, inContentGroup(row, {17, 38, 56, 49}));
         icon.picture = "program.ico";
         icon.background = kFace;
-        story(dlg::透明标签1, {72, 40, 208, 64}, kStoryStart);
+        // The second part overlaps the first one's last three rows, where the first has no text:
+        // lying above it, it keeps its own first line whole.
         story(dlg::透明标签2, {24, 101, 252, 60}, kStoryEnd);
+        story(dlg::透明标签1, {72, 40, 208, 64}, kStoryStart);
         const auto close = [this] { closeDialog(host.runtime(), window::AboutAuthorWindow); };
         addDialogFrame(c, row, close, close);
         w.controls = c.take();

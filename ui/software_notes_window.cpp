@@ -7,10 +7,11 @@
 namespace oravix {
 namespace {
 
+// Few blanks: the box wraps at them first, which splits "Windows 98" and "E-mail" badly.
 constexpr const char* kTerms =
-    "　　感谢你使用Oravix！本程序在Windows 98、ME、2000、XP和2003下测试过，都没有发现问题，"
+    "　　感谢你使用Oravix！本程序在Windows98、ME、2000、XP和2003下测试过，都没有发现问题，"
     "但难免还有错误。发现错误时，请告诉我们。\r\n"
-    "　　即时通讯：000000000，E-mail：team@oravix.example.org，电话：000-00000000。"
+    "　　联系我们：即时通讯000000000，电子邮件team@oravix.example.org，电话000-00000000。"
     "欢迎你提出意见和建议！";
 
 struct SoftwareNotesWindow {
