@@ -42,7 +42,7 @@ CONVERT = "/usr/bin/convert"
 LOCALE = "zh_CN.UTF-8"
 SCREEN = (1024, 768)
 
-RELAY_INCLUDE = "user32.ExitWindowsEx;powrprof.SetSuspendState"
+RELAY_INCLUDE = "user32.ExitWindowsEx;powrprof.SetSuspendState;winmm.PlaySoundW"
 RELAY_DEBUG = "-all,+timestamp,+relay"
 
 EWX_LOGOFF, EWX_SHUTDOWN, EWX_REBOOT, EWX_FORCE, EWX_POWEROFF, EWX_FORCEIFHUNG = 0x0, 0x1, 0x2, 0x4, 0x8, 0x10
