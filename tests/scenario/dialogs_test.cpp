@@ -1,4 +1,5 @@
 // The secondary windows: where they open, what they play and show, and every way they close.
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -230,6 +231,63 @@ TEST(Dialogs, TitlesSizesAndButtonSetsOfTheFrame) {
     }
 }
 
+// A control's place in window coordinates: its own place plus its containers'.
+Rect inWindow(HeadlessRuntime& rt, std::string_view window, std::string_view control) {
+    Rect r = rt.control(window, control).rect;
+    for (std::string parent = rt.control(window, control).parent; !parent.empty();
+         parent = rt.control(window, parent).parent) {
+        r.left += rt.control(window, parent).rect.left;
+        r.top += rt.control(window, parent).rect.top;
+    }
+    return r;
+}
+
+TEST(Dialogs, EveryControlAtItsPlaceInTheWindow) {
+    struct Place {
+        const char* control;
+        Rect rect;
+    };
+    struct Case {
+        std::string_view window;
+        std::function<void(Process&)> open;
+        std::vector<Place> places;
+    };
+    const std::vector<Place> large{{"外形框7", {1, 1, 298, 198}}, {"标签8", {2, 2, 296, 20}},   {"图片框2", {2, 2, 20, 20}},
+                                   {"图形按钮2", {277, 2, 20, 20}}, {"分组框4", {9, 29, 283, 139}}, {"图形按钮1", {230, 172, 60, 20}},
+                                   {"标签1", {0, 0, 300, 200}}};
+    const std::vector<Place> small{{"外形框1", {2, 2, 196, 117}}, {"标签8", {2, 2, 195, 20}},  {"图片框2", {5, 2, 20, 20}},
+                                   {"图形按钮2", {175, 2, 20, 20}}, {"分组框1", {8, 22, 184, 70}}, {"图形按钮1", {132, 95, 60, 20}},
+                                   {"标签1", {0, 0, 200, 121}}};
+    auto with = [](std::vector<Place> frame, std::vector<Place> content) {
+        frame.insert(frame.end(), content.begin(), content.end());
+        return frame;
+    };
+    const Case cases[] = {
+        {window::HelpWindow, [](Process& p) { openHelpWindow(p.app); }, with(large, {{"编辑框1", {13, 45, 272, 112}}})},
+        {window::AboutAuthorWindow, [](Process& p) { openAboutAuthorWindow(p.app); },
+         with(large, {{"图片框1", {17, 38, 56, 49}}, {"透明标签1", {72, 40, 208, 64}}, {"透明标签2", {24, 101, 252, 60}}})},
+        {window::SoftwareNotesWindow, [](Process& p) { openSoftwareNotesWindow(p.app); },
+         with(large, {{"图片框1", {16, 47, 56, 49}}, {"编辑框1", {72, 48, 211, 108}}})},
+        {window::ReminderBox, [](Process& p) { openReminderBox(p.app); }, with(small, {{"编辑框1", {11, 35, 173, 53}}})},
+        {window::InfoBox, [](Process& p) { openInfoBox(p.app); },
+         with(small, {{"图片框1", {12, 37, 40, 40}}, {"编辑框1", {59, 51, 121, 32}}})},
+    };
+    for (const Case& c : cases) {
+        Process p(std::make_shared<HeadlessSystem>());
+        p.start();
+        p.rt.onModal([&] {
+            for (const Place& place : c.places) {
+                SCOPED_TRACE(std::string(c.window) + "." + place.control);
+                const Rect r = inWindow(p.rt, c.window, place.control);
+                EXPECT_EQ((std::array{r.left, r.top, r.width, r.height}),
+                          (std::array{place.rect.left, place.rect.top, place.rect.width, place.rect.height}));
+            }
+            p.rt.click(c.window, dlg::图形按钮1);
+        });
+        c.open(p);
+    }
+}
+
 TEST(Dialogs, HelpShowsTheUsageTextAtEachOpening) {
     const std::string start =
         "\r\n　　　欢迎使用Oravix——版本：0410\r\n　功能介绍\r\n　一：定时关机、重启、注销、待机\r\n"
@@ -332,7 +390,7 @@ TEST(Dialogs, AboutAndNotesTellTheirStoryAndTerms) {
     EXPECT_TRUE(terms.starts_with("　　")) << terms;
     EXPECT_EQ(terms.compare(split + 2, 6, "　　"), 0) << terms;
     EXPECT_EQ(terms.find("\r\n", split + 2), std::string::npos) << terms;
-    for (const char* part : {"Windows 98、ME、2000、XP和2003", "@oravix.example.org", "电话", "意见和建议"})
+    for (const char* part : {"Windows98、ME、2000、XP和2003", "@oravix.example.org", "电话", "意见和建议"})
         EXPECT_NE(terms.find(part), std::string::npos) << part;
 }
 
