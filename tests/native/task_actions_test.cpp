@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,31 @@ TEST(TaskActions, ReminderTextIsShownByteForByte) {
         w.enterClockTarget("10", "0", "0", "1");
         w.click("定时图形按钮");
         EXPECT_EQ(shown, text);
+        EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+    }
+}
+
+TEST(TaskActions, BoxesOpenBesideMainWindowAlsoWhileItIsHidden) {
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        Harness w(10, 45, 20);
+        w.click("弹出窗口选择框");
+        w.type("窗口内容编辑框", "睡觉");
+        w.enterClockTarget("10", "45", "22", "1");
+        w.click("定时图形按钮");
+        w.rt.setGeometry(kMainWindow, "", Geometry::Left, 700);
+        w.rt.setGeometry(kMainWindow, "", Geometry::Top, 300);
+        if (hidden) w.click("图形按钮4");
+        std::vector<std::array<int, 2>> places;
+        const auto place = [&](const char* box) {
+            return [&, box] { places.push_back({w.rt.geometry(box, "", Geometry::Left), w.rt.geometry(box, "", Geometry::Top)}); };
+        };
+        w.answerBox("ReminderBox", "图形按钮1", nullptr, place("ReminderBox"));
+        w.answerBox("InfoBox", "图形按钮1", nullptr, place("InfoBox"));
+        w.tick();
+        w.tick();
+        EXPECT_EQ(places, (std::vector<std::array<int, 2>>{{758, 340}, {758, 340}}));
+        EXPECT_EQ(w.rt.visible(kMainWindow, ""), !hidden);
         EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
     }
 }
