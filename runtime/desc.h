@@ -112,6 +112,8 @@ struct WindowDesc {
     std::optional<Color> background;
     std::string icon;        // asset name
     std::vector<ControlDesc> controls; // stacking order, topmost first
+    std::string defaultButton;  // pressed by Enter
+    std::string cancelButton;   // pressed by Escape, and by a request to close the window
 
     Handler onCreated;
     Handler onDestroying;

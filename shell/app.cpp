@@ -5,7 +5,11 @@
 
 namespace oravix {
 
-App::App(Runtime& rt) : rt_(rt), engine_(rt) {}
+App::App(Runtime& rt) : rt_(rt), engine_(rt) {
+    // A firing with a reminder waits in these boxes.
+    engine_.setReminderBoxHook([this] { openReminderBox(*this); });
+    engine_.setInfoBoxHook([this] { openInfoBox(*this); });
+}
 
 int App::run() {
     rt_.loadStartupWindow(mainWindow_.describe());

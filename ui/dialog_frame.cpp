@@ -54,11 +54,14 @@ WindowDesc dialogWindow(const DialogFrameRow& row) {
     w.rect = {50, 50, row.width, row.height};
     w.background = kFace;
     w.icon = "program.ico";
+    w.defaultButton = std::string(dlg::图形按钮1);
+    w.cancelButton = std::string(dlg::图形按钮2);
     return w;
 }
 
 Rect inContentGroup(const DialogFrameRow& row, Rect r) {
-    return shift(r, row.frame.left + row.groupRect.left, row.frame.top + row.groupRect.top);
+    // Both are window coordinates.
+    return shift(r, row.groupRect.left, row.groupRect.top);
 }
 
 void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Handler onClose) {
@@ -99,6 +102,7 @@ void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Han
 }
 
 void placeBesideMainWindow(Runtime& rt, std::string_view dialog) {
+    if (!rt.windowExists(kMainWindow)) return;
     int left = truncateToInt(rt.geometry(kMainWindow, "", Geometry::Left) + 58.0);
     int top = truncateToInt(rt.geometry(kMainWindow, "", Geometry::Top) + 40.0);
     // A dialog that cannot be seen leaves MainWindow disabled: keep it on the screen.

@@ -28,7 +28,8 @@ struct DialogFrameRow {
 // The row of one of the seven secondary windows.
 const DialogFrameRow& dialogFrameRow(std::string_view window);
 
-// A secondary window: borderless, face-coloured, at its stored place 50, 50.
+// A secondary window: borderless, face-coloured, at its stored place 50, 50;
+// Enter presses its OK button, Escape its close button.
 WindowDesc dialogWindow(const DialogFrameRow& row);
 
 // Adds the frame below the content already listed: OK button, content group,

@@ -77,13 +77,16 @@ void menuPanels(ControlList& c, MainWindow& win) {
     panel("外形框3", {216, 313, 100, 91});
     entry("外形框3", {"超级按钮15", 3, "&H.即时帮助", "icon_help.gif"}).onClick = [&win] {
         win.hideDropDownPanel(mainw::外形框3);
+        openHelpWindow(win.host());
     };
     entry("外形框3", {"超级按钮14", 29, "&A.关于作者", "icon_about.gif"}).onClick = [&win] {
         win.hideDropDownPanel(mainw::外形框3);
+        openAboutAuthorWindow(win.host());
     };
     separator("标签7", "外形框3", 59);
     entry("外形框3", {"超级按钮13", 65, "&K.软件说明", "icon_notes.gif"}).onClick = [&win] {
         win.hideDropDownPanel(mainw::外形框3);
+        openSoftwareNotesWindow(win.host());
     };
 }
 
@@ -98,7 +101,7 @@ void commandColumn(ControlList& c, MainWindow& win) {
     countdownStart.onClick = [&win] { win.engine().armCountdown(); };
     button("定时图形按钮", 62, "开始", "btn_start").onClick = [&win] { win.engine().armClockSchedule(); };
     button("图形按钮6", 165, "退出", "btn_exit").onClick = [&win] { win.host().exitProgram(); };
-    button("图形按钮5", 139, "帮助", "btn_help");
+    button("图形按钮5", 139, "帮助", "btn_help").onClick = [&win] { openHelpWindow(win.host()); };
     button("图形按钮4", 114, "隐藏", "btn_hide").onClick = [&win] { win.hideMainWindow(); };
     button("定时更改按钮", 88, "更改", "btn_change").onClick = [&win] { win.engine().changeClockSchedule(); };
 }

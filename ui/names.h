@@ -67,6 +67,9 @@ namespace dlg {
 inline constexpr std::string_view 图形按钮1 = "图形按钮1";
 inline constexpr std::string_view 图形按钮2 = "图形按钮2";
 inline constexpr std::string_view 编辑框1 = "编辑框1";
+inline constexpr std::string_view 图片框1 = "图片框1";
+inline constexpr std::string_view 透明标签1 = "透明标签1";
+inline constexpr std::string_view 透明标签2 = "透明标签2";
 inline constexpr std::string_view 定时单选框 = "定时单选框";
 inline constexpr std::string_view 倒时单选框 = "倒时单选框";
 inline constexpr std::string_view 其他单选框 = "其他单选框";

@@ -239,14 +239,26 @@ void HeadlessRuntime::loadModal(const WindowDesc& desc) {
     if (findWindow(desc.name)) destroyWindow(desc.name);
 }
 
-void HeadlessRuntime::destroyWindow(std::string_view name) {
-    Window& w = window(name);
+void HeadlessRuntime::destroyWindow(std::string_view window) {
+    const std::string name(window);
+    Window& w = this->window(name);
     if (w.destroying) return;
     w.destroying = true;
+    // Asked whether it may close first; the answer does not stop it.
+    call(w.desc.onCloseQuery);
     call(w.desc.onDestroying);
     const auto it = windows_.find(name);
-    if (it != windows_.end()) windows_.erase(it);
+    if (it != windows_.end()) {
+        destroyedPlaces_[name] = it->second->desc.rect;
+        windows_.erase(it);
+    }
     if (name == startupWindow_) loopEnded_ = true;
+}
+
+std::optional<Rect> HeadlessRuntime::placeWhenDestroyed(std::string_view window) const {
+    const auto it = destroyedPlaces_.find(window);
+    if (it == destroyedPlaces_.end()) return std::nullopt;
+    return it->second;
 }
 
 bool HeadlessRuntime::windowExists(std::string_view name) { return findWindow(name) != nullptr; }
@@ -447,6 +459,21 @@ bool HeadlessRuntime::selectPage(std::string_view window, std::string_view tab, 
     if (c->desc.kind != ControlKind::Tab) fail(std::string(tab) + " is not a tab control");
     c->currentPage = index;
     call(c->desc.onClick);
+    return true;
+}
+
+bool HeadlessRuntime::pressKey(std::string_view window, Key key) {
+    Window* w = findWindow(window);
+    if (!w || !w->visible || !w->enabled) return false;
+    const std::string button = key == Key::Enter ? w->desc.defaultButton : w->desc.cancelButton;
+    return !button.empty() && click(window, button);
+}
+
+bool HeadlessRuntime::requestClose(std::string_view window) {
+    Window* w = findWindow(window);
+    if (!w) return false;
+    if (!w->desc.cancelButton.empty()) return click(window, w->desc.cancelButton);
+    destroyWindow(window);
     return true;
 }
 

@@ -102,6 +102,11 @@ public:
     bool type(std::string_view window, std::string_view control, std::string_view text);
     bool clearByUser(std::string_view window, std::string_view control);
     bool selectPage(std::string_view window, std::string_view tab, int index);  // then onClick
+    // Enter presses the window's default button, Escape its cancel button.
+    enum class Key { Enter, Escape };
+    bool pressKey(std::string_view window, Key key);
+    // The system asks the window to close (Alt+F4): its cancel button, or else asked and destroyed.
+    bool requestClose(std::string_view window);
     bool reachable(std::string_view window, std::string_view control);
 
     // What the program asked for, in order.
@@ -121,6 +126,8 @@ public:
     int exitCode() const { return exitCode_.value_or(0); }
     bool loopEnded() const { return loopEnded_; }
     bool dragEnabled(std::string_view window);
+    // Where a destroyed window last was.
+    std::optional<Rect> placeWhenDestroyed(std::string_view window) const;
     // Current state of a control, for tests to read.
     const ControlDesc& control(std::string_view window, std::string_view control);
     std::optional<std::int64_t> nextDue(std::string_view window, std::string_view timer);
@@ -169,6 +176,7 @@ private:
     std::deque<std::string> fileAnswers_;
     std::map<NativeHandle, std::string> mappings_;
     std::vector<Rect> workAreas_{Rect{0, 0, 1920, 1040}};
+    std::map<std::string, Rect, std::less<>> destroyedPlaces_;
     std::optional<int> exitCode_;
     bool loopEnded_ = false;
 };

@@ -347,12 +347,36 @@ void Backend::runMainLoop() {
     }
 }
 
+// Enter presses the window's default button (or the button that has the focus)
+// and Escape its cancel button. A held key presses once: its repeats would
+// otherwise go on to close the box that opens next.
+bool Backend::dialogKey(const MSG& m, Window& w) {
+    if (m.message != WM_KEYDOWN || (m.wParam != VK_RETURN && m.wParam != VK_ESCAPE)) return false;
+    const bool enter = m.wParam == VK_RETURN;
+    const auto named = w.byName.find(enter ? w.desc.defaultButton : w.desc.cancelButton);
+    if (named == w.byName.end()) return false;
+    Control* target = named->second;
+    if (Control* focus = fromHwnd(GetFocus()); enter && focus && focus->window == &w) {
+        const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(focus->hwnd, GWL_STYLE));
+        // A text the user writes keeps its line breaks.
+        if (focus->desc.kind == ControlKind::Edit && (style & ES_MULTILINE) && !(style & ES_READONLY)) return false;
+        const ControlKind k = focus->desc.kind;
+        if (k == ControlKind::PictureButton || k == ControlKind::PushButton || k == ControlKind::SuperButton) target = focus;
+    }
+    if (m.lParam & (1 << 30)) return true;
+    if (target->hwnd && IsWindowVisible(target->hwnd) && IsWindowEnabled(target->hwnd)) {
+        auto keep = w.weak_from_this().lock();
+        fire(target->desc.onClick);
+    }
+    return true;
+}
+
 void Backend::dispatch(MSG& m) {
     // Keys move between fields as in a dialog box: Tab, Shift+Tab, Space on a button.
     if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.hwnd) {
         const HWND top = GetAncestor(m.hwnd, GA_ROOT);
-        const bool ours = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w->hwnd == top; });
-        if (ours && IsDialogMessageW(top, &m)) return;
+        const auto ours = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->hwnd == top; });
+        if (ours != windows_.end() && (dialogKey(m, **ours) || IsDialogMessageW(top, &m))) return;
     }
     TranslateMessage(&m);
     DispatchMessageW(&m);

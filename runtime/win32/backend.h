@@ -114,6 +114,7 @@ private:
     void createControl(Window& w, Control& c, int id);
     HWND parentHwnd(Window& w, const Control& c) const;
     void buttonClicked(Control& c);
+    bool dialogKey(const MSG& m, Window& w);
 
     HINSTANCE instance_;
     ULONG_PTR gdiplusToken_ = 0;

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 
 #include "runtime/win32/backend.h"
@@ -71,6 +72,34 @@ COLORREF faceOr(const std::optional<Color>& c, COLORREF fallback) { return c ? r
 
 // ---- self-drawn kinds -------------------------------------------------------
 
+// Where a left-aligned text must start so that no sibling lying over its first
+// line (a title icon) hides its first glyphs. The leading blanks that clear the
+// icon in 宋体 are narrower in many faces that stand in for it.
+LONG clearOfCovers(const Control& c, HDC dc, const std::wstring& text, LONG left, LONG lineTop, LONG lineBottom) {
+    const size_t blanks = text.find_first_not_of(L" \u3000");
+    SIZE lead{};
+    if (blanks > 0) GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(std::min(blanks, text.size())), &lead);
+    RECT mine{};
+    GetWindowRect(c.hwnd, &mine);
+    const LONG top = mine.top + lineTop, bottom = mine.top + lineBottom;
+    LONG glyphs = mine.left + left + lead.cx;  // screen x of the first glyph
+    const LONG natural = glyphs;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& s : c.window->controls) {
+            if (s.get() == &c) break;  // the rest lie beneath the label
+            if (s->parent != c.parent || !s->hwnd || !IsWindowVisible(s->hwnd)) continue;
+            RECT r{};
+            GetWindowRect(s->hwnd, &r);
+            if (r.top < bottom && r.bottom > top && r.left <= glyphs && r.right > glyphs) {
+                glyphs = r.right + c.window->backend->px(4);
+                moved = true;
+            }
+        }
+    }
+    return left + (glyphs - natural);
+}
+
 void paintLabel(Control& c, HDC dc, const RECT& rc) {
     const ControlDesc& d = c.desc;
     if (d.gradient) gradient(dc, rc, *d.gradient);
@@ -89,10 +118,15 @@ void paintLabel(Control& c, HDC dc, const RECT& rc) {
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc, flags | DT_WORDBREAK | DT_CALCRECT);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    if (text.find(L'\n') == std::wstring::npos && calc.bottom - calc.top <= tm.tmHeight)
+    const bool oneLine = text.find(L'\n') == std::wstring::npos && calc.bottom - calc.top <= tm.tmHeight;
+    if (oneLine)
         flags |= DT_SINGLELINE | DT_VCENTER;
     else
         flags |= DT_WORDBREAK | DT_EDITCONTROL;
+    if (!d.centered) {
+        const LONG lineTop = oneLine ? (r.top + r.bottom - tm.tmHeight) / 2 : r.top;
+        r.left = clearOfCovers(c, dc, text, r.left, lineTop, lineTop + tm.tmHeight);
+    }
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
 }
 
@@ -428,6 +462,11 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (w->drag) b.startDrag(*w);
         return 0;
     case WM_CLOSE:
+        // A dialog closes as its close button closes it.
+        if (auto it = w->byName.find(w->desc.cancelButton); it != w->byName.end() && it->second->hwnd) {
+            b.fire(it->second->desc.onClick);
+            return 0;
+        }
         // The handler is told; the window closes in any case.
         b.fire(w->desc.onCloseQuery);
         if (w->hwnd && !w->destroying) DestroyWindow(h);

@@ -253,7 +253,11 @@ void Win32Runtime::loadModal(const WindowDesc& desc) {
 
 void Win32Runtime::destroyWindow(std::string_view window) {
     Window* w = b_->window(window);
-    if (w && w->hwnd && !w->destroying) DestroyWindow(w->hwnd);
+    if (!w || !w->hwnd || w->destroying) return;
+    // Asked whether it may close first, as on a close request; the answer does not stop it.
+    auto keep = w->shared_from_this();
+    b_->fire(w->desc.onCloseQuery);
+    if (w->hwnd && !w->destroying) DestroyWindow(w->hwnd);
 }
 
 bool Win32Runtime::windowExists(std::string_view window) { return b_->window(window) != nullptr; }

@@ -42,8 +42,10 @@ CONVERT = "/usr/bin/convert"
 LOCALE = "zh_CN.UTF-8"
 SCREEN = (1024, 768)
 
-# SetTimer and KillTimer show when a countdown was armed, paused and continued; mciSendStringW the music.
-RELAY_INCLUDE = "user32.ExitWindowsEx;powrprof.SetSuspendState;user32.SetTimer;user32.KillTimer;winmm.mciSendStringW"
+# SetTimer and KillTimer show when a countdown was armed, paused and continued; mciSendStringW
+# the music, PlaySoundW the cues.
+RELAY_INCLUDE = ("user32.ExitWindowsEx;powrprof.SetSuspendState;user32.SetTimer;user32.KillTimer;"
+                 "winmm.mciSendStringW;winmm.PlaySoundW")
 RELAY_DEBUG = "-all,+timestamp,+relay"
 
 EWX_LOGOFF, EWX_SHUTDOWN, EWX_REBOOT, EWX_FORCE, EWX_POWEROFF, EWX_FORCEIFHUNG = 0x0, 0x1, 0x2, 0x4, 0x8, 0x10

@@ -8,7 +8,7 @@
 //   probe gone <Class> <seconds>    wait until no visible window of that class exists
 //   probe focus                     the foreground window and the focused control
 //   probe hold                      bring the desktop up, print {"ready": true} and stay until killed
-//   probe info                      code pages, locale and screen size Wine gives programs
+//   probe info                      code pages, locale, screen size and work area Wine gives programs
 //   probe glyphs <face> <text>      which face a font request gets and how many characters of text it
 //                                   lacks (face "@gui": DEFAULT_GUI_FONT, "@message": the message font)
 //   probe resources <Class>         what the process owning that window holds: GetGuiResources GDI and
@@ -17,7 +17,8 @@
 //
 // Tree nodes carry: name (from the property), class, hwnd, id, text, rect (screen), local (in the
 // parent's client area), client_screen (client area in screen coordinates), style, visible,
-// enabled, focused, checked (check boxes and radio buttons only), children.
+// enabled, focused, checked (check boxes and radio buttons only), first_visible_line, lines and
+// last_char (client x, y of the last character; multi-line edit boxes only), children.
 //
 // Exit code: 0 found/ok, 1 not found or timed out, 2 bad arguments.
 #ifndef UNICODE
@@ -117,6 +118,12 @@ bool isButtonWithCheck(HWND h, LONG style) {
     return false;
 }
 
+std::string workArea() {
+    RECT r{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return rectJson(r);
+}
+
 std::string pad(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
 
 HWND focusedControl(HWND top) {
@@ -164,6 +171,17 @@ void nodeJson(HWND h, HWND focus, int depth, std::string& out) {
         DWORD_PTR state = 0;
         SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
         out += ", \"checked\": " + std::to_string(state);
+    }
+    if (_wcsicmp(className(h).c_str(), L"Edit") == 0 && (style & ES_MULTILINE)) {
+        // How far a long text is scrolled: the first line shown and where its last character is.
+        DWORD_PTR top = 0, lines = 0, len = 0, pos = 0;
+        SendMessageTimeoutW(h, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 2000, &top);
+        SendMessageTimeoutW(h, EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &lines);
+        SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &len);
+        if (len) SendMessageTimeoutW(h, EM_POSFROMCHAR, len - 1, 0, SMTO_ABORTIFHUNG, 2000, &pos);
+        out += ", \"first_visible_line\": " + std::to_string(top) + ", \"lines\": " + std::to_string(lines) +
+               ", \"last_char\": [" + std::to_string(static_cast<short>(LOWORD(pos))) + "," +
+               std::to_string(static_cast<short>(HIWORD(pos))) + "]";
     }
     out += ", \"children\": [";
     bool first = true;
@@ -439,7 +457,7 @@ int wmain(int argc, wchar_t** argv) {
         emit("{\"acp\": " + std::to_string(GetACP()) + ", \"oemcp\": " + std::to_string(GetOEMCP()) +
              ", \"locale\": " + quote(locale) + ", \"ui_language\": " + quote(uiLang) +
              ", \"screen\": [" + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "," +
-             std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "]}");
+             std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "], \"work_area\": " + workArea() + "}");
         return 0;
     }
     if (cmd == L"hold") {

@@ -2,6 +2,7 @@
 // The program's MainWindow on a headless runtime, and the few moves a person
 // at that window makes.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,20 +26,20 @@ struct Harness {
     App app{rt};
     Engine& engine = app.engine();
 
-    // The real program's MainWindow, started as the program starts it.
-    explicit Harness(DateTime start) : rt(start) {
-        // The boxes open as modal windows, so they show in the record.
-        engine.setReminderBoxHook([this] { rt.loadModal(box("ReminderBox")); });
-        engine.setInfoBoxHook([this] { rt.loadModal(box("InfoBox")); });
-        app.run();
-    }
+    // The real program's MainWindow, started as the program starts it; the
+    // reminder and information boxes are the real ones.
+    explicit Harness(DateTime start) : rt(start) { app.run(); }
     Harness(int hour, int minute, int second, int millisecond = 500)
         : Harness(on9May(hour, minute, second, millisecond)) {}
 
-    static WindowDesc box(std::string name) {
-        WindowDesc w;
-        w.name = std::move(name);
-        return w;
+    // The next modal window is that box: a person reads it and presses one of its buttons.
+    void answerBox(std::string_view box, std::string_view button = dlg::图形按钮1, std::string* shown = nullptr,
+                   std::function<void()> meanwhile = nullptr) {
+        rt.onModal([this, box = std::string(box), button = std::string(button), shown, meanwhile] {
+            if (shown) *shown = rt.text(box, dlg::编辑框1);
+            if (meanwhile) meanwhile();
+            rt.click(box, button);
+        });
     }
 
     // A person turns to the control's page first.

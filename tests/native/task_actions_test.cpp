@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,67 @@ void setUpAllTasks(Harness& w) {
     w.click("定时图形按钮");
 }
 
-TEST(TaskActions, ThirdPageRunsItsTasksInOrderThenThePowerAction) {
+TEST(TaskActions, ThirdPageRunsItsTasksInOrderEachBoxHoldingTheNextStep) {
     Harness w(22, 59, 58);
     setUpAllTasks(w);
+    std::string reminder, info;
+    Texts beforeReminderClosed, beforeInfoClosed;
+    w.answerBox("ReminderBox", "图形按钮1", &reminder, [&] { beforeReminderClosed = w.rt.requests(); });
+    w.answerBox("InfoBox", "图形按钮2", &info, [&] { beforeInfoClosed = w.rt.requests(); });
     w.runUntil(23, 0, 0);
-    EXPECT_EQ(w.rt.requests(), (Texts{R"(program C:\Tools\backup.exe /quiet)", "open ReminderBox",
-                                      R"(music D:\音乐\晚安.mp3)", "open InfoBox", "power 1 force"}));
+    EXPECT_EQ(beforeReminderClosed,
+              (Texts{R"(program C:\Tools\backup.exe /quiet)", "open ReminderBox", "sound reminder.wav"}));
+    EXPECT_EQ(beforeInfoClosed, (Texts{R"(program C:\Tools\backup.exe /quiet)", "open ReminderBox", "sound reminder.wav",
+                                       "sound close.wav", R"(music D:\音乐\晚安.mp3)", "open InfoBox", "sound open.wav"}));
+    EXPECT_EQ(w.rt.requests(), (Texts{R"(program C:\Tools\backup.exe /quiet)", "open ReminderBox", "sound reminder.wav",
+                                      "sound close.wav", R"(music D:\音乐\晚安.mp3)", "open InfoBox", "sound open.wav",
+                                      "sound close.wav", "power 1 force"}));
+    EXPECT_EQ(reminder, "该休息了");
+    EXPECT_EQ(info, "提醒！你指定任务的时间到啦！^o^");
+    EXPECT_FALSE(w.rt.windowExists("ReminderBox"));
+    EXPECT_FALSE(w.rt.windowExists("InfoBox"));
+}
+
+TEST(TaskActions, ReminderTextIsShownByteForByte) {
+    for (const char* text : {"睡觉", "  前后的空格留着  ", "\r\n第一行\r\n\r\n第三行\r\n", "\t制表符\t",
+                             "很长的提醒：一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"}) {
+        SCOPED_TRACE(text);
+        Harness w(10, 45, 20);
+        w.click("弹出窗口选择框");
+        w.type("窗口内容编辑框", text);
+        std::string shown;
+        w.answerBox("ReminderBox", "图形按钮2", &shown);
+        w.answerBox("InfoBox");
+        w.enterClockTarget("10", "0", "0", "1");
+        w.click("定时图形按钮");
+        EXPECT_EQ(shown, text);
+        EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+    }
+}
+
+TEST(TaskActions, BoxesOpenBesideMainWindowAlsoWhileItIsHidden) {
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        Harness w(10, 45, 20);
+        w.click("弹出窗口选择框");
+        w.type("窗口内容编辑框", "睡觉");
+        w.enterClockTarget("10", "45", "22", "1");
+        w.click("定时图形按钮");
+        w.rt.setGeometry(kMainWindow, "", Geometry::Left, 700);
+        w.rt.setGeometry(kMainWindow, "", Geometry::Top, 300);
+        if (hidden) w.click("图形按钮4");
+        std::vector<std::array<int, 2>> places;
+        const auto place = [&](const char* box) {
+            return [&, box] { places.push_back({w.rt.geometry(box, "", Geometry::Left), w.rt.geometry(box, "", Geometry::Top)}); };
+        };
+        w.answerBox("ReminderBox", "图形按钮1", nullptr, place("ReminderBox"));
+        w.answerBox("InfoBox", "图形按钮1", nullptr, place("InfoBox"));
+        w.tick();
+        w.tick();
+        EXPECT_EQ(places, (std::vector<std::array<int, 2>>{{758, 340}, {758, 340}}));
+        EXPECT_EQ(w.rt.visible(kMainWindow, ""), !hidden);
+        EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+    }
 }
 
 TEST(TaskActions, WindowStaysLiveWhileTheProgramRuns) {
@@ -43,14 +99,16 @@ TEST(TaskActions, WindowStaysLiveWhileTheProgramRuns) {
         EXPECT_TRUE(w.timeFieldsEnabled(true));
         seenDuringWait = w.rt.requests();
     });
+    w.answerBox("ReminderBox");
+    w.answerBox("InfoBox");
     w.runUntil(23, 0, 0);
     // Nothing after the program until it ended, and the schedule fired once.
     EXPECT_EQ(seenDuringWait, Texts{R"(program C:\Tools\backup.exe /quiet)"});
-    EXPECT_EQ(w.rt.requests().size(), 5u);
+    EXPECT_EQ(w.requestsStartingWith("open"), (Texts{"open ReminderBox", "open InfoBox"}));
     EXPECT_EQ(w.rt.requests().back(), "power 1 force");
 }
 
-TEST(TaskActions, ARunningCountdownFiresWhileTheReminderIsOpen) {
+TEST(TaskActions, ClocksTickAndARunningCountdownFiresWhileABoxIsOpen) {
     Harness w(22, 59, 58);
     w.showCountdownButtons();
     w.type("编辑框3", "2");
@@ -62,10 +120,33 @@ TEST(TaskActions, ARunningCountdownFiresWhileTheReminderIsOpen) {
     w.type("窗口内容编辑框", "该休息了");
     w.enterClockTarget("22", "59", "59", "1");
     w.click("定时图形按钮");
-    w.rt.onModal([&] { w.rt.advance(10000); });
+    std::string clockInBox;
+    w.answerBox("ReminderBox", "图形按钮1", nullptr, [&] {
+        w.rt.advance(10000);
+        clockInBox = w.text("现在时间标签");
+    });
+    w.answerBox("InfoBox");
     w.rt.clearRequests();
     w.tick();
-    EXPECT_EQ(w.rt.requests(), (Texts{"open ReminderBox", "power 3 force", "open InfoBox", "power 1 force"}));
+    EXPECT_EQ(clockInBox, " 现在时间：2024-05-09 23:00:09");
+    EXPECT_EQ(w.rt.requests(), (Texts{"open ReminderBox", "sound reminder.wav", "power 3 force", "sound close.wav",
+                                      "open InfoBox", "sound open.wav", "sound close.wav", "power 1 force"}));
+}
+
+TEST(TaskActions, AnExitWhileABoxIsOpenEndsTheSequence) {
+    for (const char* box : {"ReminderBox", "InfoBox"}) {
+        SCOPED_TRACE(box);
+        Harness w(10, 45, 20);
+        w.click("弹出窗口选择框");
+        w.type("窗口内容编辑框", "该休息了");
+        if (std::string_view(box) == "InfoBox") w.answerBox("ReminderBox");
+        w.answerBox(box, "图形按钮2", nullptr, [&] { w.app.exitProgram(); });
+        w.enterClockTarget("10", "0", "0", "1");
+        w.click("定时图形按钮");
+        EXPECT_EQ(w.requestsStartingWith("open").back(), std::string("open ") + box);
+        EXPECT_TRUE(w.powerRequests().empty());
+        EXPECT_FALSE(w.rt.windowExists(box));
+    }
 }
 
 TEST(TaskActions, ConfigurationEdgeCases) {
@@ -87,7 +168,7 @@ TEST(TaskActions, ConfigurationEdgeCases) {
         {"music without a file", false, "", false, "", true, "", "关机", {"power 1 force"}},
         {"music file not asked for", false, "", false, "", false, "a.mid", "关机", {"power 1 force"}},
         {"reminder and music", false, "", true, "hi", true, "a.wav", "重启",
-         {"open ReminderBox", "music a.wav", "open InfoBox", "power 2 force"}},
+         {"open ReminderBox", "sound reminder.wav", "music a.wav", "open InfoBox", "sound open.wav", "power 2 force"}},
         {"log off only", false, "", false, "", false, "", "注销", {"power 3 force"}},
     };
     for (const auto& c : cases) {
@@ -124,16 +205,6 @@ TEST(TaskActions, ExitDuringTheProgramWaitEndsTheSequence) {
     w.rt.onProgram([&] { w.rt.destroyWindow(kMainWindow); });
     w.runUntil(23, 0, 0);
     EXPECT_EQ(w.rt.requests(), Texts{R"(program C:\Tools\backup.exe /quiet)"});
-}
-
-TEST(TaskActions, BoxesWithoutTheirWindowsReturnAtOnce) {
-    Harness w(22, 59, 58);
-    w.engine.setReminderBoxHook(nullptr);
-    w.engine.setInfoBoxHook(nullptr);
-    setUpAllTasks(w);
-    w.runUntil(23, 0, 0);
-    EXPECT_EQ(w.rt.requests(),
-              (Texts{R"(program C:\Tools\backup.exe /quiet)", R"(music D:\音乐\晚安.mp3)", "power 1 force"}));
 }
 
 TEST(ClockLabels, ShowTheDateAndTimeFromTheStartAndEverySecond) {
