@@ -43,6 +43,34 @@ class ModeSteps(ProgramTestCase):
 
 
 class Modes(ModeSteps):
+    def open_mode_dialog(self) -> None:
+        self.s.click_control(MAIN, "超级按钮1")
+        self.s.wait_until(lambda: self.s.control(MAIN, "超级按钮5")["visible"], 5, what="系统设置 panel open")
+        self.s.click_control(MAIN, "超级按钮5")
+        self.s.wait_window(MODE, timeout=10, app=self.app)
+
+    def test_keyboard_moves_between_choices_confirms_and_closes(self):
+        self.start()
+        # Escape closes and changes nothing, whatever was chosen meanwhile.
+        self.open_mode_dialog()
+        self.s.key("Down")
+        self.s.wait_until(lambda: self.s.control(MODE, "倒时单选框")["checked"] == 1, 5, what="Down chose 倒计时")
+        self.s.key("Escape")
+        self.s.wait_gone(MODE, 10)
+        self.assertEqual(self.s.control(MAIN, "关机")["checked"], 1)
+        self.assertFalse(self.s.control(MAIN, "计时图形按钮")["visible"])
+        # Arrows walk the group (定时 again at each opening); Enter confirms.
+        self.open_mode_dialog()
+        self.assertEqual(self.s.control(MODE, "定时单选框")["checked"], 1)
+        self.s.key("Down", "Down")
+        self.s.wait_until(lambda: self.s.control(MODE, "其他单选框")["checked"] == 1, 5, what="Down twice chose 其他任务")
+        self.s.key("Up")
+        self.s.wait_until(lambda: self.s.control(MODE, "倒时单选框")["checked"] == 1, 5, what="Up chose 倒计时")
+        self.s.key("Return")
+        self.s.wait_gone(MODE, 10)
+        ctrls = self.s.controls(MAIN)
+        self.assertTrue(ctrls["计时图形按钮"]["visible"] and ctrls["关机1"]["checked"] == 1 and ctrls["关机"]["checked"] == 0)
+
     def test_countdown_counts_down_in_the_caption_and_restarts(self):
         for paused in (False, True):
             with self.subTest(paused=paused):
@@ -191,5 +219,6 @@ class ThirdPage(ModeSteps):
 
     @staticmethod
     def music_opens(app) -> list[str]:
-        return [c.args[0] for c in app.relay_calls("mciSendStringW")
-                if isinstance(c.args[0], str) and c.args[0].startswith("open ")]
+        # Relay lines show a string argument as its address, then its text.
+        texts = [next((a for a in c.args if isinstance(a, str)), "") for c in app.relay_calls("mciSendStringW")]
+        return [t for t in texts if t.startswith("open ")]
