@@ -69,6 +69,7 @@ struct ControlDesc {
     bool transparent = false;             // labels: text over whatever lies beneath
     std::optional<Font> font;
     bool centered = false;
+    bool defaultButton = false;           // buttons: Enter presses it; it has the focus at first
 
     // Edit boxes.
     int maxLength = 0;       // 0 = no limit
@@ -102,6 +103,22 @@ struct ControlDesc {
     Handler onMouseMove;
     Handler onChanged;   // content changed (edit boxes)
     Handler onTick;      // timers
+};
+
+// A pop-up menu and the skin it is drawn in.
+struct MenuItemDesc {
+    std::string caption;     // "-": a separator; "&" marks the access key
+    int imageCell = -1;      // 16 x 16 cell of the image strip, counted from 0 at its left; -1: none
+    Handler onChosen;        // runs once the menu has closed
+};
+
+struct MenuDesc {
+    std::string name;
+    std::vector<MenuItemDesc> items;      // top to bottom
+    std::string imageStrip;               // asset: 16 x 16 cells side by side
+    std::string extraPicture;             // asset: a tile of the item face
+    std::optional<Font> font;
+    std::array<Color, 2> gradient{Color{255, 0, 0}, Color{0, 0, 0}}; // start, end
 };
 
 struct WindowDesc {
