@@ -107,6 +107,8 @@ public:
     // Starts a timer at its period from now, or stops it at period 0.
     void startTimer(Control& timer);
     void setPage(Control& tab, int index);
+    // The button Enter presses (the focused one, else the default one), for DM_GETDEFID.
+    LRESULT defaultId(Window& w);
     void placePages(Control& tab);
 
 private:
@@ -114,6 +116,7 @@ private:
     void createControl(Window& w, Control& c, int id);
     HWND parentHwnd(Window& w, const Control& c) const;
     void buttonClicked(Control& c);
+    Control* defaultButton(Window& w);
 
     HINSTANCE instance_;
     ULONG_PTR gdiplusToken_ = 0;
@@ -137,6 +140,7 @@ void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d);
 std::wstring windowText(HWND h);
 
 inline constexpr wchar_t kNameProp[] = L"Oravix.Name";
+inline constexpr int kFirstControlId = 100;
 inline constexpr wchar_t kLabelClass[] = L"OravixLabel";
 inline constexpr wchar_t kShapeClass[] = L"OravixShape";
 inline constexpr wchar_t kGroupClass[] = L"OravixGroupBox";

@@ -42,7 +42,9 @@ CONVERT = "/usr/bin/convert"
 LOCALE = "zh_CN.UTF-8"
 SCREEN = (1024, 768)
 
-RELAY_INCLUDE = "user32.ExitWindowsEx;powrprof.SetSuspendState"
+# Power requests, and the notification-area icon's adds (0), changes (1) and removals (2).
+RELAY_INCLUDE = "user32.ExitWindowsEx;powrprof.SetSuspendState;shell32.Shell_NotifyIconW"
+NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETVERSION = 0, 1, 2, 4
 RELAY_DEBUG = "-all,+timestamp,+relay"
 
 EWX_LOGOFF, EWX_SHUTDOWN, EWX_REBOOT, EWX_FORCE, EWX_POWEROFF, EWX_FORCEIFHUNG = 0x0, 0x1, 0x2, 0x4, 0x8, 0x10
