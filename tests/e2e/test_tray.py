@@ -10,7 +10,7 @@ import unittest
 
 import harness
 from harness import EWX_FORCE, EWX_POWEROFF, NIM_ADD, NIM_DELETE, NIM_MODIFY, SHTDN_REASON_FLAG_PLANNED, ProbeError
-from program import MAIN, ProgramTestCase, near
+from program import MAIN, START_BUTTON, ProgramTestCase, near, safe_target, wall_time
 
 MENU = "#32768"               # the system's pop-up menu windows
 CONFIRM = "Oravix.PowerConfirmBox"
@@ -215,6 +215,29 @@ class TrayIcon(TrayTestCase):
         self.s.click_tray_icon(0)
         self.wait_main_at(50, 50)
         self.assertTrue(app.running())
+
+
+class PowerWarning(TrayTestCase):
+    def test_balloon_at_arming_and_the_request_keeps_its_second(self):
+        app = self.start()
+        target = safe_target(8.0)
+        self.enter_target(str(target.hour), str(target.minute), str(target.second))
+        before = harness.monotonic_raw()
+        self.click_client(START_BUTTON)
+        # Less than a minute ahead: the balloon is asked for at arming.
+        self.s.wait_until(lambda: [c for c in self.icon_calls(NIM_MODIFY) if c.time > before], 5,
+                          what="balloon asked for")
+        # Wine's tray (a process of its own) shows it as a balloon tooltip after a moment.
+        tip = self.s.wait_until(lambda: [w for w in self.s.windows(all=True) if w["class"] == "tooltips_class32"
+                                         and w["visible"] and w["rect"][2] > 100], 6, what="balloon shown")[0]
+        x, y, w, h = tip["rect"]
+        shot = self.s.screenshot("balloon.png", region=(max(0, x - 10), max(0, y - 10), w + 20, h + 20))
+        self.assertGreater(shot.count(dark, (x, y, w, h)), 200, "balloon without text")
+
+        call = app.wait_relay_call("ExitWindowsEx", timeout=20)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        late = wall_time(call.time) - target.timestamp()
+        self.assertTrue(0 <= late < 1.0, f"fired {late:+.3f} s from its target {target:%H:%M:%S}")
 
 
 if __name__ == "__main__":
