@@ -142,6 +142,18 @@ TEST_F(AppTest, HelpAndAboutOpenWithoutShowingTheHiddenMainWindow) {
     }
 }
 
+TEST_F(AppTest, MenuOpensNoSecondCopyOfAWindowThatIsOpen) {
+    for (const char* caption : {"(&H).即时帮助", "(&U).关闭系统"}) {
+        SCOPED_TRACE(caption);
+        rt.clearRequests();
+        // The window is open and waits; the user picks the same item again.
+        rt.onModal([&] { choose(rt, caption); });
+        choose(rt, caption);
+        const std::string window = caption[2] == 'H' ? "HelpWindow" : "PowerConfirmBox";
+        EXPECT_EQ(rt.requests(), (Texts{"menu 右键菜单", "open " + window, "sound open.wav", "menu 右键菜单"}));
+    }
+}
+
 TEST_F(AppTest, OpenProgramPutsMainWindowAt100) {
     placeMain(rt, false, 612, 377);
     rt.watchWrites(kMain);
