@@ -476,7 +476,7 @@ class WineSession:
                cwd: str | Path | None = None, debug: str | None = None, env: dict[str, str] | None = None) -> App:
         """Starts exe in the prefix; output goes to files in the test's artifact folder.
 
-        relay=True traces ExitWindowsEx / SetSuspendState with timestamps.
+        relay=True traces ExitWindowsEx / SetSuspendState / Shell_NotifyIconW with timestamps.
         """
         self._ensure_desktop()
         self._n += 1
