@@ -26,6 +26,12 @@ struct TimerState {
     std::int32_t remainingSecondsPart = 0;
 };
 
+// A power request that an armed schedule will make: its code and how far off it is.
+struct PlannedPower {
+    std::int32_t code = 0;
+    std::int64_t inMs = 0;
+};
+
 class Engine {
 public:
     explicit Engine(Runtime& rt);
@@ -50,6 +56,11 @@ public:
     void fireCountdown();
     void toggleCountdownPause();
     void changeCountdown();
+
+    // What is armed, for those who warn about it or cancel it; both only read.
+    bool countdownArmed() const { return countdownActive_; }
+    // The earliest power request of the armed schedules within horizonMs from now.
+    std::optional<PlannedPower> plannedPower(std::int64_t horizonMs);
 
     // Clock displays.
     void refreshDateLabels();

@@ -104,6 +104,22 @@ struct ControlDesc {
     Handler onTick;      // timers
 };
 
+// A pop-up menu and the skin it is drawn in.
+struct MenuItemDesc {
+    std::string caption;     // "-": a separator; "&" marks the access key
+    int imageCell = -1;      // 16 x 16 cell of the image strip, counted from 0 at its left; -1: none
+    Handler onChosen;        // runs once the menu has closed
+};
+
+struct MenuDesc {
+    std::string name;
+    std::vector<MenuItemDesc> items;      // top to bottom
+    std::string imageStrip;               // asset: 16 x 16 cells side by side
+    std::string extraPicture;             // asset: a tile of the item face
+    std::optional<Font> font;
+    std::array<Color, 2> gradient{Color{255, 0, 0}, Color{0, 0, 0}}; // start, end
+};
+
 struct WindowDesc {
     std::string name;        // also the class suffix: "Oravix.<name>"
     Rect rect;               // screen position and design size
@@ -114,6 +130,7 @@ struct WindowDesc {
     std::vector<ControlDesc> controls; // stacking order, topmost first
     std::string defaultButton;  // pressed by Enter
     std::string cancelButton;   // pressed by Escape, and by a request to close the window
+    std::string initialFocus;   // has the focus when the window opens; else the default button
 
     Handler onCreated;
     Handler onDestroying;

@@ -43,6 +43,8 @@ public:
     virtual void setPosition(std::string_view window, std::string_view progress, int value) = 0;
     virtual int geometry(std::string_view window, std::string_view control, Geometry g) = 0;
     virtual void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) = 0;
+    // Milliseconds until a running timer's next tick; nothing while it is stopped.
+    virtual std::optional<std::int64_t> nextTickIn(std::string_view window, std::string_view timer) = 0;
 
     // Windows.
     // Builds the window and runs its created handler; the program's first window.
@@ -58,6 +60,18 @@ public:
     // Runs the message loop until the start-up window is gone.
     virtual void runMessageLoop() = 0;
     [[noreturn]] virtual void exitProcess(int code) = 0;
+
+    // The notification area. A window has at most one icon; it stays (added again
+    // when the taskbar restarts, redrawn at the size a new DPI asks for) until removed.
+    // Its mouse actions reach the window's onTrayEvent.
+    virtual void setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) = 0;
+    virtual void removeTrayIcon(std::string_view window) = 0;
+    // A warning balloon at the window's icon; onClick runs if the user clicks it.
+    virtual void showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
+                                 Handler onClick) = 0;
+    // Pops the menu up at the pointer for the window; once it has closed, runs the
+    // chosen item's handler. Returns when both are done.
+    virtual void popUpMenu(std::string_view window, const MenuDesc& menu) = 0;
 
     // Modal message box with the text, an OK button and the platform's default title.
     virtual void messageBox(std::string_view text) = 0;

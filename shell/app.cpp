@@ -38,6 +38,8 @@ void App::prepareMainWindow() {
     rt_.setGeometry(kMainWindow, "", Geometry::Height, 194);
     engine_.refreshDateLabels();
     engine_.refreshClockLabels();
+    tray_.installTrayIcon();
+    tray_.setUpMenuSkin();
     rt_.setVisible(kMainWindow, "图片框2", true);
     rt_.setGeometry(kMainWindow, "图片框2", Geometry::Left, 43);
     rt_.setGeometry(kMainWindow, "图片框2", Geometry::Top, 30);

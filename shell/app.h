@@ -4,6 +4,8 @@
 
 #include "engine/engine.h"
 #include "runtime/runtime.h"
+#include "shell/power_warning.h"
+#include "shell/tray.h"
 #include "ui/host.h"
 #include "ui/main_window.h"
 
@@ -29,10 +31,17 @@ public:
     void finishExit() override;
     bool anotherInstanceRuns() override;
     void endSecondInstance() override;
+    void removeTrayIcon() override { tray_.removeTrayIcon(); }
+    void handleTrayEvent(int code) override { tray_.handleTrayEvent(code); }
+    void checkPowerWarning() override { warning_.check(); }
+
+    Tray& tray() { return tray_; }
 
 private:
     Runtime& rt_;
     Engine engine_;
+    Tray tray_{*this};
+    PowerWarning warning_{rt_, engine_};
     MainWindow mainWindow_{*this};
 };
 

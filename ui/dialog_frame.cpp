@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kConfirm = "btn_ok";
 constexpr std::string_view kClose = "btn_dlgclose";
+constexpr std::string_view kNo = "btn_no";
 
 // Sizes 187 x 123, 300 x 200 and 200 x 121; the rows of one size differ only in their texts.
 constexpr DialogFrameRow modeSelect(std::string_view window, std::string_view caption, std::string_view groupCaption) {
@@ -23,9 +24,10 @@ constexpr DialogFrameRow textWindow(std::string_view window, std::string_view ca
     return {window, 300, 200, "外形框7", {1, 1, 298, 198}, {2, 2, 296, 20}, caption, 2, 2, 277, 2,
             "分组框4", {9, 29, 283, 139}, groupCaption, 230, 172, kClose, false};
 }
-constexpr DialogFrameRow messageBox(std::string_view window, std::string_view caption) {
+constexpr DialogFrameRow messageBox(std::string_view window, std::string_view caption,
+                                    std::string_view okSet = kConfirm) {
     return {window, 200, 121, "外形框1", {2, 2, 196, 117}, {2, 2, 195, 20}, caption, 5, 2, 175, 2,
-            "分组框1", {8, 22, 184, 70}, "", 132, 95, kConfirm, false};
+            "分组框1", {8, 22, 184, 70}, "", 132, 95, okSet, false};
 }
 
 constexpr std::array kRows{
@@ -36,6 +38,8 @@ constexpr std::array kRows{
     messageBox(window::InfoBox, "    信息提示框 版本：V0401"),
     messageBox(window::ReminderBox, "    任务提醒框 版本：V0401"),
     messageBox(window::AlreadyRunningBox, "    信息提示框 版本：V0401"),
+    // Its bottom-right button answers 否.
+    messageBox(window::PowerConfirmBox, "    操作确认框 版本：V0401", kNo),
 };
 
 Rect shift(Rect r, int dx, int dy) { return {r.left - dx, r.top - dy, r.width, r.height}; }
@@ -70,7 +74,7 @@ void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Han
     const Rect okRect{row.okLeft, row.okTop, 60, 20};
     auto& ok = c.add(ControlKind::PictureButton, dlg::图形按钮1, row.okInGroup ? row.group : row.frameBox,
                      row.okInGroup ? inContentGroup(row, okRect) : inFrame(okRect),
-                     row.okSet == kConfirm ? "确定(&E)" : "关闭(&C)");
+                     row.okSet == kConfirm ? "确定(&E)" : row.okSet == kNo ? "否(&N)" : "关闭(&C)");
     ok.pictures = pictureSet(std::string(row.okSet));
     ok.onClick = std::move(onOk);
 

@@ -64,10 +64,10 @@ void menuPanels(ControlList& c, MainWindow& win) {
     entry("外形框2", {"超级按钮7", 65, "&X.退出程序", "icon_exit.gif"}).onClick = [&win] { win.exitThroughHelperWindow(); };
 
     panel("外形框1", {111, 261, 100, 143});
-    entry("外形框1", {"超级按钮8", 3, "&Z.注销系统", "icon_logoff.gif"});
-    entry("外形框1", {"超级按钮9", 29, "&U.关闭系统", "icon_shutdown.gif"});
-    entry("外形框1", {"超级按钮10", 55, "&R.重新启动", "icon_restart.gif"});
-    entry("外形框1", {"超级按钮12", 81, "&F.休眠状态", "icon_sleep.gif"});
+    entry("外形框1", {"超级按钮8", 3, "&Z.注销系统", "icon_logoff.gif"}).onClick = [&win] { win.powerActionNow(3); };
+    entry("外形框1", {"超级按钮9", 29, "&U.关闭系统", "icon_shutdown.gif"}).onClick = [&win] { win.powerActionNow(1); };
+    entry("外形框1", {"超级按钮10", 55, "&R.重新启动", "icon_restart.gif"}).onClick = [&win] { win.powerActionNow(2); };
+    entry("外形框1", {"超级按钮12", 81, "&F.休眠状态", "icon_sleep.gif"}).onClick = [&win] { win.powerActionNow(4); };
     separator("标签6", "外形框1", 111);
     entry("外形框1", {"超级按钮11", 117, "&M.隐藏窗口", "icon_hidewin.gif"}).onLeftDown = [&win] {
         win.hideMainWindow();
@@ -98,8 +98,14 @@ void commandColumn(ControlList& c, MainWindow& win) {
     };
     auto& countdownStart = button("计时图形按钮", 62, "开始", "btn_start");
     countdownStart.visible = false;
-    countdownStart.onClick = [&win] { win.engine().armCountdown(); };
-    button("定时图形按钮", 62, "开始", "btn_start").onClick = [&win] { win.engine().armClockSchedule(); };
+    countdownStart.onClick = [&win] {
+        win.engine().armCountdown();
+        win.host().checkPowerWarning();
+    };
+    button("定时图形按钮", 62, "开始", "btn_start").onClick = [&win] {
+        win.engine().armClockSchedule();
+        win.host().checkPowerWarning();
+    };
     button("图形按钮6", 165, "退出", "btn_exit").onClick = [&win] { win.host().exitProgram(); };
     button("图形按钮5", 139, "帮助", "btn_help").onClick = [&win] { openHelpWindow(win.host()); };
     button("图形按钮4", 114, "隐藏", "btn_hide").onClick = [&win] { win.hideMainWindow(); };
@@ -301,6 +307,7 @@ void clocks(ControlList& c, MainWindow& win) {
     timer("剩余时间时钟", 1000, [&win] { win.engine().tickClockSchedule(); }).onTheSecond = true;
     timer("时钟2", 0, [&win] { win.engine().tickCountdown(); });
     timer("时钟3", 500, [&win] { win.advanceSplashCounter(); });
+    timer("警告时钟", 1000, [&win] { win.host().checkPowerWarning(); }).onTheSecond = true;
 }
 
 } // namespace
@@ -315,6 +322,8 @@ WindowDesc MainWindow::describe() {
     w.background = kFace;
     w.icon = "program.ico";
     w.onCreated = [&win] { win.host().prepareMainWindow(); };
+    w.onDestroying = [&win] { win.host().removeTrayIcon(); };
+    w.onTrayEvent = [&win](int code) { win.host().handleTrayEvent(code); };
 
     // Topmost first; a container always comes before its children.
     ControlList c;

@@ -31,6 +31,8 @@ public:
     void advanceSplashCounter();
     void browseProgramFile();
     void browseMusicFile();
+    // The command panel's power entries: the action now, after one question.
+    void powerActionNow(int code);
 
 private:
     Host& host_;

@@ -34,6 +34,11 @@ void MainWindow::exitThroughHelperWindow() {
     openExitHelperWindow(host_);
 }
 
+void MainWindow::powerActionNow(int code) {
+    hideDropDownPanel(mainw::外形框1);
+    requestPowerActionNow(host_, code);
+}
+
 void MainWindow::enableWindowDrag() { rt_.enableDrag(kMainWindow); }
 
 void MainWindow::hideSplash() { rt_.setVisible(kMainWindow, "图片框2", false); }

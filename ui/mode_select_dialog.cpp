@@ -19,6 +19,7 @@ struct ModeSelectDialog {
     WindowDesc describe() {
         const DialogFrameRow& row = dialogFrameRow(kDialog);
         WindowDesc w = dialogWindow(row);
+        w.initialFocus = std::string(dlg::定时单选框);  // the arrow keys walk the choices from there
         w.onCreated = [this] {
             rt.setVisible(kMainWindow, mainw::外形框2, false);
             rt.playSound("open.wav");

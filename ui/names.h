@@ -16,6 +16,7 @@ inline constexpr std::string_view InfoBox = "InfoBox";
 inline constexpr std::string_view ReminderBox = "ReminderBox";
 inline constexpr std::string_view AlreadyRunningBox = "AlreadyRunningBox";
 inline constexpr std::string_view ExitHelperWindow = "ExitHelperWindow";
+inline constexpr std::string_view PowerConfirmBox = "PowerConfirmBox";
 } // namespace window
 
 // MainWindow.

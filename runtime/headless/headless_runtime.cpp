@@ -104,6 +104,7 @@ std::string HeadlessRuntime::text(std::string_view window, std::string_view cont
 void HeadlessRuntime::setText(std::string_view window, std::string_view control, std::string_view text) {
     // A program write: no content-changed handler runs.
     Window& w = this->window(window);
+    noteWrite(window, control, "text", text);
     (control.empty() ? w.desc.caption : controlIn(w, control).desc.text) = std::string(text);
 }
 
@@ -114,6 +115,7 @@ bool HeadlessRuntime::enabled(std::string_view window, std::string_view control)
 
 void HeadlessRuntime::setEnabled(std::string_view window, std::string_view control, bool on) {
     Window& w = this->window(window);
+    noteWrite(window, control, "enabled", on ? "1" : "0");
     (control.empty() ? w.enabled : controlIn(w, control).desc.enabled) = on;
 }
 
@@ -124,6 +126,7 @@ bool HeadlessRuntime::visible(std::string_view window, std::string_view control)
 
 void HeadlessRuntime::setVisible(std::string_view window, std::string_view control, bool on) {
     Window& w = this->window(window);
+    noteWrite(window, control, "visible", on ? "1" : "0");
     (control.empty() ? w.visible : controlIn(w, control).desc.visible) = on;
 }
 
@@ -133,6 +136,7 @@ int HeadlessRuntime::checked(std::string_view window, std::string_view control) 
 
 void HeadlessRuntime::setChecked(std::string_view window, std::string_view control, int state) {
     // Siblings of a radio keep their state, as with a direct check-state write.
+    noteWrite(window, control, "checked", std::to_string(state));
     controlIn(this->window(window), control).desc.checked = state;
 }
 
@@ -148,6 +152,7 @@ std::int64_t HeadlessRuntime::firstDue(const ControlDesc& timer) const {
 
 void HeadlessRuntime::setPeriod(std::string_view window, std::string_view timer, int ms) {
     Control& c = controlOf(window, timer, ControlKind::Timer);
+    noteWrite(window, timer, "period", std::to_string(ms));
     c.desc.period = std::max(ms, 0);
     if (ms > 0)
         c.due = firstDue(c.desc);
@@ -160,6 +165,7 @@ int HeadlessRuntime::page(std::string_view window, std::string_view tab) {
 }
 
 void HeadlessRuntime::setPage(std::string_view window, std::string_view tab, int index) {
+    noteWrite(window, tab, "page", std::to_string(index));
     controlOf(window, tab, ControlKind::Tab).currentPage = index;
 }
 
@@ -168,6 +174,7 @@ int HeadlessRuntime::position(std::string_view window, std::string_view progress
 }
 
 void HeadlessRuntime::setPosition(std::string_view window, std::string_view progress, int value) {
+    noteWrite(window, progress, "position", std::to_string(value));
     controlOf(window, progress, ControlKind::Progress).desc.position = value;
 }
 
@@ -190,7 +197,18 @@ int HeadlessRuntime::geometry(std::string_view window, std::string_view control,
 
 void HeadlessRuntime::setGeometry(std::string_view window, std::string_view control, Geometry g, int value) {
     Window& w = this->window(window);
+    static constexpr const char* kParts[] = {"left", "top", "width", "height"};
+    noteWrite(window, control, kParts[static_cast<int>(g)], std::to_string(value));
     part(control.empty() ? w.desc.rect : controlIn(w, control).desc.rect, g) = value;
+}
+
+void HeadlessRuntime::noteWrite(std::string_view window, std::string_view control, std::string_view what,
+                                std::string_view value) {
+    if (watched_.empty() || window != watched_) return;
+    std::string entry(window);
+    if (!control.empty()) entry.append(".").append(control);
+    entry.append(" ").append(what).append(" ").append(value);
+    writes_.push_back(std::move(entry));
 }
 
 // ---- windows ------------------------------------------------------------
@@ -356,6 +374,12 @@ void HeadlessRuntime::tickTimer(std::string_view window, std::string_view timer)
     call(c.desc.onTick);
 }
 
+std::optional<std::int64_t> HeadlessRuntime::nextTickIn(std::string_view window, std::string_view timer) {
+    const Control& c = controlOf(window, timer, ControlKind::Timer);
+    if (!c.due) return std::nullopt;
+    return std::max<std::int64_t>(*c.due - monoMs_, 0);
+}
+
 std::optional<std::int64_t> HeadlessRuntime::nextDue(std::string_view window, std::string_view timer) {
     return controlOf(window, timer, ControlKind::Timer).due;
 }
@@ -475,6 +499,64 @@ bool HeadlessRuntime::requestClose(std::string_view window) {
     if (!w->desc.cancelButton.empty()) return click(window, w->desc.cancelButton);
     destroyWindow(window);
     return true;
+}
+
+// ---- notification area and menus ------------------------------------------
+
+void HeadlessRuntime::setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) {
+    this->window(window);
+    trayIcons_.insert_or_assign(std::string(window), TrayIcon{std::string(icon), std::string(tooltip)});
+    trayRequests_.push_back("tray add " + std::string(window) + " " + std::string(icon) + " " + std::string(tooltip));
+}
+
+void HeadlessRuntime::removeTrayIcon(std::string_view window) {
+    if (const auto it = trayIcons_.find(window); it != trayIcons_.end()) trayIcons_.erase(it);
+    trayRequests_.push_back("tray remove " + std::string(window));
+}
+
+std::optional<HeadlessRuntime::TrayIcon> HeadlessRuntime::trayIcon(std::string_view window) const {
+    const auto it = trayIcons_.find(window);
+    if (it == trayIcons_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool HeadlessRuntime::trayEvent(std::string_view window, int code) {
+    Window* w = findWindow(window);
+    if (!w || !trayIcons_.count(window) || !w->desc.onTrayEvent) return false;
+    const auto handler = w->desc.onTrayEvent;  // the handler may destroy the window
+    handler(code);
+    return true;
+}
+
+void HeadlessRuntime::restartTaskbar() {
+    for (const auto& [window, icon] : trayIcons_)
+        trayRequests_.push_back("tray add " + window + " " + icon.icon + " " + icon.tooltip);
+}
+
+void HeadlessRuntime::showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
+                                      Handler onClick) {
+    // Without an icon there is nothing to show a balloon at.
+    if (!trayIcons_.count(window)) return;
+    trayRequests_.push_back("balloon " + std::string(window) + " " + std::string(title) + "|" + std::string(text));
+    balloonClick_ = std::move(onClick);
+}
+
+bool HeadlessRuntime::clickBalloon() {
+    if (!balloonClick_) return false;
+    Handler h = std::exchange(balloonClick_, nullptr);
+    h();
+    return true;
+}
+
+void HeadlessRuntime::popUpMenu(std::string_view window, const MenuDesc& menu) {
+    this->window(window);
+    record("menu " + menu.name);
+    lastMenu_ = menu;
+    const std::string choice = takeFront(menuAnswers_);
+    if (choice.empty()) return;
+    for (const MenuItemDesc& item : menu.items)
+        if (item.caption == choice && item.caption != "-") return call(item.onChosen);
+    fail("no item " + choice + " in menu " + menu.name);
 }
 
 // ---- services -----------------------------------------------------------

@@ -59,6 +59,7 @@ public:
     void setPosition(std::string_view window, std::string_view progress, int value) override;
     int geometry(std::string_view window, std::string_view control, Geometry g) override;
     void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) override;
+    std::optional<std::int64_t> nextTickIn(std::string_view window, std::string_view timer) override;
 
     void loadStartupWindow(const WindowDesc& desc) override;
     void loadModal(const WindowDesc& desc) override;
@@ -69,6 +70,12 @@ public:
     Rect workAreaNear(int left, int top) override;
     void runMessageLoop() override;
     [[noreturn]] void exitProcess(int code) override;
+
+    void setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) override;
+    void removeTrayIcon(std::string_view window) override;
+    void showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
+                         Handler onClick) override;
+    void popUpMenu(std::string_view window, const MenuDesc& menu) override;
 
     void messageBox(std::string_view text) override;
     std::string runFileDialog(std::string_view window, std::string_view dialog) override;
@@ -118,6 +125,30 @@ public:
     void onMessageBox(std::function<void()> fn) { messageScripts_.push_back(std::move(fn)); }
     void onProgram(std::function<void()> fn) { programScripts_.push_back(std::move(fn)); }
     void fileDialogAnswer(std::string fileName) { fileAnswers_.push_back(std::move(fileName)); }
+    // The caption the user picks in the next pop-up menu; "" closes it without a choice.
+    void menuAnswer(std::string caption) { menuAnswers_.push_back(std::move(caption)); }
+
+    // The notification area. Icons stay until removed, also those of windows that are gone.
+    struct TrayIcon {
+        std::string icon, tooltip;
+    };
+    std::optional<TrayIcon> trayIcon(std::string_view window) const;
+    // What the program asked of it, in order: "tray add <window> <icon> <tooltip>",
+    // "tray remove <window>", "balloon <window> <title>|<text>".
+    const std::vector<std::string>& trayRequests() const { return trayRequests_; }
+    // A mouse action on the window's icon, as its event code; false if it has no icon.
+    bool trayEvent(std::string_view window, int code);
+    // Explorer restarted: the icons come back as the runtime adds them again.
+    void restartTaskbar();
+    // Clicks the last balloon shown; false if there is none.
+    bool clickBalloon();
+    // The menu popped up last.
+    const std::optional<MenuDesc>& lastMenu() const { return lastMenu_; }
+
+    // Every property write to the window and its controls from now on, in order:
+    // "MainWindow left 50", "MainWindow.时钟2 period 0".
+    void watchWrites(std::string_view window) { watched_ = std::string(window); }
+    const std::vector<std::string>& writes() const { return writes_; }
 
     // The monitors' work areas; one 1920 x 1080 screen with a 40-pixel taskbar at first.
     void setWorkAreas(std::vector<Rect> areas) { workAreas_ = std::move(areas); }
@@ -163,6 +194,7 @@ private:
     std::optional<Due> earliestDue(std::int64_t limit);
     void moveClocks(std::int64_t ms);
     void record(std::string entry) { requests_.push_back(std::move(entry)); }
+    void noteWrite(std::string_view window, std::string_view control, std::string_view what, std::string_view value);
 
     std::shared_ptr<HeadlessSystem> system_;
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
@@ -173,7 +205,13 @@ private:
     std::int64_t monoMs_ = 0;
     std::vector<std::string> requests_;
     std::deque<std::function<void()>> modalScripts_, messageScripts_, programScripts_;
-    std::deque<std::string> fileAnswers_;
+    std::deque<std::string> fileAnswers_, menuAnswers_;
+    std::map<std::string, TrayIcon, std::less<>> trayIcons_;
+    std::vector<std::string> trayRequests_;
+    Handler balloonClick_;
+    std::optional<MenuDesc> lastMenu_;
+    std::string watched_;
+    std::vector<std::string> writes_;
     std::map<NativeHandle, std::string> mappings_;
     std::vector<Rect> workAreas_{Rect{0, 0, 1920, 1040}};
     std::map<std::string, Rect, std::less<>> destroyedPlaces_;

@@ -156,7 +156,8 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
     std::vector<std::pair<int, size_t>> order;
     for (size_t i = 0; i < w->controls.size(); ++i) order.emplace_back(depth(w->controls[i].get()), i);
     std::stable_sort(order.begin(), order.end());
-    for (auto [d, i] : order) createControl(*w, *w->controls[i], static_cast<int>(i) + 1);
+    // Ids above IDOK and IDCANCEL: Enter and Escape in a window must not pass for a click of a control.
+    for (auto [d, i] : order) createControl(*w, *w->controls[i], static_cast<int>(i) + kFirstControlId);
 
     // Stacking order among siblings: listed topmost first.
     std::map<HWND, HWND> lastOf;
@@ -306,6 +307,8 @@ void Backend::finishCreation(Window& w) {
         w.showPending = false;
         ShowWindow(w.hwnd, SW_SHOW);
         UpdateWindow(w.hwnd);
+        const auto first = w.byName.find(w.desc.initialFocus);
+        if (Control* f = first != w.byName.end() ? first->second : defaultButton(w); f && f->hwnd) SetFocus(f->hwnd);
     }
     w.showPending = false;
 }
@@ -380,6 +383,21 @@ void Backend::dispatch(MSG& m) {
     }
     TranslateMessage(&m);
     DispatchMessageW(&m);
+}
+
+Control* Backend::defaultButton(Window& w) {
+    const auto it = w.byName.find(w.desc.defaultButton);
+    return it != w.byName.end() && it->second->hwnd ? it->second : nullptr;
+}
+
+LRESULT Backend::defaultId(Window& w) {
+    // A button that has the focus answers Enter itself, as in a dialog box.
+    Control* d = fromHwnd(GetFocus());
+    const bool button = d && d->window == &w &&
+                        (d->desc.kind == ControlKind::PictureButton || d->desc.kind == ControlKind::SuperButton ||
+                         d->desc.kind == ControlKind::PushButton);
+    if (!button) d = defaultButton(w);
+    return d ? MAKELRESULT(GetDlgCtrlID(d->hwnd), DC_HASDEFID) : 0;
 }
 
 Window* Backend::window(std::string_view name) {

@@ -107,6 +107,8 @@ public:
     // Starts a timer at its period from now, or stops it at period 0.
     void startTimer(Control& timer);
     void setPage(Control& tab, int index);
+    // The button Enter presses (the focused one, else the default one), for DM_GETDEFID.
+    LRESULT defaultId(Window& w);
     void placePages(Control& tab);
 
 private:
@@ -115,6 +117,7 @@ private:
     HWND parentHwnd(Window& w, const Control& c) const;
     void buttonClicked(Control& c);
     bool dialogKey(const MSG& m, Window& w);
+    Control* defaultButton(Window& w);
 
     HINSTANCE instance_;
     ULONG_PTR gdiplusToken_ = 0;
@@ -138,6 +141,7 @@ void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d);
 std::wstring windowText(HWND h);
 
 inline constexpr wchar_t kNameProp[] = L"Oravix.Name";
+inline constexpr int kFirstControlId = 100;
 inline constexpr wchar_t kLabelClass[] = L"OravixLabel";
 inline constexpr wchar_t kShapeClass[] = L"OravixShape";
 inline constexpr wchar_t kGroupClass[] = L"OravixGroupBox";

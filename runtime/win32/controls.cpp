@@ -472,6 +472,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (w->hwnd && !w->destroying) DestroyWindow(h);
         return 0;
     case WM_QUERYENDSESSION: b.fire(w->desc.onCloseQuery); return TRUE;
+    case DM_GETDEFID: return b.defaultId(*w);
     case WM_PRINTCLIENT: {
         RECT rc{};
         GetClientRect(h, &rc);

@@ -7,6 +7,7 @@
 
 #include "runtime/win32/backend.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/tray.h"
 
 namespace oravix {
 
@@ -165,6 +166,14 @@ void Win32Runtime::setPeriod(std::string_view window, std::string_view timer, in
     if (!c) return unknown(window, timer);
     c->desc.period = std::max(ms, 0);
     b_->startTimer(*c);
+}
+
+std::optional<std::int64_t> Win32Runtime::nextTickIn(std::string_view window, std::string_view timer) {
+    Control* c = b_->control(window, timer);
+    if (!c) return unknown(window, timer), std::nullopt;
+    if (c->desc.period <= 0 || !c->timerId) return std::nullopt;
+    const ULONGLONG now = GetTickCount64();
+    return static_cast<std::int64_t>(c->nextDue > now ? c->nextDue - now : 0);
 }
 
 int Win32Runtime::page(std::string_view window, std::string_view tab) {

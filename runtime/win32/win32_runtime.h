@@ -11,6 +11,7 @@ namespace oravix {
 
 namespace win32 {
 class Backend;
+class NotificationArea;
 }
 
 class Win32Runtime final : public Runtime {
@@ -36,6 +37,7 @@ public:
     void setPosition(std::string_view window, std::string_view progress, int value) override;
     int geometry(std::string_view window, std::string_view control, Geometry g) override;
     void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) override;
+    std::optional<std::int64_t> nextTickIn(std::string_view window, std::string_view timer) override;
 
     void loadStartupWindow(const WindowDesc& desc) override;
     void loadModal(const WindowDesc& desc) override;
@@ -46,6 +48,12 @@ public:
     Rect workAreaNear(int left, int top) override;
     void runMessageLoop() override;
     [[noreturn]] void exitProcess(int code) override;
+
+    void setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) override;
+    void removeTrayIcon(std::string_view window) override;
+    void showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
+                         Handler onClick) override;
+    void popUpMenu(std::string_view window, const MenuDesc& menu) override;
 
     void messageBox(std::string_view text) override;
     std::string runFileDialog(std::string_view window, std::string_view dialog) override;
@@ -63,7 +71,10 @@ public:
     void closeHandle(NativeHandle h) override;
 
 private:
+    win32::NotificationArea& notificationArea();
+
     std::unique_ptr<win32::Backend> b_;
+    std::unique_ptr<win32::NotificationArea> tray_;  // made with the first icon; goes before the backend
 };
 
 } // namespace oravix

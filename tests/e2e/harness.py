@@ -42,10 +42,12 @@ CONVERT = "/usr/bin/convert"
 LOCALE = "zh_CN.UTF-8"
 SCREEN = (1024, 768)
 
-# SetTimer and KillTimer show when a countdown was armed, paused and continued; mciSendStringW
-# the music, PlaySoundW the cues.
+# Power requests; SetTimer and KillTimer show when a countdown was armed, paused and continued;
+# mciSendStringW the music, PlaySoundW the cues; the notification-area icon's adds (0),
+# changes (1) and removals (2).
 RELAY_INCLUDE = ("user32.ExitWindowsEx;powrprof.SetSuspendState;user32.SetTimer;user32.KillTimer;"
-                 "winmm.mciSendStringW;winmm.PlaySoundW")
+                 "winmm.mciSendStringW;winmm.PlaySoundW;shell32.Shell_NotifyIconW")
+NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETVERSION = 0, 1, 2, 4
 RELAY_DEBUG = "-all,+timestamp,+relay"
 
 EWX_LOGOFF, EWX_SHUTDOWN, EWX_REBOOT, EWX_FORCE, EWX_POWEROFF, EWX_FORCEIFHUNG = 0x0, 0x1, 0x2, 0x4, 0x8, 0x10
@@ -480,7 +482,7 @@ class WineSession:
                cwd: str | Path | None = None, debug: str | None = None, env: dict[str, str] | None = None) -> App:
         """Starts exe in the prefix; output goes to files in the test's artifact folder.
 
-        relay=True traces ExitWindowsEx / SetSuspendState with timestamps.
+        relay=True traces ExitWindowsEx / SetSuspendState / Shell_NotifyIconW with timestamps.
         """
         self._ensure_desktop()
         self._n += 1

@@ -8,6 +8,8 @@
 //   probe gone <Class> <seconds>    wait until no visible window of that class exists
 //   probe focus                     the foreground window and the focused control
 //   probe hold                      bring the desktop up, print {"ready": true} and stay until killed
+//   probe broadcast <Message>       post the registered window message of that name to every top-level
+//                                   window, as Explorer posts "TaskbarCreated" when it starts again
 //   probe info                      code pages, locale, screen size and work area Wine gives programs
 //   probe glyphs <face> <text>      which face a font request gets and how many characters of text it
 //                                   lacks (face "@gui": DEFAULT_GUI_FONT, "@message": the message font)
@@ -412,7 +414,7 @@ int resources(const wchar_t* cls) {
 }
 
 int usage() {
-    emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus | resources <Class>\"}");
+    emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus | resources <Class> | broadcast <Message>\"}");
     return 2;
 }
 
@@ -467,6 +469,12 @@ int wmain(int argc, wchar_t** argv) {
         GetDesktopWindow();
         emit("{\"ready\": true}");
         Sleep(INFINITE);
+    }
+    if (cmd == L"broadcast" && argc == 3) {
+        const UINT msg = RegisterWindowMessageW(argv[2]);
+        const bool sent = msg && PostMessageW(HWND_BROADCAST, msg, 0, 0);
+        emit(sent ? "{\"posted\": true}" : "{\"posted\": false}");
+        return sent ? 0 : 1;
     }
     if (cmd == L"glyphs" && argc == 4) return glyphs(argv[2], argv[3]);
     if (cmd == L"resources" && argc == 3) return resources(argv[2]);

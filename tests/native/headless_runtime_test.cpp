@@ -275,5 +275,86 @@ TEST(HeadlessProcess, NamedObjectsAreCountedAcrossProcesses) {
     EXPECT_FALSE(third.createFileMappingA("我的程序"));
 }
 
+TEST(HeadlessTimers, NextTickInCountsDownAndIsNothingWhileStopped) {
+    Bench b;
+    EXPECT_EQ(b.rt.nextTickIn("W", "t1"), 1000);
+    b.rt.advance(300);
+    EXPECT_EQ(b.rt.nextTickIn("W", "t1"), 700);
+    EXPECT_EQ(b.rt.nextTickIn("W", "stopped"), std::nullopt);
+    b.rt.setPeriod("W", "t1", 0);
+    EXPECT_EQ(b.rt.nextTickIn("W", "t1"), std::nullopt);
+}
+
+TEST(HeadlessInput, EnterPressesTheDefaultButtonAndWritesCanBeWatched) {
+    Bench b;
+    EXPECT_FALSE(b.rt.pressKey("W", HeadlessRuntime::Key::Enter));  // no default button
+    WindowDesc box;
+    box.name = "Box";
+    b.add(box, ControlKind::PushButton, "yes");
+    b.add(box, ControlKind::PushButton, "no");
+    box.defaultButton = "no";
+    b.rt.onModal([&] {
+        EXPECT_TRUE(b.rt.pressKey("Box", HeadlessRuntime::Key::Enter));
+        b.rt.watchWrites("W");
+        b.rt.setVisible("Box", "yes", false);
+        b.rt.setGeometry("W", "", Geometry::Left, 7);
+        b.rt.setText("W", "short", "ab");
+        b.rt.setPeriod("W", "t2", 0);
+        b.rt.setChecked("W", "check", 1);
+    });
+    b.rt.loadModal(box);
+    EXPECT_EQ(b.events, Texts{"click no"});
+    EXPECT_EQ(b.rt.writes(), (Texts{"W left 7", "W.short text ab", "W.t2 period 0", "W.check checked 1"}));
+}
+
+TEST(HeadlessNotificationArea, IconsEventsAndBalloons) {
+    HeadlessRuntime rt;
+    Texts events;
+    WindowDesc w;
+    w.name = "T";
+    w.onTrayEvent = [&](int code) { events.push_back("tray " + std::to_string(code)); };
+    rt.loadStartupWindow(w);
+
+    EXPECT_FALSE(rt.trayEvent("T", 1));  // no icon yet
+    rt.showTrayBalloon("T", "t", "x", [&] { events.push_back("balloon"); });
+    EXPECT_FALSE(rt.clickBalloon());
+    rt.setTrayIcon("T", "a.ico", "提示");
+    ASSERT_TRUE(rt.trayIcon("T"));
+    EXPECT_EQ(rt.trayIcon("T")->tooltip, "提示");
+    EXPECT_TRUE(rt.trayEvent("T", 3));
+    rt.showTrayBalloon("T", "标题", "正文", [&] { events.push_back("balloon"); });
+    EXPECT_TRUE(rt.clickBalloon());
+    EXPECT_FALSE(rt.clickBalloon());  // clicked once, it is gone
+    rt.restartTaskbar();
+    EXPECT_EQ(events, (Texts{"tray 3", "balloon"}));
+    EXPECT_EQ(rt.trayRequests(),
+              (Texts{"tray add T a.ico 提示", "balloon T 标题|正文", "tray add T a.ico 提示"}));
+
+    // An icon outlives its window unless removed, as a dead icon would.
+    rt.destroyWindow("T");
+    EXPECT_TRUE(rt.trayIcon("T"));
+    rt.removeTrayIcon("T");
+    EXPECT_FALSE(rt.trayIcon("T"));
+    EXPECT_TRUE(rt.requests().empty());
+}
+
+TEST(HeadlessNotificationArea, MenusRunTheChosenItemAfterClosing) {
+    Bench b;
+    MenuDesc menu;
+    menu.name = "M";
+    for (const char* caption : {"(&A).一", "-", "(&B).二"})
+        menu.items.push_back({caption, -1, [&b, caption] { b.events.push_back(std::string("chose ") + caption); }});
+    b.rt.menuAnswer("(&B).二");
+    b.rt.menuAnswer("");
+    b.rt.menuAnswer("-");
+    b.rt.popUpMenu("W", menu);
+    b.rt.popUpMenu("W", menu);  // closed without a choice
+    EXPECT_THROW(b.rt.popUpMenu("W", menu), std::logic_error);
+    EXPECT_EQ(b.events, Texts{"chose (&B).二"});
+    EXPECT_EQ(b.rt.requests(), (Texts{"menu M", "menu M", "menu M"}));
+    ASSERT_TRUE(b.rt.lastMenu());
+    EXPECT_EQ(b.rt.lastMenu()->items.size(), 3u);
+}
+
 } // namespace
 } // namespace oravix

@@ -62,13 +62,6 @@ TEST_F(AppTest, EntriesCloseTheirPanel) {
     }
 }
 
-TEST_F(AppTest, CommandPanelEntriesWithoutHandlerChangeNothing) {
-    rt.click(kMain, "超级按钮2");
-    for (auto entry : {"超级按钮8", "超级按钮9", "超级按钮10", "超级按钮12"}) rt.click(kMain, entry);
-    EXPECT_TRUE(rt.visible(kMain, "外形框1"));
-    EXPECT_TRUE(rt.requests().empty());
-}
-
 TEST_F(AppTest, HiddenWindowStillFiresItsSchedule) {
     const std::function<void()> hides[] = {
         [&] { rt.click(kMain, "图形按钮4"); },

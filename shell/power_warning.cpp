@@ -1,0 +1,51 @@
+#include "shell/power_warning.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/names.h"
+
+namespace oravix {
+namespace {
+
+constexpr std::array<const char*, 4> kActions{"关闭系统", "重新启动", "注销系统", "进入待机状态"};
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0)) --q;
+    return q;
+}
+
+} // namespace
+
+std::string powerWarningText(std::int32_t code, const DateTime& at) {
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", at.hour, at.minute, at.second);
+    const char* action = code >= 1 && code <= 4 ? kActions[static_cast<std::size_t>(code - 1)] : "";
+    return std::string("将在 ") + clock + " " + action + "。右击图标选择“取消设置”可取消。";
+}
+
+void PowerWarning::check() {
+    if (!rt_.windowExists(kMainWindow)) return;
+    const auto planned = engine_.plannedPower(kLeadMs);
+    if (!planned) {
+        warned_.reset();
+        return;
+    }
+    const DateTime now = rt_.now();
+    const std::int64_t atMs = toSerialSeconds(now) * 1000 + now.millisecond + planned->inMs;
+    const std::int64_t second = floorDiv(atMs, 1000);
+    // A countdown's moment is judged from its ticks, which may slip a little.
+    if (warned_ && warned_->code == planned->code && std::llabs(warned_->second - second) <= 1) {
+        warned_->second = second;
+        return;
+    }
+    warned_ = Warned{planned->code, second};
+    Runtime& rt = rt_;
+    rt_.showTrayBalloon(kMainWindow, "Oravix", powerWarningText(planned->code, fromSerialSeconds(second)), [&rt] {
+        if (rt.windowExists(kMainWindow)) rt.setVisible(kMainWindow, "", true);
+    });
+}
+
+} // namespace oravix

@@ -1,0 +1,35 @@
+#pragma once
+// A forced power action closes programs without saving: a balloon at the
+// notification-area icon says a minute ahead what will happen and when.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/engine.h"
+#include "runtime/runtime.h"
+
+namespace oravix {
+
+// "将在 23:30:00 关闭系统。右击图标选择“取消设置”可取消。"
+std::string powerWarningText(std::int32_t code, const DateTime& at);
+
+class PowerWarning {
+public:
+    static constexpr std::int64_t kLeadMs = 60000;
+
+    PowerWarning(Runtime& rt, Engine& engine) : rt_(rt), engine_(engine) {}
+
+    // Warns once for each planned request that has come within the lead time.
+    void check();
+
+private:
+    struct Warned {
+        std::int32_t code;
+        std::int64_t second;  // of the request, in serial seconds
+    };
+    Runtime& rt_;
+    Engine& engine_;
+    std::optional<Warned> warned_;
+};
+
+} // namespace oravix

@@ -1,0 +1,37 @@
+#pragma once
+// MainWindow's notification-area icon and its pop-up menu 右键菜单.
+#include "runtime/runtime.h"
+#include "ui/host.h"
+
+namespace oravix {
+
+inline constexpr std::string_view kTrayTooltip = "Oravix 版本：V0401  单击显示主窗口、右击显示选项";
+
+class Tray {
+public:
+    explicit Tray(Host& host);
+    Tray(const Tray&) = delete;
+    Tray& operator=(const Tray&) = delete;
+
+    // Steps 7 and 8 of the start-up.
+    void installTrayIcon();
+    void setUpMenuSkin();
+    // MainWindow is about to go: no dead icon is left behind.
+    void removeTrayIcon();
+    // 1 left click, 2 left double click, 3 right click; any other code does nothing.
+    void handleTrayEvent(int code);
+
+    const MenuDesc& menu() const { return menu_; }
+
+private:
+    void trayOpenHelp();
+    void trayOpenAbout();
+    void trayShowMainWindow();
+    void cancelSchedules();
+
+    Host& host_;
+    Runtime& rt_;
+    MenuDesc menu_;
+};
+
+} // namespace oravix

@@ -1,0 +1,169 @@
+// The balloon a minute before a forced power action, and that it changes
+// nothing about when the action comes.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/power_warning.h"
+#include "tests/scenario/app_fixture.h"
+
+namespace oravix::test {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+DateTime atMs(int h, int m, int s, int ms) {
+    DateTime t = at(h, m, s);
+    t.millisecond = ms;
+    return t;
+}
+
+std::int64_t msOf(const DateTime& t) { return toSerialSeconds(t) * 1000 + t.millisecond; }
+
+Texts balloons(const HeadlessRuntime& r) {
+    Texts found;
+    for (const std::string& t : r.trayRequests())
+        if (t.rfind("balloon ", 0) == 0) found.push_back(t);
+    return found;
+}
+
+std::string balloon(const std::string& text) { return "balloon MainWindow Oravix|" + text; }
+
+void clockTarget(HeadlessRuntime& r, const char* h, const char* m, const char* s, const char* power,
+                 const char* suffix = "") {
+    for (auto radio : {"关机", "重启", "注销", "待机"}) r.setChecked(kMain, radio, 0);
+    if (*power) r.setChecked(kMain, power, 1);
+    r.selectPage(kMain, "选择夹1", *suffix ? 2 : 0);
+    const std::pair<const char*, const char*> fields[] = {{"时编辑框", h}, {"分编辑框", m}, {"秒编辑框", s}};
+    for (const auto& [field, text] : fields) {
+        r.clearByUser(kMain, std::string(field) + suffix);
+        r.type(kMain, std::string(field) + suffix, text);
+    }
+    r.click(kMain, "定时图形按钮");
+}
+
+void countdown(HeadlessRuntime& r, const char* minutes, const char* seconds, const char* power) {
+    for (auto radio : {"关机1", "重启1", "注销1", "待机1"}) r.setChecked(kMain, radio, 0);
+    if (*power) r.setChecked(kMain, power, 1);
+    r.setVisible(kMain, "计时图形按钮", true);
+    r.selectPage(kMain, "选择夹1", 1);
+    r.type(kMain, "编辑框2", minutes);
+    r.type(kMain, "编辑框3", seconds);
+    r.click(kMain, "计时图形按钮");
+}
+
+TEST(PowerWarning, TextNamesTheActionAndItsSecond) {
+    EXPECT_EQ(powerWarningText(1, at(23, 30, 0)), "将在 23:30:00 关闭系统。右击图标选择“取消设置”可取消。");
+    EXPECT_EQ(powerWarningText(2, at(7, 5, 9)), "将在 07:05:09 重新启动。右击图标选择“取消设置”可取消。");
+    EXPECT_EQ(powerWarningText(3, at(0, 0, 0)), "将在 00:00:00 注销系统。右击图标选择“取消设置”可取消。");
+    EXPECT_EQ(powerWarningText(4, at(12, 0, 59)), "将在 12:00:59 进入待机状态。右击图标选择“取消设置”可取消。");
+}
+
+TEST(PowerWarning, AMinuteBeforeOrAtArmingAndTheFiringKeepsItsSecond) {
+    struct Case {
+        const char* name;
+        DateTime start;
+        std::function<void(HeadlessRuntime&)> arm;
+        DateTime warnAt;     // the moment of arming when it is due at once
+        std::string text;
+        DateTime fireAt;
+        std::string power;
+    };
+    const Case cases[] = {
+        {"clock time two minutes ahead", at(10, 0, 0),
+         [](HeadlessRuntime& r) { clockTarget(r, "10", "2", "0", "关机"); }, at(10, 1, 0),
+         "将在 10:02:00 关闭系统。右击图标选择“取消设置”可取消。", at(10, 2, 0), "power 1 force"},
+        {"clock time half a minute ahead, at arming", atMs(10, 0, 0, 400),
+         [](HeadlessRuntime& r) { clockTarget(r, "10", "0", "30", "注销"); }, atMs(10, 0, 0, 400),
+         "将在 10:00:30 注销系统。右击图标选择“取消设置”可取消。", at(10, 0, 30), "power 3 force"},
+        {"clock time exactly a minute ahead", at(10, 0, 0),
+         [](HeadlessRuntime& r) { clockTarget(r, "10", "1", "0", "待机"); }, at(10, 0, 0),
+         "将在 10:01:00 进入待机状态。右击图标选择“取消设置”可取消。", at(10, 1, 0), "power 4 force"},
+        // Each part is compared on its own: 10:00:30 set at 10:01:00 fires at 10:01:30.
+        {"clock time by the firing rule", at(10, 1, 0),
+         [](HeadlessRuntime& r) { clockTarget(r, "10", "0", "30", "重启"); }, at(10, 1, 0),
+         "将在 10:01:30 重新启动。右击图标选择“取消设置”可取消。", at(10, 1, 30), "power 2 force"},
+        // The tick after the one that shows 0: 120 s armed at 10:00:00 ends at 10:02:02.
+        {"countdown of two minutes", at(10, 0, 0), [](HeadlessRuntime& r) { countdown(r, "2", "", "重启1"); },
+         at(10, 1, 2), "将在 10:02:02 重新启动。右击图标选择“取消设置”可取消。", at(10, 2, 2), "power 2 force"},
+        {"countdown armed mid-second", atMs(10, 0, 0, 500), [](HeadlessRuntime& r) { countdown(r, "2", "", "关机1"); },
+         at(10, 1, 3), "将在 10:02:02 关闭系统。右击图标选择“取消设置”可取消。", atMs(10, 2, 2, 500),
+         "power 1 force"},
+        {"countdown of half a minute, at arming", at(10, 0, 0), [](HeadlessRuntime& r) { countdown(r, "", "30", "待机1"); },
+         at(10, 0, 0), "将在 10:00:32 进入待机状态。右击图标选择“取消设置”可取消。", at(10, 0, 32), "power 4 force"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Process p(std::make_shared<HeadlessSystem>(), c.start);
+        ASSERT_EQ(p.start(), 0);
+        HeadlessRuntime& r = p.rt;
+        c.arm(r);
+        const std::int64_t now = msOf(r.now());
+        if (msOf(c.warnAt) > now) {
+            EXPECT_EQ(balloons(r), Texts{});
+            r.advance(msOf(c.warnAt) - now - 1);
+            EXPECT_EQ(balloons(r), Texts{}) << "early";
+            r.advance(1);
+        }
+        EXPECT_EQ(balloons(r), Texts{balloon(c.text)});
+
+        r.advance(msOf(c.fireAt) - msOf(r.now()) - 1);
+        EXPECT_EQ(r.requests(), Texts{}) << "fired early";
+        r.advance(1);
+        EXPECT_EQ(r.requests(), Texts{c.power});
+        r.advance(5 * 60 * 1000);
+        EXPECT_EQ(balloons(r).size(), 1u);
+    }
+}
+
+TEST(PowerWarning, NoneWithoutAPowerAction) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessRuntime&)> arm;
+        Texts requests;
+    };
+    const Case cases[] = {
+        {"third-page task", [](HeadlessRuntime& r) {
+             r.selectPage(kMain, "选择夹1", 2);
+             r.click(kMain, "播放音乐选择框");
+             r.setText(kMain, "播放音乐编辑框", "C:\\歌\\晚安.mp3");
+             clockTarget(r, "10", "0", "40", "", "1");
+         }, Texts{"music C:\\歌\\晚安.mp3"}},
+        {"countdown without a power choice", [](HeadlessRuntime& r) { countdown(r, "", "20", ""); }, Texts{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+        ASSERT_EQ(p.start(), 0);
+        c.arm(p.rt);
+        p.rt.advance(2 * 60 * 1000);
+        EXPECT_EQ(balloons(p.rt), Texts{});
+        EXPECT_EQ(p.rt.requests(), c.requests);
+    }
+}
+
+TEST_F(AppTest, BalloonClickShowsMainWindow) {
+    clockTarget(rt, "10", "0", "30", "关机");
+    rt.setVisible(kMain, "", false);
+    ASSERT_EQ(balloons(rt).size(), 1u);
+    EXPECT_TRUE(rt.clickBalloon());
+    EXPECT_TRUE(rt.visible(kMain, ""));
+    EXPECT_EQ(rt.requests(), Texts{});
+}
+
+TEST_F(AppTest, WarnsAgainForANewTargetAfterCancelling) {
+    clockTarget(rt, "10", "0", "30", "关机");
+    rt.menuAnswer("(&C).取消设置");
+    rt.trayEvent(kMain, 3);
+    rt.advance(3000);
+    clockTarget(rt, "10", "0", "50", "重启");
+    EXPECT_EQ(balloons(rt), (Texts{balloon("将在 10:00:30 关闭系统。右击图标选择“取消设置”可取消。"),
+                                   balloon("将在 10:00:50 重新启动。右击图标选择“取消设置”可取消。")}));
+    rt.advance(60 * 1000);
+    EXPECT_EQ(balloons(rt).size(), 2u);
+    EXPECT_EQ(rt.requests(), (Texts{"menu 右键菜单", "power 2 force"}));
+}
+
+} // namespace
+} // namespace oravix::test

@@ -1,0 +1,81 @@
+// PowerConfirmBox: one question before a power action that the user asked for
+// now. A forced action closes programs without saving, so 否 is the default.
+#include <array>
+
+#include "ui/controls.h"
+#include "ui/dialog_frame.h"
+#include "ui/dialogs.h"
+#include "ui/names.h"
+
+namespace oravix {
+namespace {
+
+constexpr std::string_view kYesButton = "图形按钮3";
+
+// By code: 1 shut down, 2 restart, 3 log off, 4 standby. Two lines: the
+// sentence is a little wider than the box.
+constexpr std::array<std::string_view, 4> kQuestions{
+    "确定要立即\r\n关闭系统吗？",
+    "确定要立即\r\n重新启动吗？",
+    "确定要立即\r\n注销系统吗？",
+    "确定要立即\r\n进入待机状态吗？",
+};
+
+struct PowerConfirmBox {
+    Host& host;
+    int code;
+    bool yes = false;
+
+    WindowDesc describe() {
+        const DialogFrameRow& row = dialogFrameRow(window::PowerConfirmBox);
+        Runtime& rt = host.runtime();
+        WindowDesc w = dialogWindow(row);
+        w.onCreated = [this, &rt] {
+            placeBesideMainWindow(rt, window::PowerConfirmBox);
+            rt.playSound("open.wav");
+        };
+        ControlList c;
+        // Left of 否, in the frame box as 否 is.
+        auto& yesButton = c.add(ControlKind::PictureButton, kYesButton, row.frameBox,
+                                {66 - row.frame.left, row.okTop - row.frame.top, 60, 20}, "是(&Y)");
+        yesButton.pictures = pictureSet("btn_yes");
+        yesButton.onClick = [this, &rt] {
+            yes = true;
+            closeDialog(rt, window::PowerConfirmBox);
+        };
+        auto& question = c.add(ControlKind::Edit, dlg::编辑框1, row.group, inContentGroup(row, {59, 45, 125, 36}),
+                               std::string(kQuestions[static_cast<std::size_t>(code - 1)]));
+        question.readOnly = true;
+        question.multiLine = true;
+        question.tabStop = false;
+        question.background = kFace;
+        auto& warning = c.add(ControlKind::Picture, "图片框1", row.group, inContentGroup(row, {12, 37, 40, 40}));
+        warning.picture = "warning.gif";
+        warning.background = kFace;
+        const auto no = [&rt] { closeDialog(rt, window::PowerConfirmBox); };
+        addDialogFrame(c, row, no, no);
+        w.controls = c.take();
+        return w;
+    }
+};
+
+} // namespace
+
+bool openPowerConfirmBox(Host& host, int code) {
+    if (code < 1 || code > 4) return false;
+    PowerConfirmBox box{host, code};
+    host.runtime().loadModal(box.describe());
+    return box.yes;
+}
+
+void requestPowerActionNow(Host& host, int code) {
+    Runtime& rt = host.runtime();
+    // Asked from the notification area, the box may already be open.
+    if (rt.windowExists(window::PowerConfirmBox)) return;
+    if (!openPowerConfirmBox(host, code)) return;
+    // The program may have been ended while the question was open.
+    if (!rt.windowExists(kMainWindow)) return;
+    host.engine().performPowerAction(code, true);
+}
+
+} // namespace oravix
