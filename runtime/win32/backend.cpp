@@ -354,6 +354,7 @@ void Backend::runMainLoop() {
 // and Escape its cancel button. A held key presses once: its repeats would
 // otherwise go on to close the box that opens next.
 bool Backend::dialogKey(const MSG& m, Window& w) {
+    if (m.message == WM_KEYDOWN && radioArrow(m, w)) return true;
     if (m.message != WM_KEYDOWN || (m.wParam != VK_RETURN && m.wParam != VK_ESCAPE)) return false;
     const bool enter = m.wParam == VK_RETURN;
     const auto named = w.byName.find(enter ? w.desc.defaultButton : w.desc.cancelButton);
@@ -371,6 +372,26 @@ bool Backend::dialogKey(const MSG& m, Window& w) {
         auto keep = w.weak_from_this().lock();
         fire(target->desc.onClick);
     }
+    return true;
+}
+
+// The arrow keys move the choice within a group of radio buttons, as in a dialog box.
+bool Backend::radioArrow(const MSG& m, Window& w) {
+    const bool back = m.wParam == VK_UP || m.wParam == VK_LEFT;
+    if (!back && m.wParam != VK_DOWN && m.wParam != VK_RIGHT) return false;
+    Control* focus = fromHwnd(GetFocus());
+    if (!focus || focus->window != &w || focus->desc.kind != ControlKind::Radio) return false;
+    std::vector<Control*> group;
+    for (auto& c : w.controls)
+        if (c->desc.kind == ControlKind::Radio && c->parent == focus->parent && c->desc.page == focus->desc.page &&
+            c->hwnd && IsWindowVisible(c->hwnd) && IsWindowEnabled(c->hwnd))
+            group.push_back(c.get());
+    const auto at = std::find(group.begin(), group.end(), focus);
+    if (group.size() < 2 || at == group.end()) return true;
+    const size_t i = static_cast<size_t>(at - group.begin());
+    Control* next = group[(i + (back ? group.size() - 1 : 1)) % group.size()];
+    SetFocus(next->hwnd);
+    buttonClicked(*next);
     return true;
 }
 

@@ -100,13 +100,17 @@ class Modes(ModeSteps):
                         return text == until
                     self.s.wait_until(step, 10, interval=0.05, what=f"caption {until}")
 
-                start = armed
+                start, left = armed, 3
                 if paused:
                     watch("3")
                     self.s.click_control(MAIN, "超级按钮4")
                     self.s.wait_until(lambda: self.s.control(MAIN, "超级按钮4")["text"] == "继续", 5, what="paused")
+                    # A busy machine may let one more tick in before the press: 3 or 2 is left.
+                    held = self.caption()
+                    self.assertIn(held, ("3", "2"))
                     time.sleep(2.5)
-                    self.assertEqual(self.caption(), "3")  # nothing counts while paused
+                    self.assertEqual(self.caption(), held)  # nothing counts while paused
+                    left = int(held) - 1
                     mark = monotonic_raw()
                     self.s.click_control(MAIN, "超级按钮4")
                     start = self.s.wait_until(
@@ -119,8 +123,9 @@ class Modes(ModeSteps):
                 shown = [t for t in seen if t in ("3", "2", "1", "0")]
                 self.assertEqual(shown, sorted(shown, reverse=True))
                 self.assertEqual(shown[-1], "0")
-                # Armed: ticks at +1 .. +4 show 3 .. 0, +5 fires. Continued: its ticks show 2, 1, 0, +4 fires.
-                expected = 4.0 if paused else 5.0
+                # Armed: ticks at +1 .. +4 show 3 .. 0, +5 fires. Continued with n shown: its ticks show
+                # n-1 .. 0, and the one after fires.
+                expected = left + 2.0
                 took = call.time - start.time
                 with open(self.artifacts / "timing.txt", "a") as f:
                     f.write(f"paused={paused}: fired {took:.3f} s after {'continue' if paused else 'arming'}\n")
