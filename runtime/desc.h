@@ -104,6 +104,10 @@ struct ControlDesc {
     Handler onTick;      // timers
 };
 
+// Backends number a window's controls from here on, in description order:
+// above the dialog commands that Enter and Escape send (IDOK = 1 .. IDCONTINUE = 11).
+inline constexpr int kFirstControlId = 100;
+
 struct WindowDesc {
     std::string name;        // also the class suffix: "Oravix.<name>"
     Rect rect;               // screen position and design size
@@ -112,6 +116,8 @@ struct WindowDesc {
     std::optional<Color> background;
     std::string icon;        // asset name
     std::vector<ControlDesc> controls; // stacking order, topmost first
+    // Names in the order Tab visits them; controls not named follow in reading order.
+    std::vector<std::string> tabOrder;
 
     Handler onCreated;
     Handler onDestroying;

@@ -21,6 +21,8 @@ struct HeadlessExit {
     int code = 0;
 };
 
+enum class DialogKey { Enter, Escape };
+
 // Named kernel objects, shared by the runtimes that play several processes.
 class HeadlessSystem {
 public:
@@ -101,6 +103,11 @@ public:
     bool mouseMove(std::string_view window, std::string_view control);
     bool type(std::string_view window, std::string_view control, std::string_view text);
     bool clearByUser(std::string_view window, std::string_view control);
+    // Text put in at once (a paste): what the box accepts goes in, one change.
+    bool paste(std::string_view window, std::string_view control, std::string_view text);
+    // A key pressed with the focus in the control, as the dialog keyboard
+    // handles it: Enter and Escape become the commands IDOK and IDCANCEL.
+    bool pressKey(std::string_view window, std::string_view control, DialogKey key);
     bool selectPage(std::string_view window, std::string_view tab, int index);  // then onClick
     bool reachable(std::string_view window, std::string_view control);
 

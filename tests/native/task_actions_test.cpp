@@ -102,8 +102,8 @@ TEST(TaskActions, ConfigurationEdgeCases) {
             w.click(c.power);
         else
             w.rt.setChecked(kMainWindow, "关机", 0);  // as the mode-selection dialog leaves them
-        w.enterClockTarget("10", "30", "0", "1");
-        w.click("定时图形按钮");  // already due: fires within the click
+        w.enterClockTarget("10", "45", "20", "1");
+        w.click("定时图形按钮");  // due this very second: fires within the click
         EXPECT_EQ(w.rt.requests(), c.expected);
         EXPECT_TRUE(w.timeFieldsEnabled(true));
     }
@@ -112,7 +112,7 @@ TEST(TaskActions, ConfigurationEdgeCases) {
 TEST(TaskActions, EveryCheckedPowerButtonIsRequestedInCodeOrder) {
     Harness w(10, 45, 20);
     w.rt.setChecked(kMainWindow, "待机", 1);  // a program write leaves 关机 checked
-    w.enterClockTarget("10", "0", "0");
+    w.enterClockTarget("10", "45", "20");
     w.click("定时图形按钮");
     EXPECT_EQ(w.powerRequests(), (Texts{"power 1 force", "power 4 force"}));
 }
