@@ -457,19 +457,22 @@ bool HeadlessRuntime::paste(std::string_view window, std::string_view control, s
 }
 
 bool HeadlessRuntime::pressKey(std::string_view window, std::string_view control, DialogKey key) {
-    Control* c = reach(window, control);
-    if (!c) return false;
-    // A multi-line box takes Enter as a line break.
-    if (key == DialogKey::Enter && c->desc.kind == ControlKind::Edit && c->desc.multiLine)
-        return type(window, control, "\r\n");
+    Window* w = findWindow(window);
+    if (!w || !w->visible || !w->enabled) return false;
+    if (!control.empty()) {
+        Control* c = reach(window, control);
+        if (!c) return false;
+        // A multi-line box takes Enter as a line break.
+        if (key == DialogKey::Enter && c->desc.kind == ControlKind::Edit && c->desc.multiLine)
+            return type(window, control, "\r\n");
+    }
     // The command reaches the window's own child with its id, if there is one:
     // a button's click handler runs, whether the button can be seen or not.
     constexpr int kIdOk = 1, kIdCancel = 2;
     const int command = key == DialogKey::Enter ? kIdOk : kIdCancel;
-    Window& w = this->window(window);
-    if (command < kFirstControlId || static_cast<std::size_t>(command - kFirstControlId) >= w.controls.size())
+    if (command < kFirstControlId || static_cast<std::size_t>(command - kFirstControlId) >= w->controls.size())
         return true;
-    const ControlDesc& target = w.controls[static_cast<std::size_t>(command - kFirstControlId)].desc;
+    const ControlDesc& target = w->controls[static_cast<std::size_t>(command - kFirstControlId)].desc;
     switch (target.kind) {
     case ControlKind::PictureButton:
     case ControlKind::SuperButton:

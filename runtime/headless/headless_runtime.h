@@ -105,8 +105,9 @@ public:
     bool clearByUser(std::string_view window, std::string_view control);
     // Text put in at once (a paste): what the box accepts goes in, one change.
     bool paste(std::string_view window, std::string_view control, std::string_view text);
-    // A key pressed with the focus in the control, as the dialog keyboard
-    // handles it: Enter and Escape become the commands IDOK and IDCANCEL.
+    // A key pressed with the focus in the control (empty: on the window), as
+    // the dialog keyboard handles it: Enter and Escape become the commands
+    // IDOK and IDCANCEL.
     bool pressKey(std::string_view window, std::string_view control, DialogKey key);
     bool selectPage(std::string_view window, std::string_view tab, int index);  // then onClick
     bool reachable(std::string_view window, std::string_view control);
