@@ -282,6 +282,7 @@ class WineSession:
         self.apps: list[App] = []
         self.server_up = False
         self.holder: subprocess.Popen | None = None
+        self.clipboard: subprocess.Popen | None = None
         self.test_dir: Path | None = None
         self.timings: dict[str, float] = {}
         self._n = 0
@@ -446,6 +447,7 @@ class WineSession:
         for app in self.apps:
             app.kill()
         self.apps.clear()
+        self.set_clipboard(None)
         if self.holder is not None:
             if self.holder.poll() is None:
                 self.holder.kill()
@@ -604,6 +606,29 @@ class WineSession:
     def key(self, *keys: str, delay_ms: int = 30) -> None:
         """X key names: Return, Tab, BackSpace, ctrl+a, Escape ..."""
         self.xdotool("key", "--delay", str(delay_ms), *keys)
+
+    def set_clipboard(self, text: str | None) -> None:
+        """Puts text on the X clipboard, as a copy in another program would; xclip serves
+        it until the next call or the end of the test. None empties it."""
+        if self.clipboard is not None:
+            if self.clipboard.poll() is None:
+                self.clipboard.kill()
+            self.clipboard.wait(10)
+            self.clipboard = None
+        if text is None:
+            return
+        self.clipboard = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet", "-i"], stdin=subprocess.PIPE,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.x_env(),
+                                          preexec_fn=_die_with_parent)
+        self.clipboard.stdin.write(text.encode("utf-8"))
+        self.clipboard.stdin.close()
+        # It owns the selection once it has read its input.
+        deadline = time.monotonic() + 10
+        while subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.x_env(), capture_output=True,
+                             timeout=10).stdout != text.encode("utf-8"):
+            if self.clipboard.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("xclip did not take the clipboard")
+            time.sleep(0.05)
 
     @staticmethod
     def center(node: dict) -> tuple[int, int]:
