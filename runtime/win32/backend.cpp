@@ -128,9 +128,6 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
         forget(*w);
         return w;
     }
-    BOOL alwaysCues = FALSE;
-    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &alwaysCues, 0);
-    w->keyboardCues = alwaysCues != FALSE;
     w->nameAtom.reset(GlobalAddAtomW(widen(desc.name).c_str()));
     SetPropW(w->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(w->nameAtom.get())));
     if (const Picture* icon = assets_.picture(desc.icon)) {

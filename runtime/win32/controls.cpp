@@ -475,8 +475,9 @@ void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d) {
     case ControlKind::PushButton: drawPushButton(c, buf.get(), d.rcItem, pressed, enabled); break;
     default: break;
     }
-    // The platform's focus rectangle, once the keyboard is in use.
-    if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT) && c.window->keyboardCues) {
+    // The platform's focus rectangle, once the keyboard is in use (Wine reports keyboard
+    // cues as always on). Pressed pictures carry a dotted frame of their own.
+    if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT) && c.window->keyboardCues && !pressed) {
         RECT f = d.rcItem;
         const int inset = c.window->backend->px(3);
         InflateRect(&f, -inset, -inset);

@@ -283,6 +283,7 @@ class WineSession:
         self.server_up = False
         self.holder: subprocess.Popen | None = None
         self.clipboard: subprocess.Popen | None = None
+        self.prefix_own = False  # the current prefix was a test's own
         self.test_dir: Path | None = None
         self.timings: dict[str, float] = {}
         self._n = 0
@@ -456,15 +457,17 @@ class WineSession:
         self.server_up = False
 
     def begin_test(self, test_id: str, fresh_prefix: bool = False) -> Path:
-        """Per-test start: its artifact folder and, if asked (or in fresh-prefix mode), a new prefix."""
+        """Per-test start: its artifact folder and, if asked (or in fresh-prefix mode), a new prefix.
+        A test that had a prefix of its own may have changed it: the next one gets a new one too."""
         self.test_dir = artifacts_root() / re.sub(r"[^\w.-]", "_", test_id)
         shutil.rmtree(self.test_dir, ignore_errors=True)
         self.test_dir.mkdir(parents=True)
         self.move(SCREEN[0] - 1, SCREEN[1] - 1)  # no hover effects or tooltips left from the last test
-        if fresh_prefix or self.fresh_prefix:
+        if fresh_prefix or self.fresh_prefix or self.prefix_own:
             self.end_processes()
             shutil.rmtree(self.prefix, ignore_errors=True)
             self._new_prefix()
+        self.prefix_own = fresh_prefix
         return self.test_dir
 
     def end_test(self) -> None:
