@@ -1,7 +1,6 @@
 #include "engine/engine.h"
 
 #include <array>
-#include <cstdlib>
 
 #include "engine/timetext.h"
 
@@ -18,18 +17,7 @@ constexpr std::string_view kPauseCaption = "暂停";
 constexpr std::string_view kContinueCaption = "继续";
 constexpr int kSecondMs = 1000;
 
-// Seconds that late ticks skipped are caught up only over a short, steady gap;
-// a longer one is sleep, a disagreeing one a change of the system clock.
-constexpr std::int64_t kCatchUpLimitMs = 5000;
-constexpr std::int64_t kClockSkewLimitMs = 1000;
-
-std::int64_t wallMs(const DateTime& t) { return toSerialSeconds(t) * 1000 + t.millisecond; }
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if (a % b != 0 && (a < 0) != (b < 0)) --q;
-    return q;
-}
+std::string missedText() { return joinTexts(" 剩余时间：", kMissedWhileAsleep); }
 
 // 32-bit difference that wraps like the machine instead of overflowing.
 std::int32_t minus(std::int32_t a, std::int32_t b) {
@@ -56,14 +44,13 @@ void Engine::setTimeFieldsEnabled(bool on) {
     for (std::string_view field : kTimeFields) rt_.setEnabled(kMainWindow, field, on);
 }
 
+ClockReading Engine::readClocks() { return {wallMsOf(rt_.now()), rt_.monotonicMs()}; }
+
 void Engine::armClockSchedule() {
-    if (state_.targetHour > 24 || state_.targetMinute > 60 || state_.targetSecond > 60) {
-        rt_.messageBox("错误");
-        return;
-    }
-    if (state_.targetHour < rt_.now().hour) {
-        rt_.messageBox("小于当前时间");
-        return;
+    switch (judgeTarget(target(), rt_.now())) {
+    case ArmVerdict::OutOfBounds: rt_.messageBox("错误"); return;
+    case ArmVerdict::Earlier: rt_.messageBox("小于当前时间"); return;
+    case ArmVerdict::Accept: break;
     }
     setTimeFieldsEnabled(false);
     state_.scheduleArmed = 1;
@@ -85,30 +72,12 @@ void Engine::tickClockSchedule() {
     checkClockSchedule();
 }
 
-bool Engine::targetReached(int hour, int minute, int second) const {
-    return hour >= state_.targetHour && minute >= state_.targetMinute && second >= state_.targetSecond;
-}
-
 void Engine::checkClockSchedule() {
-    const DateTime now = rt_.now();
-    const ClockCheck check{wallMs(now), rt_.monotonicMs()};
-    bool due = targetReached(now.hour, now.minute, now.second);
-
-    // Ticks come late at times, so a second can pass without a check of its own;
-    // judge it as if it had had one.
-    if (!due && lastCheck_) {
-        const std::int64_t monoGap = check.monoMs - lastCheck_->monoMs;
-        const std::int64_t wallGap = check.wallMs - lastCheck_->wallMs;
-        if (monoGap <= kCatchUpLimitMs && std::llabs(wallGap - monoGap) <= kClockSkewLimitMs) {
-            const std::int64_t current = floorDiv(check.wallMs, 1000);
-            for (std::int64_t s = floorDiv(lastCheck_->wallMs, 1000) + 1; s < current && !due; ++s) {
-                const DateTime skipped = fromSerialSeconds(s);
-                due = targetReached(skipped.hour, skipped.minute, skipped.second);
-            }
-        }
-    }
-    lastCheck_ = check;
-    if (due) fireClockSchedule();
+    const ClockReading now = readClocks();
+    const ClockCheck verdict = decideClockCheck(target(), lastCheck_, now);
+    lastCheck_ = now;
+    if (verdict == ClockCheck::Fire) fireClockSchedule();
+    else if (verdict == ClockCheck::Missed) dropMissedClockSchedule();
 }
 
 void Engine::fireClockSchedule() {
@@ -116,6 +85,16 @@ void Engine::fireClockSchedule() {
     state_.scheduleArmed = 0;
     lastCheck_.reset();
     runTaskActions();
+}
+
+// Disarmed as the change button disarms it; the countdown is left alone.
+void Engine::dropMissedClockSchedule() {
+    setTimeFieldsEnabled(true);
+    state_.scheduleArmed = 0;
+    lastCheck_.reset();
+    rt_.setText(kMainWindow, mainw::剩余时间标签, missedText());
+    rt_.setText(kMainWindow, mainw::现在时间标签1, missedText());
+    if (missedNoticeHook_) missedNoticeHook_();
 }
 
 void Engine::changeClockSchedule() {
@@ -144,10 +123,17 @@ void Engine::armCountdown() {
     state_.countdownTotal = truncateToInt(total);
     state_.countdownElapsed = 0;
     countdownActive_ = true;
+    countdownSince_ = readClocks();
     rt_.setPeriod(kMainWindow, kCountdownTimer, kSecondMs);
 }
 
 void Engine::tickCountdown() {
+    const ClockReading now = readClocks();
+    if (countdownEndSlept(countdownSince_, now, state_.countdownTotal, state_.countdownElapsed)) {
+        dropMissedCountdown();
+        return;
+    }
+    countdownSince_ = now;
     if (state_.countdownElapsed > state_.countdownTotal) {
         fireCountdown();
         return;
@@ -180,8 +166,10 @@ void Engine::toggleCountdownPause() {
     rt_.setText(kMainWindow, kPauseButton, kPauseCaption);
     // Continue only what was paused: a countdown that fired or was stopped stays
     // stopped, and a running one keeps the beat of its ticks.
-    if (countdownActive_ && rt_.period(kMainWindow, kCountdownTimer) == 0)
+    if (countdownActive_ && rt_.period(kMainWindow, kCountdownTimer) == 0) {
+        countdownSince_ = readClocks();  // a pause is no sleep
         rt_.setPeriod(kMainWindow, kCountdownTimer, kSecondMs);
+    }
 }
 
 void Engine::changeCountdown() {
@@ -189,6 +177,12 @@ void Engine::changeCountdown() {
     rt_.setEnabled(kMainWindow, kCountdownSetButton, true);
     rt_.setPeriod(kMainWindow, kCountdownTimer, 0);
     countdownActive_ = false;
+}
+
+void Engine::dropMissedCountdown() {
+    changeCountdown();
+    rt_.setText(kMainWindow, mainw::现在时间标签3, missedText());
+    if (missedNoticeHook_) missedNoticeHook_();
 }
 
 // ---- clock displays -----------------------------------------------------

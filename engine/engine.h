@@ -8,10 +8,15 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/schedule_rules.h"
 #include "runtime/runtime.h"
 #include "ui/names.h"
 
 namespace oravix {
+
+// Shown where the remaining time was when a schedule's moment passed while the
+// machine slept and the schedule was dropped.
+inline constexpr std::string_view kMissedWhileAsleep = "睡眠中已错过，任务已取消";
 
 struct TimerState {
     std::int32_t targetHour = 0;
@@ -76,26 +81,30 @@ public:
     // The boxes belong to the ui, which hands in how to open them.
     void setReminderBoxHook(std::function<void()> open) { reminderBoxHook_ = std::move(open); }
     void setInfoBoxHook(std::function<void()> open) { infoBoxHook_ = std::move(open); }
+    // Told after a schedule was dropped because its moment passed during sleep
+    // (the notification area shows kMissedWhileAsleep).
+    void setMissedNoticeHook(std::function<void()> notify) { missedNoticeHook_ = std::move(notify); }
     void performCheckedPowerAction(std::string_view code1, std::string_view code2, std::string_view code3,
                                    std::string_view code4);
     void performPowerAction(std::int32_t code, bool force);
 
 private:
-    struct ClockCheck {
-        std::int64_t wallMs;
-        std::int64_t monoMs;
-    };
-    bool targetReached(int hour, int minute, int second) const;
+    ClockReading readClocks();
+    ClockTarget target() const { return {state_.targetHour, state_.targetMinute, state_.targetSecond}; }
+    void dropMissedClockSchedule();
+    void dropMissedCountdown();
     std::string remainingTimeText();
     void setTimeFieldsEnabled(bool on);
     void readTarget(std::string_view field, std::int32_t& target);
 
     Runtime& rt_;
     TimerState state_;
-    std::optional<ClockCheck> lastCheck_;  // previous check of the armed schedule
-    bool countdownActive_ = false;         // armed and neither fired nor stopped
+    std::optional<ClockReading> lastCheck_;  // previous check of the armed schedule
+    bool countdownActive_ = false;           // armed and neither fired nor stopped
+    ClockReading countdownSince_;            // arming, continuing or the last tick
     std::function<void()> reminderBoxHook_;
     std::function<void()> infoBoxHook_;
+    std::function<void()> missedNoticeHook_;
 };
 
 } // namespace oravix

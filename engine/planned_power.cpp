@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/engine.h"
+#include "engine/schedule_rules.h"
 
 namespace oravix {
 namespace {
@@ -35,13 +36,10 @@ std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
         const DateTime now = rt_.now();
         const std::int64_t nowMs = toSerialSeconds(now) * 1000 + now.millisecond;
         const std::int32_t code = checkedCode(rt_, {mainw::关机, mainw::重启, mainw::注销, mainw::待机});
-        for (std::int64_t s = floorDiv(nowMs, 1000); code != 0 && s * 1000 - nowMs <= horizonMs; ++s) {
-            const DateTime t = fromSerialSeconds(s);
-            if (targetReached(t.hour, t.minute, t.second)) {
-                consider(code, std::max<std::int64_t>(s * 1000 - nowMs, 0));
-                break;
-            }
-        }
+        const ClockTarget target{state_.targetHour, state_.targetMinute, state_.targetSecond};
+        const std::int64_t from = floorDiv(nowMs, 1000);
+        if (const auto s = firstReachedSecond(target, from, floorDiv(nowMs + horizonMs, 1000)); s && code != 0)
+            consider(code, std::max<std::int64_t>(*s * 1000 - nowMs, 0));
     }
 
     if (countdownActive_) {

@@ -120,6 +120,10 @@ struct MenuDesc {
     std::array<Color, 2> gradient{Color{255, 0, 0}, Color{0, 0, 0}}; // start, end
 };
 
+// Backends number a window's controls from here on, in description order:
+// above the dialog commands that Enter and Escape send (IDOK = 1 .. IDCONTINUE = 11).
+inline constexpr int kFirstControlId = 100;
+
 struct WindowDesc {
     std::string name;        // also the class suffix: "Oravix.<name>"
     Rect rect;               // screen position and design size
@@ -131,6 +135,8 @@ struct WindowDesc {
     std::string defaultButton;  // pressed by Enter
     std::string cancelButton;   // pressed by Escape, and by a request to close the window
     std::string initialFocus;   // has the focus when the window opens; else the default button
+    // Names in the order Tab visits them; controls not named follow in reading order.
+    std::vector<std::string> tabOrder;
 
     Handler onCreated;
     Handler onDestroying;

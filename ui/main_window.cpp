@@ -49,6 +49,7 @@ void menuPanels(ControlList& c, MainWindow& win) {
     auto separator = [&](const char* name, const char* panelName, int top) {
         auto& s = c.add(ControlKind::Label, name, panelName, {3, top, 95, 1});
         s.border = Border::ThinSunken;
+        s.background = kPanelOutline;  // a hairline has no room for its edge: its own grey shows
     };
 
     panel("外形框2", {5, 313, 100, 91});
@@ -334,6 +335,19 @@ WindowDesc MainWindow::describe() {
     menuBarAndTitle(c, win);
     clocks(c, win);
     w.controls = c.take();
+    // The page's fields left to right, its choices, the command column top to
+    // bottom, then the menu bar with its panel's entries and the close button.
+    w.tabOrder = {
+        "时编辑框", "分编辑框", "秒编辑框", "关机", "重启", "注销", "待机",
+        "编辑框1", "编辑框2", "编辑框3", "超级按钮4", "关机1", "重启1", "注销1", "待机1",
+        "时编辑框1", "分编辑框1", "秒编辑框1", "运行程序选择框", "运行程序编辑框", "图形按钮2",
+        "播放音乐选择框", "播放音乐编辑框", "图形按钮7", "弹出窗口选择框", "窗口内容编辑框",
+        "定时图形按钮", "计时图形按钮", "定时更改按钮", "计时更改按钮", "图形按钮4", "图形按钮5", "图形按钮6",
+        "超级按钮1", "超级按钮5", "超级按钮6", "超级按钮7",
+        "超级按钮2", "超级按钮8", "超级按钮9", "超级按钮10", "超级按钮12", "超级按钮11",
+        "超级按钮3", "超级按钮15", "超级按钮14", "超级按钮13",
+        "图形按钮1",
+    };
     return w;
 }
 

@@ -5,6 +5,8 @@
 #include <tuple>
 #include <utility>
 
+#include "runtime/edit_rules.h"
+
 namespace oravix {
 namespace {
 
@@ -474,6 +476,47 @@ bool HeadlessRuntime::clearByUser(std::string_view window, std::string_view cont
     if (c->desc.text.empty()) return true;
     c->desc.text.clear();
     call(c->desc.onChanged);
+    return true;
+}
+
+bool HeadlessRuntime::paste(std::string_view window, std::string_view control, std::string_view text) {
+    Control* c = reach(window, control);
+    if (!c) return false;
+    if (c->desc.kind != ControlKind::Edit) fail(std::string(control) + " is not an edit box");
+    if (c->desc.readOnly) return false;
+    const std::string in = acceptedInput(text, c->desc.numbersOnly, c->desc.multiLine, c->desc.maxLength,
+                                         utf16Units(c->desc.text));
+    if (in.empty()) return true;
+    c->desc.text += in;
+    call(c->desc.onChanged);
+    return true;
+}
+
+bool HeadlessRuntime::pressKey(std::string_view window, std::string_view control, DialogKey key) {
+    Window* w = findWindow(window);
+    if (!w || !w->visible || !w->enabled) return false;
+    if (!control.empty()) {
+        Control* c = reach(window, control);
+        if (!c) return false;
+        // A multi-line box takes Enter as a line break.
+        if (key == DialogKey::Enter && c->desc.kind == ControlKind::Edit && c->desc.multiLine)
+            return type(window, control, "\r\n");
+    }
+    // The command reaches the window's own child with its id, if there is one:
+    // a button's click handler runs, whether the button can be seen or not.
+    constexpr int kIdOk = 1, kIdCancel = 2;
+    const int command = key == DialogKey::Enter ? kIdOk : kIdCancel;
+    if (command < kFirstControlId || static_cast<std::size_t>(command - kFirstControlId) >= w->controls.size())
+        return true;
+    const ControlDesc& target = w->controls[static_cast<std::size_t>(command - kFirstControlId)].desc;
+    switch (target.kind) {
+    case ControlKind::PictureButton:
+    case ControlKind::SuperButton:
+    case ControlKind::PushButton:
+        if (target.parent.empty()) call(target.onClick);
+        break;
+    default: break;
+    }
     return true;
 }
 

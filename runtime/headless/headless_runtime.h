@@ -21,6 +21,8 @@ struct HeadlessExit {
     int code = 0;
 };
 
+enum class DialogKey { Enter, Escape };
+
 // Named kernel objects, shared by the runtimes that play several processes.
 class HeadlessSystem {
 public:
@@ -108,6 +110,12 @@ public:
     bool mouseMove(std::string_view window, std::string_view control);
     bool type(std::string_view window, std::string_view control, std::string_view text);
     bool clearByUser(std::string_view window, std::string_view control);
+    // Text put in at once (a paste): what the box accepts goes in, one change.
+    bool paste(std::string_view window, std::string_view control, std::string_view text);
+    // A key pressed with the focus in the control (empty: on the window), as
+    // the dialog keyboard handles it: Enter and Escape become the commands
+    // IDOK and IDCANCEL.
+    bool pressKey(std::string_view window, std::string_view control, DialogKey key);
     bool selectPage(std::string_view window, std::string_view tab, int index);  // then onClick
     // Enter presses the window's default button, Escape its cancel button.
     enum class Key { Enter, Escape };

@@ -11,6 +11,7 @@ using std::min;
 } // namespace Gdiplus
 #include <gdiplus.h>
 
+#include "runtime/edit_rules.h"
 #include "runtime/win32/text.h"
 
 namespace oravix::win32 {
@@ -399,8 +400,17 @@ void Backend::dispatch(MSG& m) {
     // Keys move between fields as in a dialog box: Tab, Shift+Tab, Space on a button.
     if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.hwnd) {
         const HWND top = GetAncestor(m.hwnd, GA_ROOT);
-        const auto ours = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->hwnd == top; });
-        if (ours != windows_.end() && (dialogKey(m, **ours) || IsDialogMessageW(top, &m))) return;
+        const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->hwnd == top; });
+        if (it != windows_.end()) {
+            auto keep = *it;
+            if (m.message == WM_KEYDOWN && m.wParam == VK_TAB &&
+                !(SendMessageW(m.hwnd, WM_GETDLGCODE, m.wParam, reinterpret_cast<LPARAM>(&m)) &
+                  (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
+                moveFocus(*keep, GetKeyState(VK_SHIFT) < 0);
+                return;
+            }
+            if (dialogKey(m, *keep) || IsDialogMessageW(top, &m)) return;
+        }
     }
     TranslateMessage(&m);
     DispatchMessageW(&m);
@@ -419,6 +429,81 @@ LRESULT Backend::defaultId(Window& w) {
                          d->desc.kind == ControlKind::PushButton);
     if (!button) d = defaultButton(w);
     return d ? MAKELRESULT(GetDlgCtrlID(d->hwnd), DC_HASDEFID) : 0;
+}
+
+namespace {
+bool takesFocus(ControlKind k) {
+    switch (k) {
+    case ControlKind::Edit:
+    case ControlKind::Radio:
+    case ControlKind::Check:
+    case ControlKind::PictureButton:
+    case ControlKind::SuperButton:
+    case ControlKind::PushButton: return true;
+    default: return false;
+    }
+}
+
+// Shown and enabled with all its containers, and its middle inside each of
+// their client areas: the drop-down panels wait below the window's visible part.
+bool withinReach(HWND h, HWND top) {
+    if (!IsWindowVisible(h)) return false;
+    RECT r{};
+    GetWindowRect(h, &r);
+    const POINT mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    for (HWND p = h; p; p = GetParent(p)) {
+        if (!IsWindowEnabled(p)) return false;
+        if (p == top) break;
+        const HWND parent = GetParent(p);
+        RECT client{};
+        GetClientRect(parent, &client);
+        MapWindowPoints(parent, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+        if (!PtInRect(&client, mid)) return false;
+    }
+    return true;
+}
+} // namespace
+
+std::vector<Control*> Backend::tabStops(Window& w) {
+    std::vector<Control*> named, rest;
+    for (const std::string& name : w.desc.tabOrder)
+        if (auto it = w.byName.find(name); it != w.byName.end()) named.push_back(it->second);
+    for (auto& c : w.controls)
+        if (std::find(named.begin(), named.end(), c.get()) == named.end()) rest.push_back(c.get());
+    auto unusable = [&](const Control* c) {
+        return !(c->hwnd && c->desc.tabStop && takesFocus(c->desc.kind) && withinReach(c->hwnd, w.hwnd));
+    };
+    std::erase_if(named, unusable);
+    std::erase_if(rest, unusable);
+    // The rest in reading order.
+    auto place = [](const Control* c) {
+        RECT r{};
+        GetWindowRect(c->hwnd, &r);
+        return std::pair{r.top, r.left};
+    };
+    std::stable_sort(rest.begin(), rest.end(), [&](const Control* a, const Control* b) { return place(a) < place(b); });
+    named.insert(named.end(), rest.begin(), rest.end());
+    return named;
+}
+
+void Backend::moveFocus(Window& w, bool backwards) {
+    const std::vector<Control*> stops = tabStops(w);
+    if (stops.empty()) return;
+    const HWND focus = GetFocus();
+    const auto at = std::find_if(stops.begin(), stops.end(),
+                                 [&](const Control* c) { return c->hwnd == focus || IsChild(c->hwnd, focus); });
+    const size_t n = stops.size();
+    size_t next = backwards ? n - 1 : 0;
+    if (at != stops.end()) next = (static_cast<size_t>(at - stops.begin()) + (backwards ? n - 1 : 1)) % n;
+    if (!w.keyboardCues) {
+        // From now on the focus shows, as it does in a dialog box once the keyboard is used.
+        w.keyboardCues = true;
+        SendMessageW(w.hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+        if (Control* old = fromHwnd(focus)) InvalidateRect(old->hwnd, nullptr, FALSE);
+    }
+    const HWND target = stops[next]->hwnd;
+    SetFocus(target);
+    if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
 }
 
 Window* Backend::window(std::string_view name) {
@@ -518,6 +603,22 @@ void Backend::buttonClicked(Control& c) {
     fire(c.desc.onClick);
 }
 
+void Backend::editChanged(Control& c) {
+    std::wstring now = windowText(c.hwnd);
+    // Whatever way text came in (a paste, a drop, an input method), a
+    // numbers-only box keeps only its digits: cleaned just after this
+    // notification, and only clean content is reported.
+    if (c.desc.numbersOnly && widen(acceptedInput(narrow(now), true, false, c.desc.maxLength, 0)) != now) {
+        PostMessageW(c.hwnd, kCleanNumbersMessage, 0, 0);
+        return;
+    }
+    // Some edit controls report a keystroke they refused (length limit).
+    if (now == c.lastText) return;
+    c.lastText = std::move(now);
+    auto keep = c.window->weak_from_this().lock();
+    fire(c.desc.onChanged);
+}
+
 bool Backend::notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
     switch (msg) {
     case WM_COMMAND: {
@@ -527,14 +628,7 @@ bool Backend::notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
         out = 0;
         switch (c->desc.kind) {
         case ControlKind::Edit:
-            if (code == EN_CHANGE && !c->programWrite) {
-                // Some edit controls report a keystroke they refused (length limit).
-                std::wstring now = windowText(c->hwnd);
-                if (now == c->lastText) return true;
-                c->lastText = std::move(now);
-                auto keep = c->window->weak_from_this().lock();
-                fire(c->desc.onChanged);
-            }
+            if (code == EN_CHANGE && !c->programWrite) editChanged(*c);
             return true;
         case ControlKind::Radio:
         case ControlKind::Check:

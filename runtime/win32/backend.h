@@ -56,6 +56,7 @@ struct Window : std::enable_shared_from_this<Window> {
     bool drag = false;
     bool destroying = false;
     bool showPending = false;  // built; shown once its created handler has run
+    bool keyboardCues = false; // focus rectangles shown: the keyboard moved the focus
 };
 
 class Backend {
@@ -99,6 +100,8 @@ public:
     // Child notifications reaching any container, answered for the control
     // that sent them. False: not ours, let the container's default run.
     bool notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out);
+    // The user changed an edit box's content.
+    void editChanged(Control& c);
 
     void forget(Window& w);     // the top-level window is gone
     void forget(Control& c);    // a control's window is gone
@@ -112,6 +115,10 @@ public:
     void placePages(Control& tab);
 
 private:
+    // Tab and Shift+Tab: the next control that can be seen and used, in the
+    // window's Tab order.
+    void moveFocus(Window& w, bool backwards);
+    std::vector<Control*> tabStops(Window& w);
     void registerWindowClass(const WindowDesc& desc, const std::wstring& cls);
     void createControl(Window& w, Control& c, int id);
     HWND parentHwnd(Window& w, const Control& c) const;
@@ -148,6 +155,8 @@ inline constexpr wchar_t kShapeClass[] = L"OravixShape";
 inline constexpr wchar_t kGroupClass[] = L"OravixGroupBox";
 inline constexpr wchar_t kPictureClass[] = L"OravixPicture";
 inline constexpr wchar_t kPageClass[] = L"OravixTabPage";
+// Posted to a numbers-only edit box whose content took in something else.
+inline constexpr UINT kCleanNumbersMessage = WM_APP + 0x40;
 
 inline COLORREF rgb(Color c) { return RGB(c.r, c.g, c.b); }
 

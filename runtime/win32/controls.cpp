@@ -2,12 +2,15 @@
 // classes; system controls (edit, buttons, progress, tab) are subclassed.
 #include <windows.h>
 #include <commctrl.h>
+#include <imm.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <string>
 
+#include "runtime/edit_rules.h"
 #include "runtime/win32/backend.h"
+#include "runtime/win32/text.h"
 
 namespace oravix::win32 {
 namespace {
@@ -27,8 +30,23 @@ void frame(HDC dc, const RECT& r, COLORREF c) {
     fill(dc, {r.right - 1, r.top, r.right, r.bottom}, c);
 }
 
-// Draws the border and shrinks r to the area inside it.
+int borderWidth(Border b) {
+    switch (b) {
+    case Border::None: return 0;
+    case Border::Single:
+    case Border::ThinSunken: return 1;
+    case Border::Sunken:
+    case Border::Raised: break;
+    }
+    return 2;
+}
+
+// Draws the border and shrinks r to the area inside it. A control too thin to
+// hold its border (a 1-pixel separator line) shows its own colour instead:
+// drawn, the edge's light side would cover its dark one.
 void drawBorder(HDC dc, RECT& r, Border b) {
+    const int w = borderWidth(b);
+    if (r.right - r.left < 2 * w || r.bottom - r.top < 2 * w) return;
     switch (b) {
     case Border::None: return;
     case Border::Single:
@@ -113,16 +131,18 @@ void paintLabel(Control& c, HDC dc, const RECT& rc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, textColor(c, IsWindowEnabled(c.hwnd)));
     UINT flags = DT_NOPREFIX | (d.centered ? DT_CENTER : DT_LEFT);
-    // One line fits: centre it vertically; otherwise wrap from the top.
-    RECT calc = r;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc, flags | DT_WORDBREAK | DT_CALCRECT);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    const bool oneLine = text.find(L'\n') == std::wstring::npos && calc.bottom - calc.top <= tm.tmHeight;
-    if (oneLine)
-        flags |= DT_SINGLELINE | DT_VCENTER;
-    else
-        flags |= DT_WORDBREAK | DT_EDITCONTROL;
+    // A label with room for one line keeps its text on that line, clipped
+    // where too narrow: wrapping would drop the last characters out of sight.
+    bool oneLine = r.bottom - r.top < 2 * tm.tmHeight;
+    if (!oneLine) {
+        // One line fits: centre it vertically; otherwise wrap from the top.
+        RECT calc = r;
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc, flags | DT_WORDBREAK | DT_CALCRECT);
+        oneLine = text.find(L'\n') == std::wstring::npos && calc.bottom - calc.top <= tm.tmHeight;
+    }
+    flags |= oneLine ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK | DT_EDITCONTROL;
     if (!d.centered) {
         const LONG lineTop = oneLine ? (r.top + r.bottom - tm.tmHeight) / 2 : r.top;
         r.left = clearOfCovers(c, dc, text, r.left, lineTop, lineTop + tm.tmHeight);
@@ -332,6 +352,58 @@ LRESULT CALLBACK systemControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_
     });
 }
 
+// Numbers-only boxes: a paste brings in only its digits, within the limit.
+void pasteDigits(Control& c, HWND h) {
+    std::wstring clip;
+    if (OpenClipboard(h)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+                clip = p;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    DWORD start = 0, end = 0;
+    SendMessageW(h, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::wstring now = windowText(h);
+    const size_t kept = now.size() - std::min<size_t>(now.size(), end > start ? end - start : 0);
+    const std::wstring in = widen(acceptedInput(narrow(clip), true, false, c.desc.maxLength, kept));
+    if (!in.empty()) SendMessageW(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(in.c_str()));
+}
+
+// Edit boxes. The numbers-only style alone lets pasted, dropped and composed
+// text through, and other scripts' digits even when typed.
+LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    Control& c = *reinterpret_cast<Control*>(ref);
+    if (c.desc.numbersOnly) {
+        switch (msg) {
+        case WM_PASTE: pasteDigits(c, h); return 0;
+        case WM_CHAR:
+            // Control characters (Backspace, Ctrl+V ...) still work.
+            if (wp >= 0x20 && wp != 0x7F && (wp < L'0' || wp > L'9')) return 0;
+            break;
+        case kCleanNumbersMessage: {
+            const std::wstring now = windowText(h);
+            const std::wstring clean = widen(acceptedInput(narrow(now), true, false, c.desc.maxLength, 0));
+            if (clean != now) {
+                c.programWrite = true;
+                SetWindowTextW(h, clean.c_str());
+                c.programWrite = false;
+                SendMessageW(h, EM_SETSEL, clean.size(), clean.size());
+            }
+            c.window->backend->editChanged(c);
+            return 0;
+        }
+        default: break;
+        }
+    }
+    return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_NCDESTROY) RemoveWindowSubclass(h, editControlProc, id);
+        return DefSubclassProc(h, m, w, l);
+    });
+}
+
 // Owner-drawn buttons: tracks the pointer for the hover look.
 LRESULT CALLBACK ownerButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
     Control& c = *reinterpret_cast<Control*>(ref);
@@ -432,12 +504,24 @@ void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d) {
     case ControlKind::PushButton: drawPushButton(c, buf.get(), d.rcItem, pressed, enabled); break;
     default: break;
     }
+    // The platform's focus rectangle, once the keyboard is in use (Wine reports keyboard
+    // cues as always on). Pressed pictures carry a dotted frame of their own.
+    if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT) && c.window->keyboardCues && !pressed) {
+        RECT f = d.rcItem;
+        const int inset = c.window->backend->px(3);
+        InflateRect(&f, -inset, -inset);
+        if (f.right > f.left && f.bottom > f.top) DrawFocusRect(buf.get(), &f);
+    }
 }
 
 void subclassControl(Control& c) {
     const auto ref = reinterpret_cast<DWORD_PTR>(&c);
     switch (c.desc.kind) {
     case ControlKind::Edit:
+        SetWindowSubclass(c.hwnd, editControlProc, 1, ref);
+        // No input method over digits-only boxes: its results would be refused anyway.
+        if (c.desc.numbersOnly) ImmAssociateContextEx(c.hwnd, nullptr, 0);
+        break;
     case ControlKind::Progress:
     case ControlKind::Tab:
     case ControlKind::Radio:

@@ -290,6 +290,8 @@ class WineSession:
         self.apps: list[App] = []
         self.server_up = False
         self.holder: subprocess.Popen | None = None
+        self.clipboard: subprocess.Popen | None = None
+        self.prefix_own = False  # the current prefix was a test's own
         self.test_dir: Path | None = None
         self.timings: dict[str, float] = {}
         self._n = 0
@@ -454,6 +456,7 @@ class WineSession:
         for app in self.apps:
             app.kill()
         self.apps.clear()
+        self.set_clipboard(None)
         if self.holder is not None:
             if self.holder.poll() is None:
                 self.holder.kill()
@@ -462,15 +465,17 @@ class WineSession:
         self.server_up = False
 
     def begin_test(self, test_id: str, fresh_prefix: bool = False) -> Path:
-        """Per-test start: its artifact folder and, if asked (or in fresh-prefix mode), a new prefix."""
+        """Per-test start: its artifact folder and, if asked (or in fresh-prefix mode), a new prefix.
+        A test that had a prefix of its own may have changed it: the next one gets a new one too."""
         self.test_dir = artifacts_root() / re.sub(r"[^\w.-]", "_", test_id)
         shutil.rmtree(self.test_dir, ignore_errors=True)
         self.test_dir.mkdir(parents=True)
         self.move(SCREEN[0] - 1, SCREEN[1] - 1)  # no hover effects or tooltips left from the last test
-        if fresh_prefix or self.fresh_prefix:
+        if fresh_prefix or self.fresh_prefix or self.prefix_own:
             self.end_processes()
             shutil.rmtree(self.prefix, ignore_errors=True)
             self._new_prefix()
+        self.prefix_own = fresh_prefix
         return self.test_dir
 
     def end_test(self) -> None:
@@ -612,6 +617,29 @@ class WineSession:
     def key(self, *keys: str, delay_ms: int = 30) -> None:
         """X key names: Return, Tab, BackSpace, ctrl+a, Escape ..."""
         self.xdotool("key", "--delay", str(delay_ms), *keys)
+
+    def set_clipboard(self, text: str | None) -> None:
+        """Puts text on the X clipboard, as a copy in another program would; xclip serves
+        it until the next call or the end of the test. None empties it."""
+        if self.clipboard is not None:
+            if self.clipboard.poll() is None:
+                self.clipboard.kill()
+            self.clipboard.wait(10)
+            self.clipboard = None
+        if text is None:
+            return
+        self.clipboard = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet", "-i"], stdin=subprocess.PIPE,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.x_env(),
+                                          preexec_fn=_die_with_parent)
+        self.clipboard.stdin.write(text.encode("utf-8"))
+        self.clipboard.stdin.close()
+        # It owns the selection once it has read its input.
+        deadline = time.monotonic() + 10
+        while subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.x_env(), capture_output=True,
+                             timeout=10).stdout != text.encode("utf-8"):
+            if self.clipboard.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("xclip did not take the clipboard")
+            time.sleep(0.05)
 
     @staticmethod
     def center(node: dict) -> tuple[int, int]:

@@ -13,14 +13,17 @@
 //   probe info                      code pages, locale, screen size and work area Wine gives programs
 //   probe glyphs <face> <text>      which face a font request gets and how many characters of text it
 //                                   lacks (face "@gui": DEFAULT_GUI_FONT, "@message": the message font)
+//   probe extent <face> <px> <text> width and height of text in that face, px pixels high (GB2312
+//                                   character set, as the program asks for its dialog font)
 //   probe resources <Class>         what the process owning that window holds: GetGuiResources GDI and
 //                                   USER counts, GetProcessHandleCount, and measures that still work
 //                                   where Wine stubs those (see resources() below)
 //
 // Tree nodes carry: name (from the property), class, hwnd, id, text, rect (screen), local (in the
 // parent's client area), client_screen (client area in screen coordinates), style, visible,
-// enabled, focused, checked (check boxes and radio buttons only), first_visible_line, lines and
-// last_char (client x, y of the last character; multi-line edit boxes only), children.
+// enabled, focused, checked (check boxes and radio buttons only), position (progress bars only),
+// first_visible_line, lines and last_char (client x, y of the last character; multi-line edit
+// boxes only), children.
 //
 // Exit code: 0 found/ok, 1 not found or timed out, 2 bad arguments.
 #ifndef UNICODE
@@ -28,6 +31,7 @@
 #endif
 #include <windows.h>
 
+#include <commctrl.h>
 #include <psapi.h>
 #include <winternl.h>
 
@@ -174,6 +178,11 @@ void nodeJson(HWND h, HWND focus, int depth, std::string& out) {
         SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
         out += ", \"checked\": " + std::to_string(state);
     }
+    if (_wcsicmp(className(h).c_str(), L"msctls_progress32") == 0) {
+        DWORD_PTR pos = 0;
+        SendMessageTimeoutW(h, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 2000, &pos);
+        out += ", \"position\": " + std::to_string(pos);
+    }
     if (_wcsicmp(className(h).c_str(), L"Edit") == 0 && (style & ES_MULTILINE)) {
         // How far a long text is scrolled: the first line shown and where its last character is.
         DWORD_PTR top = 0, lines = 0, len = 0, pos = 0;
@@ -279,6 +288,19 @@ int glyphs(const std::wstring& face, const std::wstring& text) {
     emit("{\"requested\": " + quote(face) + ", \"face\": " + quote(used) + ", \"chars\": " +
          std::to_string(text.size()) + ", \"missing\": " + std::to_string(missing) + "}");
     return missing ? 1 : 0;
+}
+
+int extent(const std::wstring& face, int px, const std::wstring& text) {
+    HFONT font = CreateFontW(-px, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, face.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+    emit("{\"width\": " + std::to_string(size.cx) + ", \"height\": " + std::to_string(size.cy) + "}");
+    return 0;
 }
 
 // Wine 8 stubs GetGuiResources (0, ERROR_CALL_NOT_IMPLEMENTED), so the honest
@@ -477,6 +499,7 @@ int wmain(int argc, wchar_t** argv) {
         return sent ? 0 : 1;
     }
     if (cmd == L"glyphs" && argc == 4) return glyphs(argv[2], argv[3]);
+    if (cmd == L"extent" && argc == 5) return extent(argv[2], _wtoi(argv[3]), argv[4]);
     if (cmd == L"resources" && argc == 3) return resources(argv[2]);
     return usage();
 }

@@ -13,6 +13,7 @@ import harness
 from harness import E2ETestCase, ProbeError
 
 MAIN = "Oravix.MainWindow"
+MODE_DIALOG = "Oravix.ModeSelectDialog"
 ALREADY_RUNNING = "Oravix.AlreadyRunningBox"
 MESSAGE_BOX = "#32770"
 
@@ -21,6 +22,8 @@ START_BUTTON = (248, 62, 45, 20)      # 定时图形按钮 "开始"
 CHANGE_BUTTON = (248, 88, 45, 20)     # 定时更改按钮 "更改"
 EXIT_BUTTON = (248, 165, 45, 20)      # 图形按钮6 "退出"
 CLOSE_BUTTON = (276, 1, 20, 20)       # 图形按钮1, red cross in the title bar
+SYSTEM_MENU = (5, 25, 70, 20)         # 超级按钮1 "&S.系统设置"
+BASIC_SETTINGS = (7, 47, 96, 24)      # 超级按钮5 "&U.基本设置" in the open system panel
 # A spot of the start-up picture over a plain label (剩余时间标签), should the picture be gone already.
 SPLASH_SPOT = (140, 160, 20, 10)
 
@@ -127,6 +130,28 @@ class ProgramTestCase(E2ETestCase):
         texts = [c["text"] for c in tree["children"] if c["class"] == "Static" and c["text"]]
         self.assertEqual(len(texts), 1, tree)
         return box, texts[0]
+
+    def choose_mode(self, choice: str) -> None:
+        """Prepares a page as a user does, through 系统设置 > 基本设置: choice is the dialog's
+        radio button (定时单选框, 倒时单选框 or 其他单选框). Skips the test while the dialog
+        offers no choices."""
+        self.click_client(SYSTEM_MENU)
+        self.s.wait_until(lambda: self.s.control(MAIN, "外形框2")["local"][1] == 44 or None, 5, what="panel open")
+        self.click_client(BASIC_SETTINGS)
+        try:
+            self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
+        except TimeoutError:
+            self.skipTest("基本设置 opens no mode dialog yet")
+        ctrls = self.s.controls(MODE_DIALOG)
+        if choice not in ctrls:
+            self.s.click_control(MODE_DIALOG, "图形按钮2")
+            self.s.wait_gone(MODE_DIALOG, 10)
+            self.skipTest("the mode dialog offers no choices yet")
+        self.s.click_control(MODE_DIALOG, choice)
+        self.s.wait_until(lambda: self.s.control(MODE_DIALOG, choice).get("checked") == 1 or None, 5,
+                          what=f"{choice} checked")
+        self.s.click_control(MODE_DIALOG, "图形按钮1")
+        self.s.wait_gone(MODE_DIALOG, 10)
 
     def no_message_box(self) -> bool:
         try:

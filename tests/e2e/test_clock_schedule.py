@@ -49,14 +49,19 @@ class ClockSchedule(ProgramTestCase):
 
     def test_refused_targets_show_a_message_and_change_nothing(self):
         app = self.start()
-        hour = dt.datetime.now().hour
+        now = dt.datetime.now()
+        hour = now.hour
+        earlier = now - dt.timedelta(minutes=1)  # a typo that would have fired within the click
         cases = [("hour 25", ("25", "", ""), "错误"),
                  ("minute 61", ("", "61", ""), "错误"),
-                 ("earlier hour", (str(hour - 1), "", ""), "小于当前时间")]
+                 ("earlier hour", (str(hour - 1), "", ""), "小于当前时间"),
+                 ("earlier minute", (str(earlier.hour), str(earlier.minute), "0"), "小于当前时间")]
         for what, fields, message in cases:
             with self.subTest(what):
-                if message == "小于当前时间" and hour == 0:
+                if what == "earlier hour" and hour == 0:
                     self.skipTest("no earlier hour at midnight")
+                if what == "earlier minute" and earlier.date() != now.date():
+                    self.skipTest("no earlier minute at midnight")
                 self.enter_target(*fields)
                 self.click_client(START_BUTTON)
                 _, text = self.message_box()

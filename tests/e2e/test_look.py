@@ -10,7 +10,7 @@ import unittest
 
 import harness
 from harness import CONVERT, E2ETestCase, Image, exe_under_test
-from program import MAIN, near
+from program import MAIN, ProgramTestCase, near
 
 ASSETS = harness.REPO / "assets"
 FACE = (0xEC, 0xEC, 0xEC)
@@ -161,21 +161,23 @@ class MainWindowLook(E2ETestCase):
     def controls(self) -> dict:
         return self.s.controls(MAIN)
 
-    def wait_splash_gone(self) -> float:
-        """Waits until the start-up picture is hidden; returns when the last probe that
-        still saw it began (monotonic_raw, the clock of App.started)."""
+    def wait_splash_gone(self) -> tuple[float | None, int]:
+        """Waits until the start-up picture is hidden. Returns when the last probe that still saw
+        it began (time.monotonic), and the position of its counter 进度条1 in the probe that first
+        saw it hidden: the counter hides it on reaching 12 and keeps counting afterwards."""
         shown_at = None
 
         def gone():
             nonlocal shown_at
-            t = harness.monotonic_raw()
-            if self.s.control(MAIN, "图片框2")["visible"]:
+            t = time.monotonic()
+            ctrls = self.s.controls(MAIN)  # one snapshot: the picture is read before its counter
+            if ctrls["图片框2"]["visible"]:
                 shown_at = t
-                return False
-            return True
+                return None
+            return ctrls["进度条1"]["position"] or -1
 
-        self.s.wait_until(gone, timeout=10, interval=0.02, what="start-up picture hidden")
-        return shown_at
+        count = self.s.wait_until(gone, timeout=10, interval=0.02, what="start-up picture hidden")
+        return shown_at, max(count, 0)
 
     def open_panels(self) -> set:
         """Panels shown at their place under the menu bar."""
@@ -353,10 +355,12 @@ class MainWindowLook(E2ETestCase):
             self.assertEqual(shot.pixel(x, y), (0, 0, 0), f"border at ({x},{y})")
         self.assert_picture(shot, "startup.gif", 44, 31, size=(248, 158))
 
-        # Its counter hides it 3 s after the window is made (which is after the launch).
-        last_shown = self.wait_splash_gone()
+        # Its counter hides it at its sixth 500 ms tick: 3 s after the window was made, which is
+        # before it showed. Allow for sparse probes on a busy machine.
+        last_shown, count = self.wait_splash_gone()
         self.assertIsNotNone(last_shown)
-        self.assertGreaterEqual(last_shown - self.app.started, 2.0, "start-up picture hidden too early")
+        self.assertGreaterEqual(count, 12, "start-up picture hidden before its counter reached 12")
+        self.assertGreaterEqual(last_shown - self.seen, 1.5, "start-up picture hidden too early")
         self.assertLessEqual(time.monotonic() - self.seen, 5.0, "start-up picture shown too long")
         shot = self.look("after-startup")
         for name, top, pics in COMMANDS:
@@ -366,15 +370,39 @@ class MainWindowLook(E2ETestCase):
         self.assertLess(still, 20, "blue band of the start-up picture still shown")
 
     def test_press_on_startup_picture_removes_it(self):
-        self.start(splash=True)
-        self.mouse_down(*BACKGROUND)
-        self.wait_splash_gone()
-        # Its counter could not have hidden it yet.
-        self.assertLess(harness.monotonic_raw() - self.app.started, 3.0, "hidden too late to tell it was the press")
-        self.mouse_up(*BACKGROUND)
+        # Its counter hides it on reaching 12 and counts on; seen gone with the counter short
+        # of 12, it was the press. A machine too busy to look before 12 cannot tell: try again.
+        counts = []
+        for _ in range(3):
+            self.start(splash=True)
+            self.mouse_down(*BACKGROUND)
+            counts.append(self.wait_splash_gone()[1])
+            self.mouse_up(*BACKGROUND)
+            if counts[-1] <= 10:
+                break
+            self.app.kill()
+        self.assertLessEqual(counts[-1], 10, f"counter at {counts} when seen gone: too late to tell it was the press")
         shot = self.look("pressed-away")
         self.assertNotEqual(shot.pixel(43, 189), (0, 0, 0), "start-up picture border still drawn")
         self.assert_picture(shot, "btn_help_normal.gif", 248, 139)
+
+    def test_panel_separators_show_their_grey(self):
+        # A 1-pixel line with a sunken edge has no room for the edge: its own grey shows,
+        # that of the panels' outline, not the edge's white.
+        self.start()
+        for button, top in [("超级按钮1", 59), ("超级按钮2", 111), ("超级按钮3", 59)]:
+            rect, panel, _ = MENUS[button]
+            with self.subTest(panel=panel):
+                self.move(*center(rect))
+                self.click(*center(rect))
+                self.s.wait_until(lambda: self.open_panels() == {panel}, timeout=5, interval=0.05,
+                                  what=f"only {panel} open")
+                shot = self.look(f"separator-{panel}")
+                y = 44 + top
+                row = [(x, hexrgb(shot.pixel(x, y))) for x in range(rect[0] + 3, rect[0] + 3 + 95)
+                       if shot.pixel(x, y) != OUTLINE]
+                self.assertFalse(row, f"separator of {panel} not {hexrgb(OUTLINE)}: {row[:5]}")
+                self.move(*BACKGROUND)
 
     def test_drag_by_title_then_background(self):
         self.start()
@@ -401,6 +429,50 @@ class MainWindowLook(E2ETestCase):
                 shot = self.look(f"dragged-{name}")
                 self.assertEqual(shot.pixel(1, 1), (0x38, 0x50, 0x3D))
                 self.assert_picture(shot, "btn_close_normal.gif", 276, 1)
+
+
+def redder_than_face(p) -> bool:
+    """Maroon text (#800000), anti-aliased edges included, on the #ECECEC face."""
+    return p[0] - p[1] > 40
+
+
+class HighDpiLook(ProgramTestCase):
+    fresh_prefix = True  # its own LogPixels
+
+    def test_one_line_labels_clip_rather_than_drop_characters(self):
+        # At 144 dpi the date label, 138 pixels wide, can be a few pixels narrower than its
+        # text (dates of two-digit months and days); its last character must be clipped at
+        # the edge, not wrapped onto a second line out of sight.
+        self.s.reg_import('[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:00000090\n')
+        self.start(relay=False, splash="wait")
+        label = self.s.control(MAIN, "时间标签")
+        x, y, w, h = label["rect"]
+        self.assertEqual((w, h), (138, 23), "not drawn at 144 dpi")
+        text = label["text"]
+        width = self.s.probe("extent", "宋体", "18", text)[1]["width"]
+        win = self.main_window()["rect"]
+        self.s.screenshot("window-144dpi.png", region=tuple(win))
+        shot = self.s.screenshot("date-label-144dpi.png", region=(x, y, w, h))
+        inked = [i for i in range(w) if any(redder_than_face(shot.pixel(x + i, y + j)) for j in range(h))]
+        self.assertTrue(inked, f"no text in the date label ({text!r})")
+        self.assertGreaterEqual(inked[-1], min(width, w) - 4,
+                                f"{text!r} ({width} px) ends at {inked[-1]} of {w}: characters dropped")
+
+
+class CountdownPageLook(ProgramTestCase):
+    def test_countdown_caption_whole_and_separator_grey(self):
+        self.start(relay=False)
+        self.choose_mode("倒时单选框")
+        self.s.wait_until(lambda: self.s.control(MAIN, "标签8")["visible"] or None, 5, what="countdown page shown")
+        ctrls = self.s.controls(MAIN)
+        x, y, w, h = ctrls["标签8"]["rect"]
+        shot = self.s.screenshot("countdown-page.png", region=tuple(self.main_window()["rect"]))
+        # "倒计时" is a pixel wider than its 35-pixel label: the third character shows all the same.
+        third = shot.count(redder_than_face, (x + 24, y, w - 24, h))
+        self.assertGreater(third, 10, "the third character of 倒计时 is missing")
+        sx, sy, sw, sh = ctrls["标签17"]["rect"]
+        wrong = [(i, hexrgb(shot.pixel(sx + i, sy))) for i in range(sw) if shot.pixel(sx + i, sy) != OUTLINE]
+        self.assertFalse(wrong, f"标签17 not {hexrgb(OUTLINE)}: {wrong[:5]}")
 
 
 if __name__ == "__main__":

@@ -119,3 +119,23 @@ class TimeFields(ProgramTestCase):
         self.s.key("shift+Tab")
         self.s.type("9")
         self.s.wait_until(lambda: self.s.control(MAIN, "秒编辑框")["text"] == "9" or None, 5, what="seconds retyped")
+
+    def test_pasted_text_keeps_only_ascii_digits(self):
+        # Through the X clipboard with Ctrl+V, as a copy from another program arrives. A key
+        # typed after the paste shows when the paste has been handled: keys come in order.
+        self.start(relay=False)
+        for pasted, kept in [("５９", ""), ("٣٤", ""), ("-5", "5"), ("7a８9", "79"), ("59", "59")]:
+            with self.subTest(pasted=pasted):
+                self.s.set_clipboard(pasted)
+                self.s.click_control(MAIN, "分编辑框")
+                self.s.key("End", "BackSpace", "BackSpace")
+                self.s.wait_until(lambda: self.s.control(MAIN, "分编辑框")["text"] == "" or None, 3, what="field emptied")
+                self.s.key("ctrl+v")
+                marker = "1" if len(kept) < 2 else ""
+                if marker:
+                    self.s.type(marker)
+                want = kept + marker
+                self.s.wait_until(lambda: self.s.control(MAIN, "分编辑框")["text"] == want or None, 5,
+                                  what=f"分编辑框 == {want!r}")
+                time.sleep(0.3)
+                self.assertEqual(self.s.control(MAIN, "分编辑框")["text"], want)

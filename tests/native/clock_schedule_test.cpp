@@ -55,11 +55,16 @@ TEST(ClockSchedule, EdgeCases) {
         {"hour 25", 22, 45, 10, "25", "0", "0", "错误", ""},
         {"minute 61", 22, 45, 10, "23", "61", "0", "错误", ""},
         {"second 61", 22, 45, 10, "23", "0", "61", "错误", ""},
+        {"second 60 of this minute is accepted", 10, 45, 20, "10", "45", "60", "", "never"},
         {"only the hour filled", 22, 45, 10, "23", "", "", "", "23:00:00", " 剩余时间：0时0分0秒"},
-        {"earlier minute of this hour", 10, 45, 20, "10", "30", "0", "", "click"},
+        // A typo must not become an immediate power action: every earlier time is refused.
+        {"earlier minute of this hour", 10, 45, 20, "10", "30", "0", "小于当前时间", ""},
+        {"the second before", 10, 45, 20, "10", "45", "19", "小于当前时间", ""},
+        {"earlier minute, later second", 11, 15, 0, "11", "10", "40", "小于当前时间", ""},
+        {"this very second", 10, 45, 20, "10", "45", "20", "", "click"},
         {"earlier hour", 10, 45, 20, "9", "59", "59", "小于当前时间", ""},
         {"after midnight", 23, 0, 0, "1", "0", "0", "小于当前时间", ""},
-        {"second not reached yet", 11, 15, 0, "11", "10", "40", "", "11:15:40", " 剩余时间：0时-5分0秒"},
+        {"second not reached yet", 11, 15, 0, "11", "15", "40", "", "11:15:40", " 剩余时间：0时0分0秒"},
         {"minute of the next hour", 10, 50, 0, "11", "5", "30", "", "11:05:30", " 剩余时间：0时0分0秒"},
     };
     for (const Case& c : cases) {
@@ -111,7 +116,7 @@ TEST(ClockSchedule, EdgeCases) {
 
 TEST(ClockSchedule, ChangeButtonDisarmsUntilArmedAgain) {
     Harness w(22, 0, 0);
-    w.enterClockTarget("22", "0", "30");
+    w.enterClockTarget("22", "30", "0");
     w.click("定时图形按钮");
     w.click("定时更改按钮");
     EXPECT_TRUE(w.timeFieldsEnabled(true));
@@ -119,7 +124,14 @@ TEST(ClockSchedule, ChangeButtonDisarmsUntilArmedAgain) {
     EXPECT_TRUE(w.powerRequests().empty());
     EXPECT_EQ(w.text("剩余时间标签"), kWelcome);
 
-    w.click("定时图形按钮");  // the targets were kept, and are long reached
+    // The targets were kept, and are past now.
+    w.click("定时图形按钮");
+    EXPECT_EQ(w.messages(), Texts{"message 小于当前时间"});
+    EXPECT_TRUE(w.timeFieldsEnabled(true));
+    w.clear("分编辑框");
+    w.type("分编辑框", "31");
+    w.click("定时图形按钮");
+    w.runUntil(22, 31, 0);
     EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
 }
 
@@ -160,15 +172,17 @@ TEST(ClockSchedule, TargetsTruncateWhatTheFieldHolds) {
 }
 
 // A target of hh:mm:59 is met for one second only until the minute turns, so a
-// second without a tick of its own must still be judged.
+// second without a tick of its own must still be judged; a sleep through it
+// drops the schedule instead.
 TEST(ClockSchedule, SecondsSkippedByLateTicks) {
     using Gap = std::function<void(Harness&)>;
+    enum Outcome { Fires, Missed, NextMinute, Refused };
     const struct {
         const char* name;
         Gap gap;  // after the tick at 22:50:58.000
-        bool firesAtOnce;
+        Outcome outcome;
     } cases[] = {
-        {"one tick comes late", [](Harness& w) { w.rt.advanceQuietly(1200); w.rt.deliverDueTimers(); }, true},
+        {"one tick comes late", [](Harness& w) { w.rt.advanceQuietly(1200); w.rt.deliverDueTimers(); }, Fires},
         {"two ticks in one second, none in the next",
          [](Harness& w) {
              w.rt.advanceQuietly(80);
@@ -176,36 +190,29 @@ TEST(ClockSchedule, SecondsSkippedByLateTicks) {
              w.rt.advanceQuietly(1040);
              w.rt.tickTimer(kMainWindow, "剩余时间时钟");
          },
-         true},
-        {"busy for 5 s", [](Harness& w) { w.rt.advanceQuietly(5000); w.rt.deliverDueTimers(); }, true},
-        {"asleep for a little more than 5 s", [](Harness& w) { w.rt.advanceQuietly(5001); w.rt.deliverDueTimers(); },
-         false},
-        {"asleep for a minute", [](Harness& w) { w.rt.advanceQuietly(60000); w.rt.deliverDueTimers(); }, false},
+         Fires},
+        {"busy for 5 s", [](Harness& w) { w.rt.advanceQuietly(5000); w.rt.deliverDueTimers(); }, Fires},
+        {"asleep for a little more than 5 s", [](Harness& w) { w.sleep(5001); }, Missed},
+        {"asleep for a minute", [](Harness& w) { w.sleep(60000); }, Missed},
         {"clock set 1 s ahead",
          [](Harness& w) {
              w.rt.setWallClock(fixture::on9May(22, 50, 59, 0));
              w.tick();
          },
-         true},
+         Fires},
         {"clock set 3 s ahead",
          [](Harness& w) {
              w.rt.setWallClock(fixture::on9May(22, 51, 1, 0));
              w.tick();
          },
-         false},
+         NextMinute},
         {"armed again after the target second",
          [](Harness& w) {
              w.click("定时更改按钮");
              w.rt.advanceQuietly(2300);
              w.click("定时图形按钮");
          },
-         false},
-        {"set button pressed again after the target second",
-         [](Harness& w) {
-             w.rt.advanceQuietly(2300);
-             w.click("定时图形按钮");
-         },
-         false},
+         Refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,15 +224,107 @@ TEST(ClockSchedule, SecondsSkippedByLateTicks) {
         ASSERT_TRUE(w.powerRequests().empty());
 
         c.gap(w);
-        EXPECT_EQ(w.powerRequests().size(), c.firesAtOnce ? 1u : 0u) << "at " << w.clock();
-        if (!c.firesAtOnce) {
-            // The component rule alone still holds: the next second 59 of the hour fires.
+        EXPECT_EQ(w.powerRequests().size(), c.outcome == Fires ? 1u : 0u) << "at " << w.clock();
+        EXPECT_EQ(w.missedNotices, c.outcome == Missed ? 1 : 0);
+        EXPECT_EQ(w.messages().size(), c.outcome == Refused ? 1u : 0u);
+        if (c.outcome == Missed) {
+            EXPECT_EQ(w.text("剩余时间标签"), " 剩余时间：睡眠中已错过，任务已取消");
+        }
+        if (c.outcome == NextMinute) {
+            // The component rule alone holds: the next second 59 of the hour fires.
             const DateTime now = w.rt.now();
             w.runUntil(now.hour, now.minute, 58);
             EXPECT_TRUE(w.powerRequests().empty());
             w.tick();
             EXPECT_EQ(w.powerRequests().size(), 1u) << "at " << w.clock();
         }
+        w.rt.advance(3600 * 1000);  // nothing more within the hour
+        EXPECT_EQ(w.powerRequests().size(), c.outcome == Fires || c.outcome == NextMinute ? 1u : 0u);
+    }
+}
+
+// Whoever wakes the machine is at it: a forced power action then would cost
+// them their work. A target whose moment passed in a sleep is dropped.
+TEST(ClockSchedule, TargetsPassedInSleep) {
+    const char* const kMissed = " 剩余时间：睡眠中已错过，任务已取消";
+    const struct {
+        const char* name;
+        DateTime armedAt;
+        const char *hour, *minute, *second;
+        DateTime sleeps, wakes;
+        const char* fires;  // "" when dropped, else the second it fires at
+    } cases[] = {
+        {"same hour", fixture::on9May(10, 0, 0), "10", "30", "0", fixture::on9May(10, 25, 0),
+         fixture::on9May(10, 35, 0), ""},
+        {"across the hour", fixture::on9May(10, 0, 0), "10", "30", "0", fixture::on9May(10, 20, 0),
+         fixture::on9May(11, 35, 0), ""},
+        {"across midnight", fixture::on9May(23, 40, 0), "23", "55", "0", fixture::on9May(23, 52, 0),
+         DateTime{2024, 5, 10, 0, 10, 0, 500}, ""},
+        {"woken on the target second", fixture::on9May(10, 0, 0), "10", "30", "0", fixture::on9May(10, 25, 0),
+         fixture::on9May(10, 30, 0, 700), ""},
+        {"woken before the target", fixture::on9May(10, 0, 0), "10", "30", "0", fixture::on9May(10, 5, 0),
+         fixture::on9May(10, 25, 0), "10:30:00"},
+        {"woken a second before it", fixture::on9May(10, 0, 0), "10", "30", "0", fixture::on9May(10, 5, 0),
+         fixture::on9May(10, 29, 59, 700), "10:30:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness w(c.armedAt);
+        w.enterClockTarget(c.hour, c.minute, c.second);
+        w.click("定时图形按钮");
+        w.runUntil(c.sleeps.hour, c.sleeps.minute, c.sleeps.second);
+        w.sleep((toSerialSeconds(c.wakes) - toSerialSeconds(c.sleeps)) * 1000 + c.wakes.millisecond - 500);
+        if (!*c.fires) {
+            EXPECT_TRUE(w.powerRequests().empty()) << "at " << w.clock();
+            EXPECT_EQ(w.engine.state().scheduleArmed, 0);
+            EXPECT_TRUE(w.timeFieldsEnabled(true));
+            EXPECT_EQ(w.text("剩余时间标签"), kMissed);
+            EXPECT_EQ(w.text("现在时间标签1"), kMissed);  // until the clock line is written again
+            EXPECT_EQ(w.missedNotices, 1);
+            w.rt.advance(120 * 1000);  // nor on a tick after
+            EXPECT_TRUE(w.powerRequests().empty());
+            EXPECT_EQ(w.text("剩余时间标签"), kMissed);
+            continue;
+        }
+        EXPECT_EQ(w.missedNotices, 0);
+        EXPECT_EQ(w.engine.state().scheduleArmed, 1);
+        const std::string fires = c.fires;
+        w.runUntil(std::stoi(fires.substr(0, 2)), std::stoi(fires.substr(3, 2)), std::stoi(fires.substr(6)));
+        EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+        EXPECT_EQ(w.clock(), fires);
+    }
+}
+
+// A change of the system clock while the machine runs keeps the firing rule as it was.
+TEST(ClockSchedule, ClockChangedWhileAwake) {
+    const struct {
+        const char* name;
+        DateTime setTo;
+        const char* fires;  // "click" for at once
+    } cases[] = {
+        {"set past the target", fixture::on9May(10, 45, 0, 0), "now"},
+        {"set back an hour", fixture::on9May(9, 0, 0, 0), "10:30:00"},
+        {"set ahead, short of it", fixture::on9May(10, 29, 0, 0), "10:30:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness w(10, 0, 0);
+        w.enterClockTarget("10", "30", "0");
+        w.click("定时图形按钮");
+        w.tick();
+        w.rt.setWallClock(c.setTo);
+        w.rt.advance(1000);
+        const std::string fires = c.fires;
+        if (fires == "now") {
+            EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+        } else {
+            EXPECT_TRUE(w.powerRequests().empty());
+            w.runUntil(10, 29, 59);
+            EXPECT_TRUE(w.powerRequests().empty());
+            w.tick();
+            EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+        }
+        EXPECT_EQ(w.missedNotices, 0);
     }
 }
 

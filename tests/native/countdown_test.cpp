@@ -239,5 +239,58 @@ TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
     }
 }
 
+// A countdown whose end passed while the machine slept is dropped, as the
+// change button drops it; one that still has time left goes on counting.
+TEST(Countdown, SleepThroughItsEnd) {
+    using Step = std::function<void(Harness&)>;
+    const struct {
+        const char* name;
+        const char *h, *m, *s;
+        Step before;  // after arming, up to the sleep
+        std::int64_t sleepMs;
+        bool missed;
+        std::string labelAfterWaking;  // the missed text, or the tick on waking
+    } cases[] = {
+        {"slept through the end", "", "5", "", [](Harness& w) { for (int k = 0; k < 10; ++k) w.tick(); }, 600'000,
+         true, ""},
+        {"slept right after arming", "", "", "5", [](Harness&) {}, 10'000, true, ""},
+        {"woken on the firing second", "", "", "10", [](Harness& w) { w.tick(); }, 11'000, true, ""},
+        {"woken a second before it", "", "", "10", [](Harness& w) { w.tick(); }, 10'000, false, shown(0, 0, 9)},
+        {"slept less than was left", "1", "", "", [](Harness& w) { w.tick(); }, 600'000, false, shown(0, 59, 59)},
+        {"paused long, then continued",
+         "", "", "30",
+         [](Harness& w) {
+             w.tick();
+             w.click("超级按钮4");
+             w.rt.advance(3'600'000);  // awake, paused for an hour
+             w.click("超级按钮4");
+         },
+         1000, false, shown(0, 0, 29)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness w(20, 0, 0);
+        w.showCountdownButtons();
+        enterCountdown(w, c.h, c.m, c.s);
+        w.click("计时图形按钮");
+        c.before(w);
+        w.sleep(c.sleepMs);
+        if (c.missed) {
+            EXPECT_EQ(w.text("现在时间标签3"), " 剩余时间：睡眠中已错过，任务已取消");
+            EXPECT_EQ(w.period("时钟2"), 0);
+            for (const char* f : {"编辑框1", "编辑框2", "编辑框3", "计时图形按钮"}) EXPECT_TRUE(w.enabled(f)) << f;
+            EXPECT_EQ(w.missedNotices, 1);
+            w.rt.advance(60'000);
+            EXPECT_TRUE(w.powerRequests().empty());
+            continue;
+        }
+        EXPECT_EQ(w.text("现在时间标签3"), c.labelAfterWaking);
+        EXPECT_EQ(w.missedNotices, 0);
+        // It counts on to its power action.
+        const int left = w.engine.state().countdownTotal - w.engine.state().countdownElapsed + 2;
+        EXPECT_EQ(ticksUntilPower(w, left), left);
+    }
+}
+
 } // namespace
 } // namespace oravix

@@ -25,10 +25,14 @@ struct Harness {
     HeadlessRuntime rt;
     App app{rt};
     Engine& engine = app.engine();
+    int missedNotices = 0;  // what the notification area would have been told
 
     // The real program's MainWindow, started as the program starts it; the
     // reminder and information boxes are the real ones.
-    explicit Harness(DateTime start) : rt(start) { app.run(); }
+    explicit Harness(DateTime start) : rt(start) {
+        engine.setMissedNoticeHook([this] { ++missedNotices; });
+        app.run();
+    }
     Harness(int hour, int minute, int second, int millisecond = 500)
         : Harness(on9May(hour, minute, second, millisecond)) {}
 
@@ -46,6 +50,11 @@ struct Harness {
     bool type(std::string_view field, std::string_view text) { return showPageOf(field) && rt.type(kMainWindow, field, text); }
     bool clear(std::string_view field) { return showPageOf(field) && rt.clearByUser(kMainWindow, field); }
     bool click(std::string_view control) { return showPageOf(control) && rt.click(kMainWindow, control); }
+    bool paste(std::string_view field, std::string_view text) { return showPageOf(field) && rt.paste(kMainWindow, field, text); }
+    // A key with the focus in the control ("" for the window itself, as when the focused field was locked).
+    bool press(std::string_view control, DialogKey key) {
+        return (control.empty() || showPageOf(control)) && rt.pressKey(kMainWindow, control, key);
+    }
     bool showPageOf(std::string_view control) {
         for (std::string name(control); !name.empty();) {
             const ControlDesc& c = rt.control(kMainWindow, name);
@@ -78,6 +87,12 @@ struct Harness {
     int period(std::string_view timer) { return rt.period(kMainWindow, timer); }
 
     void tick() { rt.advance(1000); }
+    // The machine sleeps: both clocks move on and nothing ticks; on waking the
+    // overdue ticks come at once.
+    void sleep(std::int64_t ms) {
+        rt.advanceQuietly(ms);
+        rt.deliverDueTimers();
+    }
     // Runs the clock on to that second of the day (tomorrow's if it is past).
     void runUntil(int hour, int minute, int second) {
         const DateTime now = rt.now();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/edit_rules.h"
 #include "runtime/headless/headless_runtime.h"
 
 namespace oravix {
@@ -354,6 +355,36 @@ TEST(HeadlessNotificationArea, MenusRunTheChosenItemAfterClosing) {
     EXPECT_EQ(b.rt.requests(), (Texts{"menu M", "menu M", "menu M"}));
     ASSERT_TRUE(b.rt.lastMenu());
     EXPECT_EQ(b.rt.lastMenu()->items.size(), 3u);
+}
+
+} // namespace
+} // namespace oravix
+
+namespace oravix {
+namespace {
+
+TEST(EditRules, WhatABoxAcceptsOfTextPutInAtOnce) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool numbersOnly, multiLine;
+        int maxLength;
+        std::size_t kept;
+        const char* accepted;
+    } cases[] = {
+        {"digits only", "1a２-3", true, false, 0, 0, "13"},
+        {"limit left by what is kept", "456", true, false, 2, 1, "4"},
+        {"no room", "7", true, false, 2, 2, ""},
+        {"first line of a single-line box", "ab\r\ncd", false, false, 0, 0, "ab"},
+        {"every line of a multi-line box", "ab\r\ncd", false, true, 0, 0, "ab\r\ncd"},
+        {"limits count UTF-16 units", "a🎵b", false, false, 3, 0, "a🎵"},
+        {"a pair of units that does not fit stays out", "a🎵", false, false, 2, 0, "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(acceptedInput(c.text, c.numbersOnly, c.multiLine, c.maxLength, c.kept), c.accepted);
+    }
+    EXPECT_EQ(utf16Length("a🎵中"), 4u);
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(TaskActions, ReminderTextIsShownByteForByte) {
         std::string shown;
         w.answerBox("ReminderBox", "图形按钮2", &shown);
         w.answerBox("InfoBox");
-        w.enterClockTarget("10", "0", "0", "1");
+        w.enterClockTarget("10", "45", "20", "1");  // the current second: fires at once
         w.click("定时图形按钮");
         EXPECT_EQ(shown, text);
         EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
@@ -141,8 +141,9 @@ TEST(TaskActions, AnExitWhileABoxIsOpenEndsTheSequence) {
         w.type("窗口内容编辑框", "该休息了");
         if (std::string_view(box) == "InfoBox") w.answerBox("ReminderBox");
         w.answerBox(box, "图形按钮2", nullptr, [&] { w.app.exitProgram(); });
-        w.enterClockTarget("10", "0", "0", "1");
+        w.enterClockTarget("10", "45", "20", "1");
         w.click("定时图形按钮");
+        ASSERT_FALSE(w.requestsStartingWith("open").empty());
         EXPECT_EQ(w.requestsStartingWith("open").back(), std::string("open ") + box);
         EXPECT_TRUE(w.powerRequests().empty());
         EXPECT_FALSE(w.rt.windowExists(box));
@@ -184,8 +185,8 @@ TEST(TaskActions, ConfigurationEdgeCases) {
             w.click(c.power);
         else
             w.rt.setChecked(kMainWindow, "关机", 0);  // as the mode-selection dialog leaves them
-        w.enterClockTarget("10", "30", "0", "1");
-        w.click("定时图形按钮");  // already due: fires within the click
+        w.enterClockTarget("10", "45", "20", "1");
+        w.click("定时图形按钮");  // due this very second: fires within the click
         EXPECT_EQ(w.rt.requests(), c.expected);
         EXPECT_TRUE(w.timeFieldsEnabled(true));
     }
@@ -194,7 +195,7 @@ TEST(TaskActions, ConfigurationEdgeCases) {
 TEST(TaskActions, EveryCheckedPowerButtonIsRequestedInCodeOrder) {
     Harness w(10, 45, 20);
     w.rt.setChecked(kMainWindow, "待机", 1);  // a program write leaves 关机 checked
-    w.enterClockTarget("10", "0", "0");
+    w.enterClockTarget("10", "45", "20");
     w.click("定时图形按钮");
     EXPECT_EQ(w.powerRequests(), (Texts{"power 1 force", "power 4 force"}));
 }

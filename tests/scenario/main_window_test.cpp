@@ -1,6 +1,11 @@
 // The main window's menu bar, panels, command column and third-page browsing.
 #include "tests/scenario/app_fixture.h"
 
+#include <algorithm>
+#include <set>
+
+#include "ui/main_window.h"
+
 namespace oravix::test {
 namespace {
 
@@ -169,6 +174,45 @@ TEST_F(AppTest, DraggingIsOffUntilThePressOnTheTitle) {
     EXPECT_FALSE(rt.dragEnabled(kMain));
     rt.leftDown(kMain, "标签2");
     EXPECT_TRUE(rt.dragEnabled(kMain));
+}
+
+}  // namespace
+}  // namespace oravix::test
+
+namespace oravix::test {
+namespace {
+
+// Tab follows the layout that MainWindow names; a control left out of that
+// order would be reached in reading order among the rest, out of place.
+TEST_F(AppTest, TabOrderNamesEveryControlThatTakesTheFocusOnce) {
+    MainWindow described(first->app);
+    const WindowDesc w = described.describe();
+    std::set<std::string> takesFocus;
+    for (const ControlDesc& c : w.controls) {
+        switch (c.kind) {
+        case ControlKind::Edit:
+        case ControlKind::Radio:
+        case ControlKind::Check:
+        case ControlKind::PictureButton:
+        case ControlKind::SuperButton:
+            if (c.tabStop && c.enabled) takesFocus.insert(c.name);
+            break;
+        default: break;
+        }
+    }
+    const std::set<std::string> named(w.tabOrder.begin(), w.tabOrder.end());
+    EXPECT_EQ(named.size(), w.tabOrder.size()) << "a name twice";
+    EXPECT_EQ(named, takesFocus);
+    // Page fields, then the command column, then the menu bar, then the close button.
+    const auto at = [&](const char* name) { return std::find(w.tabOrder.begin(), w.tabOrder.end(), name) - w.tabOrder.begin(); };
+    EXPECT_LT(at("秒编辑框"), at("关机"));
+    EXPECT_LT(at("待机"), at("定时图形按钮"));
+    EXPECT_LT(at("窗口内容编辑框"), at("定时图形按钮"));
+    for (auto [upper, lower] : {std::pair{"定时图形按钮", "定时更改按钮"}, std::pair{"定时更改按钮", "图形按钮4"},
+                                std::pair{"图形按钮4", "图形按钮5"}, std::pair{"图形按钮5", "图形按钮6"}})
+        EXPECT_LT(at(upper), at(lower)) << upper << " before " << lower;
+    EXPECT_LT(at("图形按钮6"), at("超级按钮1"));
+    EXPECT_EQ(w.tabOrder.back(), "图形按钮1");
 }
 
 }  // namespace

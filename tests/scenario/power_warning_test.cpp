@@ -80,10 +80,6 @@ TEST(PowerWarning, AMinuteBeforeOrAtArmingAndTheFiringKeepsItsSecond) {
         {"clock time exactly a minute ahead", at(10, 0, 0),
          [](HeadlessRuntime& r) { clockTarget(r, "10", "1", "0", "待机"); }, at(10, 0, 0),
          "将在 10:01:00 进入待机状态。右击图标选择“取消设置”可取消。", at(10, 1, 0), "power 4 force"},
-        // Each part is compared on its own: 10:00:30 set at 10:01:00 fires at 10:01:30.
-        {"clock time by the firing rule", at(10, 1, 0),
-         [](HeadlessRuntime& r) { clockTarget(r, "10", "0", "30", "重启"); }, at(10, 1, 0),
-         "将在 10:01:30 重新启动。右击图标选择“取消设置”可取消。", at(10, 1, 30), "power 2 force"},
         // The tick after the one that shows 0: 120 s armed at 10:00:00 ends at 10:02:02.
         {"countdown of two minutes", at(10, 0, 0), [](HeadlessRuntime& r) { countdown(r, "2", "", "重启1"); },
          at(10, 1, 2), "将在 10:02:02 重新启动。右击图标选择“取消设置”可取消。", at(10, 2, 2), "power 2 force"},

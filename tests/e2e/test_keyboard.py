@@ -1,0 +1,132 @@
+"""The keyboard on the real oravix.exe: Tab reaches only controls a person can
+see, in the order of the layout, with the focus rectangle on picture buttons;
+Enter and Escape, which a dialog box turns into OK and Cancel, change nothing."""
+
+import datetime as dt
+import time
+
+from harness import Image
+from program import MAIN, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
+from test_look import differences, picture
+
+# The first page with the clock-time buttons shown, as at start-up.
+TAB_ORDER = ["时编辑框", "分编辑框", "秒编辑框", "关机", "重启", "注销", "待机",
+             "定时图形按钮", "定时更改按钮", "图形按钮4", "图形按钮5", "图形按钮6",
+             "超级按钮1", "超级按钮2", "超级按钮3", "图形按钮1"]
+EXIT = (248, 165, 45, 20)  # 图形按钮6 "退出"
+# Dialog commands that Enter, Escape and the like send: IDOK .. IDCONTINUE.
+DIALOG_COMMANDS = range(1, 12)
+
+
+def inside(rect, outer) -> bool:
+    x, y, w, h = rect
+    ox, oy, ow, oh = outer
+    return ox <= x and oy <= y and x + w <= ox + ow and y + h <= oy + oh
+
+
+class Keyboard(ProgramTestCase):
+    def focused(self) -> str | None:
+        focus = self.s.probe("focus")[1]["focus"]
+        return focus["name"] if focus else None
+
+    def tab(self, keys: str = "Tab") -> str:
+        """Presses keys; returns the control that has the focus afterwards."""
+        before = self.focused()
+        self.s.key(keys)
+        return self.s.wait_until(lambda: (f := self.focused()) != before and f, 5, what=f"focus moved on by {keys}")
+
+    def test_tab_reaches_only_what_can_be_seen(self):
+        app = self.start(relay=False)
+        window = self.main_window()["rect"]
+        seen = []
+        for _ in range(len(TAB_ORDER) + 1):
+            name = self.tab()
+            node = self.s.control(MAIN, name)
+            with self.subTest(step=len(seen), control=name):
+                self.assertTrue(node["visible"] and node["enabled"], node)
+                self.assertTrue(inside(node["rect"], window), f"{name} at {node['rect']}, outside {window}")
+            seen.append(name)
+        self.assertEqual(seen, TAB_ORDER + TAB_ORDER[:1])
+        self.assertEqual(self.tab("shift+Tab"), TAB_ORDER[-1])
+
+        # Back to 退出: the platform's dotted focus rectangle lies 3 pixels inside it, and
+        # nothing else of its picture changes.
+        while self.focused() != "图形按钮6":
+            self.tab("shift+Tab")
+        self.s.wait_until(lambda: self.focus_ring(), 5, interval=0.1, what="focus rectangle on 退出")
+        x, y, w, h = EXIT
+        diff = self.focus_ring()
+        ring = {(x + i, y + j) for i in range(3, w - 3) for j in (3, h - 4)} | \
+               {(x + i, y + j) for i in (3, w - 4) for j in range(3, h - 3)}
+        off_ring = [d for d in diff if (d[0], d[1]) not in ring]
+        self.assertFalse(off_ring, f"changed outside the focus rectangle: {off_ring[:5]}")
+        self.assertGreater(len(diff), len(ring) // 3, "too little of a focus rectangle")
+        self.assertTrue(self.main_window()["visible"])
+        self.assertTrue(app.running())
+
+    def focus_ring(self) -> list:
+        """Pixels of 退出 that differ from its normal picture (client x, y, got, want)."""
+        x, y, w, h = EXIT
+        shot = self.s.screenshot("focus-on-exit.png", region=(self.origin[0] + x, self.origin[1] + y, w, h))
+        shot = Image(shot.width, shot.height, shot.data, origin=(x, y))
+        return differences(shot, picture("btn_exit_normal.gif"), x, y)
+
+    def test_enter_and_escape_change_nothing(self):
+        app = self.start()
+        tree = self.s.tree(MAIN)
+        answering = [c["name"] for c in tree["children"] if c["id"] in DIALOG_COMMANDS]
+        self.assertEqual(answering, [], "controls answer the dialog commands of Enter and Escape")
+
+        def state():
+            ctrls = self.s.controls(MAIN)
+            return {n: (c["text"], c["enabled"], c["visible"], c.get("checked")) for n, c in ctrls.items()
+                    if not n.startswith(("现在时间标签", "时间标签", "剩余时间标签"))}  # the clocks tick on
+
+        # In each field of the page, with digits in it.
+        for field, digits in zip(TIME_FIELDS, ("23", "30", "15")):
+            self.s.click_control(MAIN, field)
+            self.s.type(digits)
+        self.s.wait_until(lambda: self.s.control(MAIN, "秒编辑框")["text"] == "15" or None, 5, what="fields filled")
+        before = state()
+        for field in TIME_FIELDS:
+            for key in ("Return", "Escape"):
+                with self.subTest(field=field, key=key):
+                    self.s.click_control(MAIN, field)
+                    self.s.key(key)
+                    time.sleep(0.3)
+                    self.assertEqual(state(), before)
+                    self.assertTrue(self.no_message_box())
+
+        # With a schedule armed: the fields are locked, the focus is on 开始.
+        target = safe_target(180)
+        self.enter_target(str(target.hour), str(target.minute), str(target.second))
+        self.click_client(START_BUTTON)
+        self.wait_fields_enabled(False)
+        self.s.wait_until(lambda: self.s.control(MAIN, "剩余时间标签")["text"].startswith(" 剩余时间：") or None, 3,
+                          what="remaining time shown")
+        before = state()
+        for key in ("Return", "Escape", "Return"):
+            self.s.key(key)
+        remaining = self.s.control(MAIN, "剩余时间标签")["text"]
+        self.s.wait_until(lambda: self.s.control(MAIN, "剩余时间标签")["text"] != remaining or None, 5,
+                          what="remaining time still counting")
+        self.assertEqual(state(), before)
+        self.assertTrue(self.no_message_box())
+        self.assertLess(dt.datetime.now(), target, "the target came during the test; raise the lead")
+        self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
+
+    def test_enter_and_escape_leave_a_countdown_running(self):
+        self.start()
+        self.choose_mode("倒时单选框")
+        self.s.click_control(MAIN, "编辑框2")
+        self.s.type("5")
+        self.click_client(START_BUTTON)  # 计时图形按钮 in its place
+        self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签3")["text"].startswith(" 剩余时间：") or None, 5,
+                          what="countdown running")
+        for key in ("Return", "Escape", "Return"):
+            self.s.key(key)
+        shown = self.s.control(MAIN, "现在时间标签3")["text"]
+        self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签3")["text"] != shown or None, 5,
+                          what="countdown still counting")
+        ctrls = self.s.controls(MAIN)
+        self.assertEqual([ctrls[f]["enabled"] for f in ("编辑框1", "编辑框2", "编辑框3", "计时图形按钮")], [False] * 4)
