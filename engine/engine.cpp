@@ -54,6 +54,7 @@ void Engine::armClockSchedule() {
     }
     setTimeFieldsEnabled(false);
     state_.scheduleArmed = 1;
+    missedShown_ = false;
     lastCheck_.reset();  // the check at arming looks at the present only
     checkClockSchedule();
 }
@@ -94,12 +95,14 @@ void Engine::dropMissedClockSchedule() {
     lastCheck_.reset();
     rt_.setText(kMainWindow, mainw::剩余时间标签, missedText());
     rt_.setText(kMainWindow, mainw::现在时间标签1, missedText());
+    missedShown_ = true;  // the clock leaves the line alone until the next arming or change
     if (missedNoticeHook_) missedNoticeHook_();
 }
 
 void Engine::changeClockSchedule() {
     setTimeFieldsEnabled(true);
     state_.scheduleArmed = 0;
+    missedShown_ = false;
     lastCheck_.reset();
     rt_.setPeriod(kMainWindow, kCountdownTimer, 0);
     countdownActive_ = false;
@@ -198,7 +201,7 @@ void Engine::refreshClockLabels() {
     rt_.setText(kMainWindow, mainw::现在时间标签, clock);
     // The third page's one line shows the remaining time while a schedule is
     // armed; the schedule's tick writes it then, whichever clock ticks first.
-    if (state_.scheduleArmed == 0) rt_.setText(kMainWindow, mainw::现在时间标签1, clock);
+    if (state_.scheduleArmed == 0 && !missedShown_) rt_.setText(kMainWindow, mainw::现在时间标签1, clock);
     rt_.setText(kMainWindow, mainw::现在时间标签2, clock);
 }
 

@@ -105,6 +105,7 @@ private:
     std::function<void()> reminderBoxHook_;
     std::function<void()> infoBoxHook_;
     std::function<void()> missedNoticeHook_;
+    bool missedShown_ = false;  // the third page's line tells of a task missed in sleep
 };
 
 } // namespace oravix

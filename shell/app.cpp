@@ -9,6 +9,7 @@ App::App(Runtime& rt) : rt_(rt), engine_(rt) {
     // A firing with a reminder waits in these boxes.
     engine_.setReminderBoxHook([this] { openReminderBox(*this); });
     engine_.setInfoBoxHook([this] { openInfoBox(*this); });
+    engine_.setMissedNoticeHook([this] { warning_.tellMissed(); });
 }
 
 int App::run() {

@@ -42,8 +42,15 @@ void PowerWarning::check() {
         return;
     }
     warned_ = Warned{planned->code, second};
+    balloon(powerWarningText(planned->code, fromSerialSeconds(second)));
+}
+
+void PowerWarning::tellMissed() { balloon(std::string(kMissedWhileAsleep)); }
+
+// A click on the balloon shows MainWindow.
+void PowerWarning::balloon(const std::string& text) {
     Runtime& rt = rt_;
-    rt_.showTrayBalloon(kMainWindow, "Oravix", powerWarningText(planned->code, fromSerialSeconds(second)), [&rt] {
+    rt_.showTrayBalloon(kMainWindow, "Oravix", text, [&rt] {
         if (rt.windowExists(kMainWindow)) rt.setVisible(kMainWindow, "", true);
     });
 }

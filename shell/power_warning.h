@@ -21,8 +21,11 @@ public:
 
     // Warns once for each planned request that has come within the lead time.
     void check();
+    // A task whose moment passed while the machine slept was dropped: say so.
+    void tellMissed();
 
 private:
+    void balloon(const std::string& text);
     struct Warned {
         std::int32_t code;
         std::int64_t second;  // of the request, in serial seconds

@@ -279,11 +279,15 @@ TEST(ClockSchedule, TargetsPassedInSleep) {
             EXPECT_EQ(w.engine.state().scheduleArmed, 0);
             EXPECT_TRUE(w.timeFieldsEnabled(true));
             EXPECT_EQ(w.text("剩余时间标签"), kMissed);
-            EXPECT_EQ(w.text("现在时间标签1"), kMissed);  // until the clock line is written again
+            EXPECT_EQ(w.text("现在时间标签1"), kMissed);
             EXPECT_EQ(w.missedNotices, 1);
             w.rt.advance(120 * 1000);  // nor on a tick after
             EXPECT_TRUE(w.powerRequests().empty());
             EXPECT_EQ(w.text("剩余时间标签"), kMissed);
+            EXPECT_EQ(w.text("现在时间标签1"), kMissed);  // the third page's one line keeps it too
+            w.click("定时更改按钮");
+            w.tick();
+            EXPECT_EQ(w.text("现在时间标签1").rfind(" 现在时间：", 0), 0u) << "after 更改";
             continue;
         }
         EXPECT_EQ(w.missedNotices, 0);

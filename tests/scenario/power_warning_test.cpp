@@ -148,6 +148,19 @@ TEST_F(AppTest, BalloonClickShowsMainWindow) {
     EXPECT_EQ(rt.requests(), Texts{});
 }
 
+// A target passed while the machine slept is dropped, and the balloon says so.
+TEST_F(AppTest, ATargetMissedInSleepIsToldInABalloon) {
+    clockTarget(rt, "10", "5", "0", "关机");
+    rt.advance(2000);
+    rt.advanceQuietly(10 * 60 * 1000);  // asleep from 10:00:02 to 10:10:02
+    rt.deliverDueTimers();
+    rt.advance(2000);
+    EXPECT_EQ(balloons(rt).back(), balloon("睡眠中已错过，任务已取消"));
+    EXPECT_EQ(rt.requests(), Texts{});
+    EXPECT_TRUE(rt.clickBalloon());
+    EXPECT_TRUE(rt.visible(kMain, ""));
+}
+
 TEST_F(AppTest, WarnsAgainForANewTargetAfterCancelling) {
     clockTarget(rt, "10", "0", "30", "关机");
     rt.menuAnswer("(&C).取消设置");
