@@ -3,22 +3,17 @@
 #include <algorithm>
 
 namespace oravix {
-namespace {
-
-// Bytes of the UTF-8 sequence led by `lead`; a stray byte counts alone.
-std::size_t sequenceLength(unsigned char lead) {
+std::size_t utf8SequenceLength(unsigned char lead) {
     if (lead >= 0xF0 && lead < 0xF8) return 4;
     if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
     if (lead >= 0xC0) return 2;
     return 1;
 }
 
-} // namespace
-
 std::size_t utf16Length(std::string_view text) {
     std::size_t units = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const std::size_t n = std::min(utf8SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
         units += n == 4 ? 2 : 1;
         i += n;
     }
@@ -34,7 +29,7 @@ std::string acceptedInput(std::string_view text, bool numbersOnly, bool multiLin
     std::string out;
     std::size_t units = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const std::size_t n = std::min(utf8SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
         const std::string_view ch = text.substr(i, n);
         i += n;
         // Full-width and other scripts' digits are not the digits the schedules read.

@@ -7,6 +7,9 @@
 
 namespace oravix {
 
+// Bytes of the UTF-8 sequence led by `lead`; a stray byte counts alone.
+std::size_t utf8SequenceLength(unsigned char lead);
+
 // UTF-16 units of UTF-8 text: the measure of an edit box's length limit.
 std::size_t utf16Length(std::string_view text);
 

@@ -15,15 +15,8 @@ struct AlreadyRunningBox {
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this] { fill(); };
         ControlList c;
-        auto& message = c.add(ControlKind::Edit, dlg::编辑框1, row.group, inContentGroup(row, {59, 51, 121, 32}),
-                              "获取信息失败！请告知我们！");
-        message.readOnly = true;
-        message.multiLine = true;
-        message.tabStop = false;
-        message.background = kFace;
-        auto& warning = c.add(ControlKind::Picture, "图片框1", row.group, inContentGroup(row, {12, 37, 40, 40}));
-        warning.picture = "warning.gif";
-        warning.background = kFace;
+        addMessageText(c, row, {59, 51, 121, 32}, "获取信息失败！请告知我们！");
+        addWarningPicture(c, row);
         addDialogFrame(c, row, [this] { host.endSecondInstance(); }, [this] { host.endSecondInstance(); });
         w.controls = c.take();
         return w;

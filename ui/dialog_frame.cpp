@@ -105,6 +105,22 @@ void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Han
     edge.transparent = true;
 }
 
+ControlDesc& addMessageText(ControlList& c, const DialogFrameRow& row, Rect windowRect, std::string text) {
+    auto& message = c.add(ControlKind::Edit, dlg::编辑框1, row.group, inContentGroup(row, windowRect), std::move(text));
+    message.readOnly = true;
+    message.multiLine = true;
+    message.tabStop = false;
+    message.textColor = rgb(0x000000);
+    message.background = kFace;
+    return message;
+}
+
+void addWarningPicture(ControlList& c, const DialogFrameRow& row) {
+    auto& warning = c.add(ControlKind::Picture, dlg::图片框1, row.group, inContentGroup(row, {12, 37, 40, 40}));
+    warning.picture = "warning.gif";
+    warning.background = kFace;
+}
+
 void placeBesideMainWindow(Runtime& rt, std::string_view dialog) {
     if (!rt.windowExists(kMainWindow)) return;
     int left = truncateToInt(rt.geometry(kMainWindow, "", Geometry::Left) + 58.0);

@@ -39,6 +39,11 @@ void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Han
 // Content controls live in the content group; the tables give window coordinates.
 Rect inContentGroup(const DialogFrameRow& row, Rect windowRect);
 
+// The message boxes' parts: a read-only text in black on the face, and the
+// 40 x 40 warning picture beside it.
+ControlDesc& addMessageText(ControlList& c, const DialogFrameRow& row, Rect windowRect, std::string text);
+void addWarningPicture(ControlList& c, const DialogFrameRow& row);
+
 // Left = MainWindow's left + 58, then top = MainWindow's top + 40, moved back
 // only as far as needed to lie inside the work area nearest to that place.
 void placeBesideMainWindow(Runtime& rt, std::string_view dialog);

@@ -15,16 +15,8 @@ struct InfoBox {
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this] { fillInfoBox(); };
         ControlList c;
-        auto& warning = c.add(ControlKind::Picture, dlg::图片框1, row.group, inContentGroup(row, {12, 37, 40, 40}));
-        warning.picture = "warning.gif";
-        warning.background = kFace;
-        auto& notice = c.add(ControlKind::Edit, dlg::编辑框1, row.group, inContentGroup(row, {59, 51, 121, 32}),
-                             "获取信息失败！请告知我们！");
-        notice.readOnly = true;
-        notice.multiLine = true;
-        notice.tabStop = false;
-        notice.textColor = rgb(0x000000);
-        notice.background = kFace;
+        addWarningPicture(c, row);
+        addMessageText(c, row, {59, 51, 121, 32}, "获取信息失败！请告知我们！");
         const auto close = [this] { closeDialog(host.runtime(), window::InfoBox); };
         addDialogFrame(c, row, close, close);
         w.controls = c.take();

@@ -43,15 +43,8 @@ struct PowerConfirmBox {
             yes = true;
             closeDialog(rt, window::PowerConfirmBox);
         };
-        auto& question = c.add(ControlKind::Edit, dlg::编辑框1, row.group, inContentGroup(row, {59, 45, 125, 36}),
-                               std::string(kQuestions[static_cast<std::size_t>(code - 1)]));
-        question.readOnly = true;
-        question.multiLine = true;
-        question.tabStop = false;
-        question.background = kFace;
-        auto& warning = c.add(ControlKind::Picture, "图片框1", row.group, inContentGroup(row, {12, 37, 40, 40}));
-        warning.picture = "warning.gif";
-        warning.background = kFace;
+        addMessageText(c, row, {59, 45, 125, 36}, std::string(kQuestions[static_cast<std::size_t>(code - 1)]));
+        addWarningPicture(c, row);
         const auto no = [&rt] { closeDialog(rt, window::PowerConfirmBox); };
         addDialogFrame(c, row, no, no);
         w.controls = c.take();

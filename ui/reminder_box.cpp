@@ -16,13 +16,7 @@ struct ReminderBox {
         w.onCreated = [this] { fillReminderBox(); };
         ControlList c;
         // No scroll bars: a long text wraps at the box's width.
-        auto& message = c.add(ControlKind::Edit, dlg::编辑框1, row.group, inContentGroup(row, {11, 35, 173, 53}),
-                              "获取信息内容！失败！请告知我们！E-mail:team@oravix.example.org");
-        message.readOnly = true;
-        message.multiLine = true;
-        message.tabStop = false;
-        message.textColor = rgb(0x000000);
-        message.background = kFace;
+        addMessageText(c, row, {11, 35, 173, 53}, "获取信息内容！失败！请告知我们！E-mail:team@oravix.example.org");
         const auto close = [this] { closeDialog(host.runtime(), window::ReminderBox); };
         addDialogFrame(c, row, close, close);
         w.controls = c.take();

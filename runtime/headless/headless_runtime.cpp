@@ -20,25 +20,6 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 std::int64_t toWallMs(const DateTime& t) { return toSerialSeconds(t) * 1000 + t.millisecond; }
 
-// Bytes of the UTF-8 sequence led by `lead`; a stray byte counts alone.
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-// Edit box limits count UTF-16 units, as the real control does.
-std::size_t utf16Units(std::string_view s) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(s[i])), s.size() - i);
-        units += n == 4 ? 2 : 1;
-        i += n;
-    }
-    return units;
-}
-
 void call(const Handler& h) {
     if (!h) return;
     Handler copy = h;  // the handler may destroy the window that holds it
@@ -452,7 +433,7 @@ bool HeadlessRuntime::type(std::string_view window, std::string_view control, st
     if (c->desc.kind != ControlKind::Edit) fail(std::string(control) + " is not an edit box");
     if (c->desc.readOnly) return false;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = std::min(sequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const std::size_t n = std::min(utf8SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
         const std::string_view ch = text.substr(i, n);
         i += n;
         // A handler may have locked the box meanwhile.
@@ -460,7 +441,7 @@ bool HeadlessRuntime::type(std::string_view window, std::string_view control, st
         if (!c) break;
         if (c->desc.numbersOnly && (ch.size() != 1 || ch[0] < '0' || ch[0] > '9')) continue;
         if (c->desc.maxLength > 0 &&
-            utf16Units(c->desc.text) + utf16Units(ch) > static_cast<std::size_t>(c->desc.maxLength))
+            utf16Length(c->desc.text) + utf16Length(ch) > static_cast<std::size_t>(c->desc.maxLength))
             continue;
         c->desc.text += ch;
         call(c->desc.onChanged);
@@ -485,7 +466,7 @@ bool HeadlessRuntime::paste(std::string_view window, std::string_view control, s
     if (c->desc.kind != ControlKind::Edit) fail(std::string(control) + " is not an edit box");
     if (c->desc.readOnly) return false;
     const std::string in = acceptedInput(text, c->desc.numbersOnly, c->desc.multiLine, c->desc.maxLength,
-                                         utf16Units(c->desc.text));
+                                         utf16Length(c->desc.text));
     if (in.empty()) return true;
     c->desc.text += in;
     call(c->desc.onChanged);

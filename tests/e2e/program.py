@@ -131,22 +131,17 @@ class ProgramTestCase(E2ETestCase):
         self.assertEqual(len(texts), 1, tree)
         return box, texts[0]
 
-    def choose_mode(self, choice: str) -> None:
-        """Prepares a page as a user does, through 系统设置 > 基本设置: choice is the dialog's
-        radio button (定时单选框, 倒时单选框 or 其他单选框). Skips the test while the dialog
-        offers no choices."""
+    def open_mode_dialog(self) -> None:
+        """系统设置 > 基本设置, with real clicks."""
         self.click_client(SYSTEM_MENU)
         self.s.wait_until(lambda: self.s.control(MAIN, "外形框2")["local"][1] == 44 or None, 5, what="panel open")
         self.click_client(BASIC_SETTINGS)
-        try:
-            self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
-        except TimeoutError:
-            self.skipTest("基本设置 opens no mode dialog yet")
-        ctrls = self.s.controls(MODE_DIALOG)
-        if choice not in ctrls:
-            self.s.click_control(MODE_DIALOG, "图形按钮2")
-            self.s.wait_gone(MODE_DIALOG, 10)
-            self.skipTest("the mode dialog offers no choices yet")
+        self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
+
+    def choose_mode(self, choice: str) -> None:
+        """Prepares a page as a user does: choice is the mode dialog's radio button
+        (定时单选框, 倒时单选框 or 其他单选框), then 确定."""
+        self.open_mode_dialog()
         self.s.click_control(MODE_DIALOG, choice)
         self.s.wait_until(lambda: self.s.control(MODE_DIALOG, choice).get("checked") == 1 or None, 5,
                           what=f"{choice} checked")

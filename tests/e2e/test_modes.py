@@ -7,28 +7,15 @@ import time
 
 import harness
 from harness import EWX_FORCE, EWX_REBOOT, monotonic_raw
-from program import MAIN, ProgramTestCase, safe_target
+from program import MAIN, MODE_DIALOG as MODE, ProgramTestCase, safe_target
 
 # Typing the third page's entries takes about 12 s; then 20 s of watching the clock line.
 LEAD = 12.0 + 22.0
 WATCH = 20.0
 
-MODE = "Oravix.ModeSelectDialog"
 
 
 class ModeSteps(ProgramTestCase):
-    def choose_mode(self, radio: str) -> None:
-        """基本设置 in the 系统设置 panel, the choice, then 确定."""
-        self.s.click_control(MAIN, "超级按钮1")
-        self.s.wait_until(lambda: self.s.control(MAIN, "超级按钮5")["visible"], 5, what="系统设置 panel open")
-        self.s.click_control(MAIN, "超级按钮5")
-        self.s.wait_window(MODE, timeout=10, app=self.app)
-        self.s.screenshot(self.artifacts / "mode_dialog.png")
-        self.s.click_control(MODE, radio)
-        self.s.wait_until(lambda: self.s.control(MODE, radio)["checked"] == 1, 5, what=f"{radio} checked")
-        self.s.click_control(MODE, "图形按钮1")
-        self.s.wait_gone(MODE, 10)
-
     def caption(self) -> str:
         return self.main_window()["text"]
 
@@ -43,16 +30,11 @@ class ModeSteps(ProgramTestCase):
 
 
 class Modes(ModeSteps):
-    def open_mode_dialog(self) -> None:
-        self.s.click_control(MAIN, "超级按钮1")
-        self.s.wait_until(lambda: self.s.control(MAIN, "超级按钮5")["visible"], 5, what="系统设置 panel open")
-        self.s.click_control(MAIN, "超级按钮5")
-        self.s.wait_window(MODE, timeout=10, app=self.app)
-
     def test_keyboard_moves_between_choices_confirms_and_closes(self):
         self.start()
         # Escape closes and changes nothing, whatever was chosen meanwhile.
         self.open_mode_dialog()
+        self.s.screenshot(self.artifacts / "mode_dialog.png")
         self.s.key("Down")
         self.s.wait_until(lambda: self.s.control(MODE, "倒时单选框")["checked"] == 1, 5, what="Down chose 倒计时")
         self.s.key("Escape")
