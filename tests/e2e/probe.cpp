@@ -15,6 +15,9 @@
 //                                   lacks (face "@gui": DEFAULT_GUI_FONT, "@message": the message font)
 //   probe extent <face> <px> <text> width and height of text in that face, px pixels high (GB2312
 //                                   character set, as the program asks for its dialog font)
+//   probe sample <Class> <name> <seconds> <ms>
+//                                   the text of that named control every ms for seconds, as a list of
+//                                   distinct texts with how often each was seen
 //   probe resources <Class>         what the process owning that window holds: GetGuiResources GDI and
 //                                   USER counts, GetProcessHandleCount, and measures that still work
 //                                   where Wine stubs those (see resources() below)
@@ -35,6 +38,7 @@
 #include <psapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -435,6 +439,41 @@ int resources(const wchar_t* cls) {
     return 0;
 }
 
+// Finds a named control below h.
+HWND findNamed(HWND h, const std::wstring& name) {
+    for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (controlName(c) == name) return c;
+        if (HWND deeper = findNamed(c, name)) return deeper;
+    }
+    return nullptr;
+}
+
+// Reading in a loop of our own: many samples a second, where one probe run each would take long.
+int sample(const wchar_t* cls, const std::wstring& name, double seconds, int ms) {
+    const auto wins = topWindows(cls);
+    HWND c = wins.empty() ? nullptr : findNamed(wins.front(), name);
+    if (!c) {
+        emit("null");
+        return 1;
+    }
+    std::vector<std::pair<std::wstring, int>> seen;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    int total = 0;
+    while (GetTickCount64() < deadline && IsWindow(c)) {
+        const std::wstring text = windowText(c);
+        auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == text; });
+        if (it == seen.end()) seen.emplace_back(text, 1);
+        else ++it->second;
+        ++total;
+        Sleep(static_cast<DWORD>(ms));
+    }
+    std::string out = "{\"samples\": " + std::to_string(total) + ", \"texts\": [";
+    for (size_t i = 0; i < seen.size(); ++i)
+        out += (i ? ", " : "") + std::string("[") + quote(seen[i].first) + ", " + std::to_string(seen[i].second) + "]";
+    emit(out + "]}");
+    return 0;
+}
+
 int usage() {
     emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus | resources <Class> | broadcast <Message>\"}");
     return 2;
@@ -501,5 +540,6 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"glyphs" && argc == 4) return glyphs(argv[2], argv[3]);
     if (cmd == L"extent" && argc == 5) return extent(argv[2], _wtoi(argv[3]), argv[4]);
     if (cmd == L"resources" && argc == 3) return resources(argv[2]);
+    if (cmd == L"sample" && argc == 6) return sample(argv[2], argv[3], _wtof(argv[4]), _wtoi(argv[5]));
     return usage();
 }

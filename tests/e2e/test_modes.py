@@ -162,13 +162,12 @@ class ThirdPage(ModeSteps):
         # While armed, the page's one clock line shows the remaining time, steadily.
         line = lambda: self.s.control(MAIN, "现在时间标签1")["text"]
         self.s.wait_until(lambda: line().startswith(" 剩余时间："), 3, what="remaining time shown")
-        samples, until = [], time.monotonic() + min(WATCH, target.timestamp() - time.time() - 1.5)
-        while time.monotonic() < until:
-            samples.append(line())
-        self.assertGreater(len(samples), 20)
-        self.assertEqual([t for t in samples if not t.startswith(" 剩余时间：")], [], f"{len(samples)} samples")
+        watch = min(WATCH, target.timestamp() - time.time() - 1.5)
+        seen = self.s.probe("sample", MAIN, "现在时间标签1", f"{watch:.1f}", "20", timeout=watch + 30)[1]
+        self.assertGreater(seen["samples"], watch * 10, seen)
+        self.assertEqual([t for t, n in seen["texts"] if not t.startswith(" 剩余时间：")], [], seen)
         with open(self.artifacts / "timing.txt", "a") as f:
-            f.write(f"clock line: {len(samples)} samples, all remaining time\n")
+            f.write(f"clock line over {watch:.1f} s: {seen}\n")
 
         # The program starts within its target second.
         self.s.wait_until(lambda: started_file.exists() and started_file.read_text().strip(), LEAD + 10,
@@ -203,6 +202,13 @@ class ThirdPage(ModeSteps):
         time.sleep(1.5)
         self.assertEqual(app.relay_calls("ExitWindowsEx") + app.relay_calls("SetSuspendState"), [])
         self.assertTrue(app.running())
+
+        # 定时 chosen afterwards: the first page's 关机 is checked again, the third page cleared.
+        self.choose_mode("定时单选框")
+        ctrls = self.s.controls(MAIN)
+        self.assertEqual([n for n in ("关机", "重启", "注销", "待机") if ctrls[n]["checked"]], ["关机"])
+        self.assertEqual([ctrls[n]["text"] for n in ("运行程序编辑框", "播放音乐编辑框", "窗口内容编辑框")], ["", "", ""])
+        self.assertTrue(ctrls["定时图形按钮"]["visible"])
 
     @staticmethod
     def music_opens(app) -> list[str]:
