@@ -115,6 +115,17 @@ ControlDesc& addMessageText(ControlList& c, const DialogFrameRow& row, Rect wind
     return message;
 }
 
+ControlDesc& addScrolledText(ControlList& c, const DialogFrameRow& row, Rect windowRect, std::string text) {
+    auto& box = c.add(ControlKind::Edit, dlg::编辑框1, row.group, inContentGroup(row, windowRect), std::move(text));
+    box.readOnly = true;
+    box.multiLine = true;
+    box.vScroll = true;
+    box.border = Border::ThinSunken;
+    box.textColor = rgb(0x000000);
+    box.background = rgb(0xFFFFFF);
+    return box;
+}
+
 void addWarningPicture(ControlList& c, const DialogFrameRow& row) {
     auto& warning = c.add(ControlKind::Picture, dlg::图片框1, row.group, inContentGroup(row, {12, 37, 40, 40}));
     warning.picture = "warning.gif";

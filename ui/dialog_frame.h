@@ -43,6 +43,8 @@ Rect inContentGroup(const DialogFrameRow& row, Rect windowRect);
 // 40 x 40 warning picture beside it.
 ControlDesc& addMessageText(ControlList& c, const DialogFrameRow& row, Rect windowRect, std::string text);
 void addWarningPicture(ControlList& c, const DialogFrameRow& row);
+// The text windows' read-only text, black on white in a sunken box that scrolls.
+ControlDesc& addScrolledText(ControlList& c, const DialogFrameRow& row, Rect windowRect, std::string text);
 
 // Left = MainWindow's left + 58, then top = MainWindow's top + 40, moved back
 // only as far as needed to lie inside the work area nearest to that place.

@@ -33,14 +33,7 @@ struct HelpWindow {
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this] { created(); };
         ControlList c;
-        auto& usage = c.add(ControlKind::Edit, dlg::编辑框1, row.group, inContentGroup(row, {13, 45, 272, 112}),
-                            std::string(42, '='));
-        usage.readOnly = true;
-        usage.multiLine = true;
-        usage.vScroll = true;
-        usage.border = Border::ThinSunken;
-        usage.textColor = rgb(0x000000);
-        usage.background = rgb(0xFFFFFF);
+        addScrolledText(c, row, {13, 45, 272, 112}, std::string(42, '='));
         const auto close = [this] { closeDialog(host.runtime(), window::HelpWindow); };
         addDialogFrame(c, row, close, close);
         w.controls = c.take();

@@ -25,14 +25,7 @@ struct SoftwareNotesWindow {
         auto& icon = c.add(ControlKind::Picture, dlg::图片框1, row.group, inContentGroup(row, {16, 47, 56, 49}));
         icon.picture = "program.ico";
         icon.background = kFace;
-        auto& terms = c.add(ControlKind::Edit, dlg::编辑框1, row.group, inContentGroup(row, {72, 48, 211, 108}), kTerms);
-        terms.readOnly = true;
-        terms.multiLine = true;
-        terms.vScroll = true;
-        terms.tabStop = false;
-        terms.border = Border::ThinSunken;
-        terms.textColor = rgb(0x000000);
-        terms.background = rgb(0xFFFFFF);
+        addScrolledText(c, row, {72, 48, 211, 108}, kTerms).tabStop = false;
         const auto close = [this] { closeDialog(host.runtime(), window::SoftwareNotesWindow); };
         addDialogFrame(c, row, close, close);
         w.controls = c.take();
