@@ -9,7 +9,7 @@ import time
 
 import harness
 from harness import Image
-from program import MAIN, ProgramTestCase, near
+from program import MAIN, MODE_DIALOG, ProgramTestCase, near
 from test_look import differences, picture
 from wine_prefix import FONT_REPLACEMENTS, reg_str
 
@@ -26,6 +26,7 @@ ENTRIES = {"超级按钮15": (155, 47, 96, 24), "超级按钮14": (155, 73, 96, 
 FRAMES = {
     (300, 200): {"frame": (1, 1, 298, 198), "strip": (2, 2, 296, 20), "icon": (2, 2), "close": (277, 2), "ok": (230, 172)},
     (200, 121): {"frame": (2, 2, 196, 117), "strip": (2, 2, 195, 20), "icon": (5, 2), "close": (175, 2), "ok": (132, 95)},
+    (187, 123): {"frame": (2, 2, 184, 119), "strip": (3, 3, 182, 20), "icon": (3, 3), "close": (163, 3), "ok": (104, 87)},
 }
 # The content controls, window coordinates.
 CONTENT = {
@@ -217,6 +218,14 @@ class Dialogs(ProgramTestCase):
         self.assertEqual(self.s.wait_window(HELP, timeout=1)["hwnd"], win["hwnd"], "a release away closed it")
         self.s.key("Escape")
         self.s.wait_gone(HELP, 5)
+
+        # The 187 x 123 size: the mode dialog, its OK button inside the content group.
+        self.open_mode_dialog()
+        mode = self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
+        self.check_frame(mode, "btn_ok", "mode")
+        self.assertEqual(self.s.wait_window(MODE_DIALOG, timeout=1)["hwnd"], mode["hwnd"], "a release away closed it")
+        self.s.key("Escape")
+        self.s.wait_gone(MODE_DIALOG, 5)
 
         # The 200 x 121 size: the box of a refused second copy.
         second = self.s.launch(harness.exe_under_test(), relay=True, name="second")
