@@ -482,7 +482,14 @@ bool HeadlessRuntime::pressKey(std::string_view window, std::string_view control
         // A multi-line box takes Enter as a line break.
         if (key == DialogKey::Enter && c->desc.kind == ControlKind::Edit && c->desc.multiLine)
             return type(window, control, "\r\n");
+        const ControlKind k = c->desc.kind;
+        if (key == DialogKey::Enter &&
+            (k == ControlKind::PictureButton || k == ControlKind::SuperButton || k == ControlKind::PushButton))
+            return click(window, control);
     }
+    if (const std::string& named = key == DialogKey::Enter ? w->desc.defaultButton : w->desc.cancelButton;
+        !named.empty())
+        return click(window, named);
     // The command reaches the window's own child with its id, if there is one:
     // a button's click handler runs, whether the button can be seen or not.
     constexpr int kIdOk = 1, kIdCancel = 2;
@@ -508,13 +515,6 @@ bool HeadlessRuntime::selectPage(std::string_view window, std::string_view tab, 
     c->currentPage = index;
     call(c->desc.onClick);
     return true;
-}
-
-bool HeadlessRuntime::pressKey(std::string_view window, Key key) {
-    Window* w = findWindow(window);
-    if (!w || !w->visible || !w->enabled) return false;
-    const std::string button = key == Key::Enter ? w->desc.defaultButton : w->desc.cancelButton;
-    return !button.empty() && click(window, button);
 }
 
 bool HeadlessRuntime::requestClose(std::string_view window) {

@@ -112,14 +112,12 @@ public:
     bool clearByUser(std::string_view window, std::string_view control);
     // Text put in at once (a paste): what the box accepts goes in, one change.
     bool paste(std::string_view window, std::string_view control, std::string_view text);
-    // A key pressed with the focus in the control (empty: on the window), as
-    // the dialog keyboard handles it: Enter and Escape become the commands
-    // IDOK and IDCANCEL.
+    // A key pressed with the focus in the control (empty: on the window), as the
+    // dialog keyboard handles it: Enter presses a focused button, else the window's
+    // default button, Escape its cancel button; a window that names none gets the
+    // commands IDOK and IDCANCEL.
     bool pressKey(std::string_view window, std::string_view control, DialogKey key);
     bool selectPage(std::string_view window, std::string_view tab, int index);  // then onClick
-    // Enter presses the window's default button, Escape its cancel button.
-    enum class Key { Enter, Escape };
-    bool pressKey(std::string_view window, Key key);
     // The system asks the window to close (Alt+F4): its cancel button, or else asked and destroyed.
     bool requestClose(std::string_view window);
     bool reachable(std::string_view window, std::string_view control);

@@ -288,14 +288,15 @@ TEST(HeadlessTimers, NextTickInCountsDownAndIsNothingWhileStopped) {
 
 TEST(HeadlessInput, EnterPressesTheDefaultButtonAndWritesCanBeWatched) {
     Bench b;
-    EXPECT_FALSE(b.rt.pressKey("W", HeadlessRuntime::Key::Enter));  // no default button
+    b.rt.pressKey("W", "", DialogKey::Enter);  // no default button: nothing is pressed
+    EXPECT_TRUE(b.events.empty());
     WindowDesc box;
     box.name = "Box";
     b.add(box, ControlKind::PushButton, "yes");
     b.add(box, ControlKind::PushButton, "no");
     box.defaultButton = "no";
     b.rt.onModal([&] {
-        EXPECT_TRUE(b.rt.pressKey("Box", HeadlessRuntime::Key::Enter));
+        EXPECT_TRUE(b.rt.pressKey("Box", "", DialogKey::Enter));
         b.rt.watchWrites("W");
         b.rt.setVisible("Box", "yes", false);
         b.rt.setGeometry("W", "", Geometry::Left, 7);

@@ -41,8 +41,8 @@ struct Closer {
 const Closer kClosers[] = {
     {"OK button", [](HeadlessRuntime& r, std::string_view w) { return r.click(w, dlg::图形按钮1); }},
     {"close button", [](HeadlessRuntime& r, std::string_view w) { return r.click(w, dlg::图形按钮2); }},
-    {"Enter", [](HeadlessRuntime& r, std::string_view w) { return r.pressKey(w, HeadlessRuntime::Key::Enter); }},
-    {"Escape", [](HeadlessRuntime& r, std::string_view w) { return r.pressKey(w, HeadlessRuntime::Key::Escape); }},
+    {"Enter", [](HeadlessRuntime& r, std::string_view w) { return r.pressKey(w, "", DialogKey::Enter); }},
+    {"Escape", [](HeadlessRuntime& r, std::string_view w) { return r.pressKey(w, "", DialogKey::Escape); }},
     {"Alt+F4", [](HeadlessRuntime& r, std::string_view w) { return r.requestClose(w); }},
 };
 

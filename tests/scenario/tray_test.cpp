@@ -300,7 +300,7 @@ TEST(PowerEntries, ActOnlyAfterYesInTheProgramsOwnBox) {
         {"是", [](HeadlessRuntime& r) { r.click("PowerConfirmBox", "图形按钮3"); }, true},
         {"否", [](HeadlessRuntime& r) { r.click("PowerConfirmBox", "图形按钮1"); }, false},
         {"close button", [](HeadlessRuntime& r) { r.click("PowerConfirmBox", "图形按钮2"); }, false},
-        {"Enter", [](HeadlessRuntime& r) { r.pressKey("PowerConfirmBox", HeadlessRuntime::Key::Enter); }, false},
+        {"Enter", [](HeadlessRuntime& r) { r.pressKey("PowerConfirmBox", "", DialogKey::Enter); }, false},
     };
     for (const Entry& e : entries) {
         for (const Answer& a : answers) {
