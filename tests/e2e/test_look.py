@@ -356,11 +356,11 @@ class MainWindowLook(E2ETestCase):
         self.assert_picture(shot, "startup.gif", 44, 31, size=(248, 158))
 
         # Its counter hides it at its sixth 500 ms tick: 3 s after the window was made, which is
-        # before it showed. Allow for sparse probes on a busy machine.
+        # before we first saw it, so only the counter can tell "not too early": seen hidden
+        # with the counter at 12 or more, the program's own six ticks ran first.
         last_shown, count = self.wait_splash_gone()
         self.assertIsNotNone(last_shown)
         self.assertGreaterEqual(count, 12, "start-up picture hidden before its counter reached 12")
-        self.assertGreaterEqual(last_shown - self.seen, 1.5, "start-up picture hidden too early")
         self.assertLessEqual(time.monotonic() - self.seen, 5.0, "start-up picture shown too long")
         shot = self.look("after-startup")
         for name, top, pics in COMMANDS:
