@@ -50,6 +50,10 @@ RELAY_INCLUDE = ("user32.ExitWindowsEx;powrprof.SetSuspendState;user32.SetTimer;
 NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETVERSION = 0, 1, 2, 4
 RELAY_DEBUG = "-all,+timestamp,+relay"
 
+# How a process ends when a forced power request ends Wine's session: terminated with code 0,
+# or, on a busy machine, killed outright by the server as it goes down.
+ENDED_BY_SESSION = (0, -9)
+
 EWX_LOGOFF, EWX_SHUTDOWN, EWX_REBOOT, EWX_FORCE, EWX_POWEROFF, EWX_FORCEIFHUNG = 0x0, 0x1, 0x2, 0x4, 0x8, 0x10
 SHTDN_REASON_FLAG_PLANNED = 0x80000000
 

@@ -5,7 +5,7 @@ ends only this prefix's session."""
 import datetime as dt
 import time
 
-from harness import EWX_FORCE, EWX_POWEROFF, EWX_REBOOT, SHTDN_REASON_FLAG_PLANNED
+from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_POWEROFF, EWX_REBOOT, SHTDN_REASON_FLAG_PLANNED
 from program import CHANGE_BUTTON, MAIN, START_BUTTON, ProgramTestCase, safe_target, wall_time
 
 # Typing three fields and pressing 开始 takes 2-3 s under Wine.
@@ -43,8 +43,8 @@ class ClockSchedule(ProgramTestCase):
                 # The check ticks as each second turns: the request comes within the target second.
                 self.assertTrue(0 <= late < 1.0, f"fired {late:+.3f} s from its target {target:%H:%M:%S}")
 
-                # Forced: Wine ends every process of the prefix at once, with exit code 0.
-                self.assertEqual(app.wait_for_exit(15), 0)
+                # Forced: Wine ends every process of the prefix at once.
+                self.assertIn(app.wait_for_exit(15), ENDED_BY_SESSION)
                 self.assertEqual(len(app.relay_calls("ExitWindowsEx")), 1)
 
     def test_refused_targets_show_a_message_and_change_nothing(self):

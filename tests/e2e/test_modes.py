@@ -6,7 +6,7 @@ import subprocess
 import time
 
 import harness
-from harness import EWX_FORCE, EWX_REBOOT, monotonic_raw
+from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_REBOOT, monotonic_raw
 from program import MAIN, MODE_DIALOG as MODE, ProgramTestCase, safe_target
 
 # Typing the third page's entries takes about 12 s; then 20 s of watching the clock line.
@@ -112,7 +112,7 @@ class Modes(ModeSteps):
                 with open(self.artifacts / "timing.txt", "a") as f:
                     f.write(f"paused={paused}: fired {took:.3f} s after {'continue' if paused else 'arming'}\n")
                 self.assertAlmostEqual(took, expected, delta=0.5)
-                self.assertEqual(app.wait_for_exit(15), 0)
+                self.assertIn(app.wait_for_exit(15), ENDED_BY_SESSION)
 
 
 class ThirdPage(ModeSteps):

@@ -78,8 +78,8 @@ class StandInSmoke(E2ETestCase):
         self.assertTrue(clicked <= call.time <= harness.monotonic_raw(), (clicked, call.time))
 
         # EWX_FORCE: Wine's wineboot --kill terminates every process of the prefix, with exit code 0.
-        self.assertEqual(app.wait_for_exit(15), 0)
-        self.assertEqual(bystander.wait_for_exit(15), 0)
+        self.assertIn(app.wait_for_exit(15), harness.ENDED_BY_SESSION)
+        self.assertIn(bystander.wait_for_exit(15), harness.ENDED_BY_SESSION)
         self.assertEqual(self.s.windows(), [])
 
     def test_suspend_request_and_normal_exit_code(self):

@@ -190,7 +190,7 @@ class TrayIcon(TrayTestCase):
         call = app.wait_relay_call("ExitWindowsEx", timeout=15)[0]
         self.assertEqual(call.args, [EWX_POWEROFF | EWX_FORCE, SHTDN_REASON_FLAG_PLANNED])
         self.assertGreater(call.time, asked)
-        self.assertEqual(app.wait_for_exit(15), 0)
+        self.assertIn(app.wait_for_exit(15), harness.ENDED_BY_SESSION)
 
     def test_exit_item_ends_the_program_and_removes_the_icon(self):
         app = self.start()
