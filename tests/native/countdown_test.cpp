@@ -22,6 +22,13 @@ void enterCountdown(Harness& w, const char* h, const char* m, const char* s) {
     w.type("编辑框3", s);
 }
 
+// On the countdown page, as the mode dialog prepares it: typed and started.
+void startCountdown(Harness& w, const char* h, const char* m, const char* s) {
+    w.showCountdownButtons();
+    enterCountdown(w, h, m, s);
+    w.click("计时图形按钮");
+}
+
 // Ticks until the power request; the number of the tick that made it, or 0.
 int ticksUntilPower(Harness& w, int limit) {
     for (int k = 1; k <= limit; ++k) {
@@ -33,9 +40,7 @@ int ticksUntilPower(Harness& w, int limit) {
 
 TEST(Countdown, FiveSecondsShowFiveToZeroThenPowerOnTheSeventhTick) {
     Harness w(20, 0, 0);
-    w.showCountdownButtons();
-    enterCountdown(w, "", "", "5");
-    w.click("计时图形按钮");
+    startCountdown(w, "", "", "5");
     for (const char* f : {"编辑框1", "编辑框2", "编辑框3", "计时图形按钮"}) EXPECT_FALSE(w.enabled(f)) << f;
     EXPECT_EQ(w.period("时钟2"), 1000);
 
@@ -76,9 +81,7 @@ TEST(Countdown, EdgeCases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness w(20, 0, 0);
-        w.showCountdownButtons();
-        enterCountdown(w, c.h, c.m, c.s);
-        w.click("计时图形按钮");
+        startCountdown(w, c.h, c.m, c.s);
         if (*c.message) {
             EXPECT_EQ(w.messages(), Texts{std::string("message ") + c.message});
             EXPECT_EQ(w.period("时钟2"), 0);
@@ -98,9 +101,7 @@ TEST(Countdown, EdgeCases) {
 
 TEST(Countdown, PauseAfterTickThreeContinuesFromTheSameCount) {
     Harness w(20, 0, 0);
-    w.showCountdownButtons();
-    enterCountdown(w, "", "", "5");
-    w.click("计时图形按钮");
+    startCountdown(w, "", "", "5");
     for (int k = 0; k < 3; ++k) w.tick();
     EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 3));
 
@@ -136,9 +137,7 @@ TEST(Countdown, ArmedWhilePausedTheFirstPressOnlyRestoresTheCaption) {
 
 TEST(Countdown, ASecondCountdownCountsItsFullLength) {
     Harness w(20, 0, 0);
-    w.showCountdownButtons();
-    enterCountdown(w, "", "", "1");
-    w.click("计时图形按钮");
+    startCountdown(w, "", "", "1");
     ASSERT_EQ(ticksUntilPower(w, 10), 3);
     w.click("计时更改按钮");
     for (const char* f : {"编辑框1", "编辑框2", "编辑框3", "计时图形按钮"}) EXPECT_TRUE(w.enabled(f)) << f;
@@ -153,9 +152,7 @@ TEST(Countdown, ASecondCountdownCountsItsFullLength) {
 
 TEST(Countdown, UsesTheSecondPagesPowerActionAtTheMomentOfFiring) {
     Harness w(20, 0, 0);
-    w.showCountdownButtons();
-    enterCountdown(w, "", "", "0");
-    w.click("计时图形按钮");
+    startCountdown(w, "", "", "0");
     w.click("待机1");
     w.click("待机");  // the first page's choice is the clock schedule's
     w.tick();
@@ -165,9 +162,7 @@ TEST(Countdown, UsesTheSecondPagesPowerActionAtTheMomentOfFiring) {
 
 TEST(Countdown, ClockScheduleChangeButtonStopsAndClearsIt) {
     Harness w(20, 0, 0);
-    w.showCountdownButtons();
-    enterCountdown(w, "1", "2", "3");
-    w.click("计时图形按钮");
+    startCountdown(w, "1", "2", "3");
     w.tick();
     w.showScheduleButtons(false);
     w.click("定时更改按钮");
@@ -270,9 +265,7 @@ TEST(Countdown, SleepThroughItsEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness w(20, 0, 0);
-        w.showCountdownButtons();
-        enterCountdown(w, c.h, c.m, c.s);
-        w.click("计时图形按钮");
+        startCountdown(w, c.h, c.m, c.s);
         c.before(w);
         w.sleep(c.sleepMs);
         if (c.missed) {
