@@ -1,6 +1,7 @@
 #pragma once
 // The timing engine: the clock-time schedule, the countdown, the clock
-// displays and the task actions, working on MainWindow's controls.
+// displays and the task actions. It reads and shows values through a
+// SchedulePanel and asks the runtime for clocks and services.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -8,15 +9,15 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/schedule_panel.h"
 #include "engine/schedule_rules.h"
 #include "runtime/runtime.h"
-#include "ui/names.h"
 
 namespace oravix {
 
-// Shown where the remaining time was when a schedule's moment passed while the
-// machine slept and the schedule was dropped.
-inline constexpr std::string_view kMissedWhileAsleep = "睡眠中已错过，任务已取消";
+// "已错过 23:30:00，任务已取消": a schedule whose moment was seen too late (a
+// sleep, a stall, the clock set past it) was dropped instead of fired.
+std::string missedNotice(std::int64_t momentMs);
 
 struct TimerState {
     std::int32_t targetHour = 0;
@@ -33,22 +34,25 @@ struct TimerState {
 
 // A power request that an armed schedule will make: its code and how far off it is.
 struct PlannedPower {
-    std::int32_t code = 0;
+    PowerCode code = PowerCode::Shutdown;
     std::int64_t inMs = 0;
 };
 
 class Engine {
 public:
     explicit Engine(Runtime& rt);
+    // The window the schedules live on; set before the first event.
+    void attach(SchedulePanel& panel) { panel_ = &panel; }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     TimerState& state() { return state_; }
 
     // Clock-time schedule.
-    void readTargetHour(std::string_view field);
-    void readTargetMinute(std::string_view field);
-    void readTargetSecond(std::string_view field);
+    // A target field's text changed.
+    void readTargetHour(std::string_view text);
+    void readTargetMinute(std::string_view text);
+    void readTargetSecond(std::string_view text);
     void armClockSchedule();
     void tickClockSchedule();
     void checkClockSchedule();
@@ -62,8 +66,11 @@ public:
     void toggleCountdownPause();
     void changeCountdown();
 
-    // What is armed, for those who warn about it or cancel it; both only read.
+    // What is armed, for those who warn about it or cancel it.
     bool countdownArmed() const { return countdownActive_; }
+    bool armed() const { return state_.scheduleArmed != 0 || countdownActive_; }
+    // Drops whatever is armed, as the change buttons do, and the pages' lines say so.
+    void cancelArmed();
     // The earliest power request of the armed schedules within horizonMs from now.
     std::optional<PlannedPower> plannedPower(std::int64_t horizonMs);
 
@@ -76,36 +83,33 @@ public:
     bool reminderConfigured();
     void launchProgram(std::string_view commandLine);
     void playMusicFile(std::string_view path);
-    void showReminderBox();
-    void showInfoBox();
-    // The boxes belong to the ui, which hands in how to open them.
-    void setReminderBoxHook(std::function<void()> open) { reminderBoxHook_ = std::move(open); }
-    void setInfoBoxHook(std::function<void()> open) { infoBoxHook_ = std::move(open); }
-    // Told after a schedule was dropped because its moment passed during sleep
-    // (the notification area shows kMissedWhileAsleep).
-    void setMissedNoticeHook(std::function<void()> notify) { missedNoticeHook_ = std::move(notify); }
-    void performCheckedPowerAction(std::string_view code1, std::string_view code2, std::string_view code3,
-                                   std::string_view code4);
-    void performPowerAction(std::int32_t code, bool force);
+    // Told what the user should hear of beyond the pages: a schedule dropped
+    // because its moment was seen too late.
+    void setNoticeHook(std::function<void(const std::string&)> tell) { noticeHook_ = std::move(tell); }
+    void performCheckedPowerAction(PowerPage page);
+    void performPowerAction(PowerCode code, bool force);
+    // The first checked choice of the page, as the firing reads them.
+    std::optional<PowerCode> checkedPower(PowerPage page);
 
 private:
     ClockReading readClocks();
     ClockTarget target() const { return {state_.targetHour, state_.targetMinute, state_.targetSecond}; }
     void dropMissedClockSchedule();
-    void dropMissedCountdown();
+    void dropMissedCountdown(std::int64_t momentMs);
+    void tell(const std::string& text);
     std::string remainingTimeText();
     void setTimeFieldsEnabled(bool on);
-    void readTarget(std::string_view field, std::int32_t& target);
 
     Runtime& rt_;
+    SchedulePanel* panel_ = nullptr;
     TimerState state_;
-    std::optional<ClockReading> lastCheck_;  // previous check of the armed schedule
-    bool countdownActive_ = false;           // armed and neither fired nor stopped
-    ClockReading countdownSince_;            // arming, continuing or the last tick
-    std::function<void()> reminderBoxHook_;
-    std::function<void()> infoBoxHook_;
-    std::function<void()> missedNoticeHook_;
-    bool missedShown_ = false;  // the third page's line tells of a task missed in sleep
+    std::int64_t clockMomentMs_ = 0;                 // of the armed clock-time schedule
+    std::optional<std::int64_t> lastFiredMomentMs_;  // one firing per moment
+    bool countdownActive_ = false;                   // armed and neither fired nor stopped
+    ClockReading countdownSince_;                    // arming, continuing or the last tick
+    std::int64_t countdownRunMs_ = 0;                // real time counted since arming, pauses left out
+    std::function<void(const std::string&)> noticeHook_;
+    bool lineHeld_ = false;  // the third page's line tells of a missed or cancelled task
 };
 
 } // namespace oravix

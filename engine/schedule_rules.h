@@ -1,9 +1,8 @@
 #pragma once
 // What the two schedules decide, apart from the clocks they read: which
-// clock-time targets are refused, when a target is due, and when a target or a
-// countdown's end passed while the machine slept.
+// clock-time targets are refused, where a schedule's moment lies in real time,
+// and whether a moment seen now is still kept.
 #include <cstdint>
-#include <optional>
 
 #include "runtime/datetime.h"
 
@@ -14,37 +13,30 @@ struct ClockTarget {
 };
 
 // Both clocks read at one moment: the wall clock (local, to the millisecond)
-// and a monotonic clock that keeps counting while the machine sleeps.
+// and a monotonic clock, which may stand still while the machine sleeps.
 struct ClockReading {
     std::int64_t wallMs = 0;
     std::int64_t monoMs = 0;
 };
 
-std::int64_t wallMsOf(const DateTime& t);
-
-// Steady: ticks came, perhaps late. Slept: both clocks leapt ahead together.
-// ClockChanged: the wall clock was set while the machine ran.
-enum class ClockGap { Steady, Slept, ClockChanged };
-ClockGap classifyGap(const ClockReading& before, const ClockReading& after);
-
 enum class ArmVerdict { Accept, OutOfBounds, Earlier };
 ArmVerdict judgeTarget(const ClockTarget& target, const DateTime& now);
 
-// Each component on its own: the firing rule of an armed target.
-bool targetReached(const ClockTarget& target, int hour, int minute, int second);
+// An accepted target's moment: today at its hour, minute and second.
+std::int64_t clockMomentMs(const ClockTarget& target, const DateTime& now);
 
-// The first second of [from, to] (serial seconds) at which the target is reached.
-std::optional<std::int64_t> firstReachedSecond(const ClockTarget& target, std::int64_t from, std::int64_t to);
+// A moment seen at most this late still fires; later, the schedule is dropped.
+inline constexpr std::int64_t kMostLateMs = 60000;
 
-enum class ClockCheck { Wait, Fire, Missed };
-// `last` is the previous check of the same arming, if any.
-ClockCheck decideClockCheck(const ClockTarget& target, const std::optional<ClockReading>& last,
-                            const ClockReading& now);
+enum class Due { Wait, Fire, Missed };
+Due judgeMoment(std::int64_t momentMs, std::int64_t nowMs);
 
-// Whether a countdown's power action fell due during a sleep that ends now.
-// `since` is the reading at arming, at continuing or at the last tick, after
-// which `elapsed` of `total` had been counted.
-bool countdownEndSlept(const ClockReading& since, const ClockReading& now, std::int32_t total,
-                       std::int32_t elapsed);
+// Real time between two readings, whichever clock saw more of it: the wall
+// clock set back never stretches a countdown, and a monotonic clock that stood
+// still in a sleep never hides the sleep.
+std::int64_t realStepMs(const ClockReading& before, const ClockReading& after);
+
+// " 剩余时间：0时44分50秒": the whole seconds from now to the moment, never below 0.
+std::int64_t remainingSeconds(std::int64_t momentMs, std::int64_t nowMs);
 
 } // namespace oravix

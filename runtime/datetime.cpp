@@ -39,4 +39,19 @@ DateTime fromSerialSeconds(std::int64_t s) {
     return t;
 }
 
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0)) --q;
+    return q;
+}
+
+std::int64_t toWallMs(const DateTime& t) { return toSerialSeconds(t) * 1000 + t.millisecond; }
+
+DateTime fromWallMs(std::int64_t ms) {
+    const std::int64_t s = floorDiv(ms, 1000);
+    DateTime t = fromSerialSeconds(s);
+    t.millisecond = static_cast<int>(ms - s * 1000);
+    return t;
+}
+
 } // namespace oravix

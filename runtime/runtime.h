@@ -14,7 +14,7 @@ namespace oravix {
 enum class PowerCode : int { Shutdown = 1, Restart = 2, LogOff = 3, Standby = 4 };
 
 struct PowerAction {
-    int code = 1;        // PowerCode
+    PowerCode code = PowerCode::Shutdown;
     bool force = true;
 };
 

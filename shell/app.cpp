@@ -6,10 +6,8 @@
 namespace oravix {
 
 App::App(Runtime& rt) : rt_(rt), engine_(rt) {
-    // A firing with a reminder waits in these boxes.
-    engine_.setReminderBoxHook([this] { openReminderBox(*this); });
-    engine_.setInfoBoxHook([this] { openInfoBox(*this); });
-    engine_.setMissedNoticeHook([this] { warning_.tellMissed(); });
+    engine_.attach(mainWindow_);
+    engine_.setNoticeHook([this](const std::string& text) { warning_.tell(text); });
 }
 
 int App::run() {

@@ -11,18 +11,12 @@ namespace {
 
 constexpr std::array<const char*, 4> kActions{"关闭系统", "重新启动", "注销系统", "进入待机状态"};
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if (a % b != 0 && (a < 0) != (b < 0)) --q;
-    return q;
-}
-
 } // namespace
 
-std::string powerWarningText(std::int32_t code, const DateTime& at) {
+std::string powerWarningText(PowerCode code, const DateTime& at) {
     char clock[16];
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", at.hour, at.minute, at.second);
-    const char* action = code >= 1 && code <= 4 ? kActions[static_cast<std::size_t>(code - 1)] : "";
+    const char* action = kActions[static_cast<std::size_t>(code) - 1];
     return std::string("将在 ") + clock + " " + action + "。右击图标选择“取消设置”可取消。";
 }
 
@@ -34,7 +28,7 @@ void PowerWarning::check() {
         return;
     }
     const DateTime now = rt_.now();
-    const std::int64_t atMs = toSerialSeconds(now) * 1000 + now.millisecond + planned->inMs;
+    const std::int64_t atMs = toWallMs(now) + planned->inMs;
     const std::int64_t second = floorDiv(atMs, 1000);
     // A countdown's moment is judged from its ticks, which may slip a little.
     if (warned_ && warned_->code == planned->code && std::llabs(warned_->second - second) <= 1) {
@@ -45,7 +39,7 @@ void PowerWarning::check() {
     balloon(powerWarningText(planned->code, fromSerialSeconds(second)));
 }
 
-void PowerWarning::tellMissed() { balloon(std::string(kMissedWhileAsleep)); }
+void PowerWarning::tell(const std::string& text) { balloon(text); }
 
 // A click on the balloon shows MainWindow.
 void PowerWarning::balloon(const std::string& text) {

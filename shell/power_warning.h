@@ -11,7 +11,7 @@
 namespace oravix {
 
 // "将在 23:30:00 关闭系统。右击图标选择“取消设置”可取消。"
-std::string powerWarningText(std::int32_t code, const DateTime& at);
+std::string powerWarningText(PowerCode code, const DateTime& at);
 
 class PowerWarning {
 public:
@@ -21,13 +21,13 @@ public:
 
     // Warns once for each planned request that has come within the lead time.
     void check();
-    // A task whose moment passed while the machine slept was dropped: say so.
-    void tellMissed();
+    // What the engine wants the user to hear of: a task dropped, a task that failed.
+    void tell(const std::string& text);
 
 private:
     void balloon(const std::string& text);
     struct Warned {
-        std::int32_t code;
+        PowerCode code;
         std::int64_t second;  // of the request, in serial seconds
     };
     Runtime& rt_;

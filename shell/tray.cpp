@@ -25,14 +25,14 @@ Tray::Tray(Host& host) : host_(host), rt_(host.runtime()) {
     const auto item = [this](std::string_view caption, Handler h) {
         menu_.items.push_back(MenuItemDesc{std::string(caption), -1, std::move(h)});
     };
-    const auto power = [this](int code) { return [this, code] { requestPowerActionNow(host_, code); }; };
+    const auto power = [this](PowerCode code) { return [this, code] { requestPowerActionNow(host_, code); }; };
     item("(&H).即时帮助", [this] { trayOpenHelp(); });
     item("(&A).关于作者", [this] { trayOpenAbout(); });
     item("-", nullptr);
-    item("(&Z).注销系统", power(3));
-    item("(&U).关闭系统", power(1));
-    item("(&R).重新启动", power(2));
-    item("(&F).系统等待", power(4));
+    item("(&Z).注销系统", power(PowerCode::LogOff));
+    item("(&U).关闭系统", power(PowerCode::Shutdown));
+    item("(&R).重新启动", power(PowerCode::Restart));
+    item("(&F).系统等待", power(PowerCode::Standby));
     item("-", nullptr);
     item("(&C).取消设置", [this] { cancelSchedules(); });
     item("(&O).打开程序", [this] { trayShowMainWindow(); });
@@ -84,11 +84,6 @@ void Tray::trayShowMainWindow() {
 }
 
 // What the 更改 buttons do, for whatever is armed; nothing when nothing is.
-void Tray::cancelSchedules() {
-    Engine& engine = host_.engine();
-    const bool clockArmed = engine.state().scheduleArmed != 0;
-    if (engine.countdownArmed()) engine.changeCountdown();
-    if (clockArmed) engine.changeClockSchedule();
-}
+void Tray::cancelSchedules() { host_.engine().cancelArmed(); }
 
 } // namespace oravix

@@ -12,10 +12,10 @@ void openAboutAuthorWindow(Host& host);
 void openSoftwareNotesWindow(Host& host);
 void openReminderBox(Host& host);
 void openInfoBox(Host& host);
-// Asks whether power action `code` (1 to 4) is to happen now; true only for 是.
-bool openPowerConfirmBox(Host& host, int code);
+// Asks whether the power action is to happen now; true only for 是.
+bool openPowerConfirmBox(Host& host, PowerCode code);
 
-// Power action `code` at once, forced, once the user has said 是.
-void requestPowerActionNow(Host& host, int code);
+// The power action at once, forced, once the user has said 是.
+void requestPowerActionNow(Host& host, PowerCode code);
 
 } // namespace oravix

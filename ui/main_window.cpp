@@ -65,10 +65,10 @@ void menuPanels(ControlList& c, MainWindow& win) {
     entry("外形框2", {"超级按钮7", 65, "&X.退出程序", "icon_exit.gif"}).onClick = [&win] { win.exitThroughHelperWindow(); };
 
     panel("外形框1", {111, 261, 100, 143});
-    entry("外形框1", {"超级按钮8", 3, "&Z.注销系统", "icon_logoff.gif"}).onClick = [&win] { win.powerActionNow(3); };
-    entry("外形框1", {"超级按钮9", 29, "&U.关闭系统", "icon_shutdown.gif"}).onClick = [&win] { win.powerActionNow(1); };
-    entry("外形框1", {"超级按钮10", 55, "&R.重新启动", "icon_restart.gif"}).onClick = [&win] { win.powerActionNow(2); };
-    entry("外形框1", {"超级按钮12", 81, "&F.休眠状态", "icon_sleep.gif"}).onClick = [&win] { win.powerActionNow(4); };
+    entry("外形框1", {"超级按钮8", 3, "&Z.注销系统", "icon_logoff.gif"}).onClick = [&win] { win.powerActionNow(PowerCode::LogOff); };
+    entry("外形框1", {"超级按钮9", 29, "&U.关闭系统", "icon_shutdown.gif"}).onClick = [&win] { win.powerActionNow(PowerCode::Shutdown); };
+    entry("外形框1", {"超级按钮10", 55, "&R.重新启动", "icon_restart.gif"}).onClick = [&win] { win.powerActionNow(PowerCode::Restart); };
+    entry("外形框1", {"超级按钮12", 81, "&F.休眠状态", "icon_sleep.gif"}).onClick = [&win] { win.powerActionNow(PowerCode::Standby); };
     separator("标签6", "外形框1", 111);
     entry("外形框1", {"超级按钮11", 117, "&M.隐藏窗口", "icon_hidewin.gif"}).onLeftDown = [&win] {
         win.hideMainWindow();
@@ -178,11 +178,18 @@ ControlDesc& groupBox(ControlList& c, const char* name, const char* parent, Rect
 void clockTimeRow(ControlList& c, MainWindow& win, const char* parent, const char* const (&names)[7], Color unit) {
     dateLabel(c, names[0], parent);
     unitLabel(c, names[1], parent, 98, 14, "-", unit);
-    timeField(c, names[2], parent, 113, 14).onChanged = [&win, f = std::string(names[2])] { win.engine().readTargetHour(f); };
+    // Every change of a field's text, however it came, reaches its target.
+    using Read = void (Engine::*)(std::string_view);
+    const auto field = [&](int i, int left, Read read) {
+        timeField(c, names[i], parent, left, 14).onChanged = [&win, f = std::string(names[i]), read] {
+            (win.engine().*read)(win.host().runtime().text(kMainWindow, f));
+        };
+    };
+    field(2, 113, &Engine::readTargetHour);
     unitLabel(c, names[3], parent, 135, 14, "时", unit);
-    timeField(c, names[4], parent, 152, 14).onChanged = [&win, f = std::string(names[4])] { win.engine().readTargetMinute(f); };
+    field(4, 152, &Engine::readTargetMinute);
     unitLabel(c, names[5], parent, 174, 14, "分", unit);
-    timeField(c, names[6], parent, 192, 14).onChanged = [&win, f = std::string(names[6])] { win.engine().readTargetSecond(f); };
+    field(6, 192, &Engine::readTargetSecond);
 }
 
 void taskPages(ControlList& c, MainWindow& win) {

@@ -2,12 +2,13 @@
 // MainWindow: its description and the handlers of its frame, menu bar and pages.
 #include <string_view>
 
+#include "engine/schedule_panel.h"
 #include "runtime/desc.h"
 #include "ui/host.h"
 
 namespace oravix {
 
-class MainWindow {
+class MainWindow final : public SchedulePanel {
 public:
     explicit MainWindow(Host& host);
     MainWindow(const MainWindow&) = delete;
@@ -32,7 +33,31 @@ public:
     void browseProgramFile();
     void browseMusicFile();
     // The command panel's power entries: the action now, after one question.
-    void powerActionNow(int code);
+    void powerActionNow(PowerCode code);
+
+    // SchedulePanel: the engine's view of the task pages.
+    bool panelOpen() override;
+    void lockClockFields(bool locked) override;
+    void showClockLines(std::string_view text) override;
+    std::array<std::string, 3> countdownFields() override;
+    void clearCountdownFields() override;
+    void lockCountdownFields(bool locked, bool withStart) override;
+    void showCountdownLine(std::string_view text) override;
+    void showCaption(std::string_view text) override;
+    std::string pauseCaption() override;
+    void showPauseCaption(std::string_view text) override;
+    void setCountdownPeriod(int ms) override;
+    int countdownPeriod() override;
+    std::optional<std::int64_t> countdownNextTickIn() override;
+    void showDate(std::string_view text) override;
+    void showClock(std::string_view text, bool thirdPageToo) override;
+    std::optional<std::string> programToRun() override;
+    bool reminderConfigured() override;
+    std::optional<std::string> musicToPlay() override;
+    bool powerChecked(PowerPage page, PowerCode code) override;
+    void showReminderBox() override;
+    void showInfoBox() override;
+    void closeQuestions() override;
 
 private:
     Host& host_;

@@ -34,7 +34,7 @@ void MainWindow::exitThroughHelperWindow() {
     openExitHelperWindow(host_);
 }
 
-void MainWindow::powerActionNow(int code) {
+void MainWindow::powerActionNow(PowerCode code) {
     hideDropDownPanel(mainw::外形框1);
     requestPowerActionNow(host_, code);
 }
@@ -54,6 +54,101 @@ void MainWindow::browseProgramFile() {
 
 void MainWindow::browseMusicFile() {
     rt_.setText(kMainWindow, mainw::播放音乐编辑框, rt_.runFileDialog(kMainWindow, "音乐通用对话框"));
+}
+
+} // namespace oravix
+
+// ---- the engine's view of the task pages ----------------------------------
+
+namespace oravix {
+namespace {
+
+constexpr std::string_view kClockFields[] = {mainw::时编辑框, mainw::分编辑框, mainw::秒编辑框,
+                                             mainw::时编辑框1, mainw::分编辑框1, mainw::秒编辑框1};
+constexpr std::string_view kCountdownFields[] = {mainw::编辑框1, mainw::编辑框2, mainw::编辑框3};
+// By PowerCode, from 1.
+constexpr std::string_view kClockChoices[] = {mainw::关机, mainw::重启, mainw::注销, mainw::待机};
+constexpr std::string_view kCountdownChoices[] = {mainw::关机1, mainw::重启1, mainw::注销1, mainw::待机1};
+
+} // namespace
+
+bool MainWindow::panelOpen() { return rt_.windowExists(kMainWindow); }
+
+void MainWindow::lockClockFields(bool locked) {
+    for (auto field : kClockFields) rt_.setEnabled(kMainWindow, field, !locked);
+}
+
+void MainWindow::showClockLines(std::string_view text) {
+    rt_.setText(kMainWindow, mainw::剩余时间标签, text);
+    rt_.setText(kMainWindow, mainw::现在时间标签1, text);
+}
+
+std::array<std::string, 3> MainWindow::countdownFields() {
+    return {rt_.text(kMainWindow, kCountdownFields[0]), rt_.text(kMainWindow, kCountdownFields[1]),
+            rt_.text(kMainWindow, kCountdownFields[2])};
+}
+
+void MainWindow::clearCountdownFields() {
+    for (auto field : kCountdownFields) rt_.setText(kMainWindow, field, "");
+}
+
+void MainWindow::lockCountdownFields(bool locked, bool withStart) {
+    for (auto field : kCountdownFields) rt_.setEnabled(kMainWindow, field, !locked);
+    if (withStart) rt_.setEnabled(kMainWindow, mainw::计时图形按钮, !locked);
+}
+
+void MainWindow::showCountdownLine(std::string_view text) { rt_.setText(kMainWindow, mainw::现在时间标签3, text); }
+
+void MainWindow::showCaption(std::string_view text) { rt_.setText(kMainWindow, "", text); }
+
+std::string MainWindow::pauseCaption() { return rt_.text(kMainWindow, mainw::超级按钮4); }
+
+void MainWindow::showPauseCaption(std::string_view text) { rt_.setText(kMainWindow, mainw::超级按钮4, text); }
+
+void MainWindow::setCountdownPeriod(int ms) { rt_.setPeriod(kMainWindow, mainw::时钟2, ms); }
+
+int MainWindow::countdownPeriod() { return rt_.period(kMainWindow, mainw::时钟2); }
+
+std::optional<std::int64_t> MainWindow::countdownNextTickIn() { return rt_.nextTickIn(kMainWindow, mainw::时钟2); }
+
+void MainWindow::showDate(std::string_view text) {
+    rt_.setText(kMainWindow, mainw::时间标签, text);
+    rt_.setText(kMainWindow, mainw::时间标签1, text);
+}
+
+void MainWindow::showClock(std::string_view text, bool thirdPageToo) {
+    rt_.setText(kMainWindow, mainw::现在时间标签, text);
+    if (thirdPageToo) rt_.setText(kMainWindow, mainw::现在时间标签1, text);
+    rt_.setText(kMainWindow, mainw::现在时间标签2, text);
+}
+
+std::optional<std::string> MainWindow::programToRun() {
+    if (!rt_.checked(kMainWindow, mainw::运行程序选择框)) return std::nullopt;
+    return rt_.text(kMainWindow, mainw::运行程序编辑框);
+}
+
+bool MainWindow::reminderConfigured() {
+    return rt_.checked(kMainWindow, mainw::弹出窗口选择框) && !rt_.text(kMainWindow, mainw::窗口内容编辑框).empty();
+}
+
+std::optional<std::string> MainWindow::musicToPlay() {
+    if (!rt_.checked(kMainWindow, mainw::播放音乐选择框)) return std::nullopt;
+    std::string path = rt_.text(kMainWindow, mainw::播放音乐编辑框);
+    if (path.empty()) return std::nullopt;
+    return path;
+}
+
+bool MainWindow::powerChecked(PowerPage page, PowerCode code) {
+    const auto& choices = page == PowerPage::Clock ? kClockChoices : kCountdownChoices;
+    return rt_.checked(kMainWindow, choices[static_cast<int>(code) - 1]) != 0;
+}
+
+void MainWindow::showReminderBox() { openReminderBox(host_); }
+
+void MainWindow::showInfoBox() { openInfoBox(host_); }
+
+void MainWindow::closeQuestions() {
+    if (rt_.windowExists(window::PowerConfirmBox)) rt_.destroyWindow(window::PowerConfirmBox);
 }
 
 } // namespace oravix

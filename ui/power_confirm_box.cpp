@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 4> kQuestions{
 
 struct PowerConfirmBox {
     Host& host;
-    int code;
+    PowerCode code;
     bool yes = false;
 
     WindowDesc describe() {
@@ -43,7 +43,7 @@ struct PowerConfirmBox {
             yes = true;
             closeDialog(rt, window::PowerConfirmBox);
         };
-        addMessageText(c, row, {59, 45, 125, 36}, std::string(kQuestions[static_cast<std::size_t>(code - 1)]));
+        addMessageText(c, row, {59, 45, 125, 36}, std::string(kQuestions[static_cast<std::size_t>(code) - 1]));
         addWarningPicture(c, row);
         const auto no = [&rt] { closeDialog(rt, window::PowerConfirmBox); };
         addDialogFrame(c, row, no, no);
@@ -54,14 +54,13 @@ struct PowerConfirmBox {
 
 } // namespace
 
-bool openPowerConfirmBox(Host& host, int code) {
-    if (code < 1 || code > 4) return false;
+bool openPowerConfirmBox(Host& host, PowerCode code) {
     PowerConfirmBox box{host, code};
     host.runtime().loadModal(box.describe());
     return box.yes;
 }
 
-void requestPowerActionNow(Host& host, int code) {
+void requestPowerActionNow(Host& host, PowerCode code) {
     Runtime& rt = host.runtime();
     // Asked from the notification area, the box may already be open.
     if (rt.windowExists(window::PowerConfirmBox)) return;

@@ -12,14 +12,6 @@ namespace {
 
 [[noreturn]] void fail(std::string what) { throw std::logic_error(std::move(what)); }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if (a % b != 0 && (a < 0) != (b < 0)) --q;
-    return q;
-}
-
-std::int64_t toWallMs(const DateTime& t) { return toSerialSeconds(t) * 1000 + t.millisecond; }
-
 void call(const Handler& h) {
     if (!h) return;
     Handler copy = h;  // the handler may destroy the window that holds it
@@ -304,11 +296,7 @@ std::string HeadlessRuntime::runFileDialog(std::string_view window, std::string_
 
 // ---- clocks and timers --------------------------------------------------
 
-DateTime HeadlessRuntime::now() {
-    DateTime t = fromSerialSeconds(floorDiv(wallMs_, 1000));
-    t.millisecond = static_cast<int>(wallMs_ - floorDiv(wallMs_, 1000) * 1000);
-    return t;
-}
+DateTime HeadlessRuntime::now() { return fromWallMs(wallMs_); }
 
 std::int64_t HeadlessRuntime::monotonicMs() { return monoMs_; }
 
@@ -595,7 +583,7 @@ void HeadlessRuntime::playMusic(std::string_view path) { record("music " + std::
 void HeadlessRuntime::playSound(std::string_view asset) { record("sound " + std::string(asset)); }
 
 void HeadlessRuntime::requestPower(PowerAction action) {
-    record("power " + std::to_string(action.code) + (action.force ? " force" : ""));
+    record("power " + std::to_string(static_cast<int>(action.code)) + (action.force ? " force" : ""));
 }
 
 std::optional<NativeHandle> HeadlessRuntime::openFileMappingA(std::string_view name) {

@@ -140,10 +140,10 @@ void Win32Runtime::requestPower(PowerAction action) {
     const UINT force = action.force ? EWX_FORCE : 0;
     const DWORD reason = SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER | SHTDN_REASON_FLAG_PLANNED;
     switch (action.code) {
-    case static_cast<int>(PowerCode::Shutdown): ExitWindowsEx(EWX_POWEROFF | force, reason); break;
-    case static_cast<int>(PowerCode::Restart): ExitWindowsEx(EWX_REBOOT | force, reason); break;
-    case static_cast<int>(PowerCode::LogOff): ExitWindowsEx(EWX_LOGOFF | force, reason); break;
-    case static_cast<int>(PowerCode::Standby):
+    case PowerCode::Shutdown: ExitWindowsEx(EWX_POWEROFF | force, reason); break;
+    case PowerCode::Restart: ExitWindowsEx(EWX_REBOOT | force, reason); break;
+    case PowerCode::LogOff: ExitWindowsEx(EWX_LOGOFF | force, reason); break;
+    case PowerCode::Standby:
         // Machines with only Modern Standby refuse S3; turning the display
         // off is what is left.
         if (!SetSuspendState(FALSE, TRUE, FALSE))

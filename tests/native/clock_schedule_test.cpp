@@ -24,7 +24,7 @@ TEST(ClockSchedule, StartsWithAllStateAtZero) {
               std::vector<std::int32_t>(10, 0));
 }
 
-TEST(ClockSchedule, RemainingTimeShowsEachComponentsOwnDifference) {
+TEST(ClockSchedule, RemainingTimeIsTheTrueDuration) {
     Harness w(22, 45, 9);
     w.enterClockTarget("23", "30", "0");
     w.click("定时图形按钮");
@@ -33,9 +33,9 @@ TEST(ClockSchedule, RemainingTimeShowsEachComponentsOwnDifference) {
 
     w.tick();
     ASSERT_EQ(w.clock(), "22:45:10");
-    EXPECT_EQ(w.text("剩余时间标签"), " 剩余时间：1时-15分-10秒");
+    EXPECT_EQ(w.text("剩余时间标签"), " 剩余时间：0时44分50秒");
     // The third page's clock line carries the same text while armed.
-    EXPECT_EQ(w.text("现在时间标签1"), " 剩余时间：1时-15分-10秒");
+    EXPECT_EQ(w.text("现在时间标签1"), " 剩余时间：0时44分50秒");
     EXPECT_EQ(w.text("现在时间标签"), " 现在时间：2024-05-09 22:45:10");
 }
 
@@ -45,17 +45,18 @@ TEST(ClockSchedule, EdgeCases) {
         int h, m, s;  // clock at arming
         const char *hour, *minute, *second;
         const char* message;  // "" when accepted
-        const char* fires;    // "click", "never", a time of day, or "" after a message
+        const char* fires;    // "click", a time of day, or "" after a message
         const char* lastText = "";  // the remaining time shown by the firing tick
     };
     const Case cases[] = {
-        {"24:00:00 is accepted", 22, 45, 10, "24", "0", "0", "", "never"},
-        {"minute 60 is accepted", 22, 45, 10, "23", "60", "0", "", "never"},
-        {"second 60 is accepted", 22, 45, 10, "23", "0", "60", "", "never"},
+        // Never on a clock, so refused rather than armed for ever.
+        {"hour 24", 22, 45, 10, "24", "0", "0", "错误", ""},
+        {"minute 60", 22, 45, 10, "23", "60", "0", "错误", ""},
+        {"second 60", 22, 45, 10, "23", "0", "60", "错误", ""},
         {"hour 25", 22, 45, 10, "25", "0", "0", "错误", ""},
         {"minute 61", 22, 45, 10, "23", "61", "0", "错误", ""},
         {"second 61", 22, 45, 10, "23", "0", "61", "错误", ""},
-        {"second 60 of this minute is accepted", 10, 45, 20, "10", "45", "60", "", "never"},
+        {"second 60 of this minute", 10, 45, 20, "10", "45", "60", "错误", ""},
         {"only the hour filled", 22, 45, 10, "23", "", "", "", "23:00:00", " 剩余时间：0时0分0秒"},
         // A typo must not become an immediate power action: every earlier time is refused.
         {"earlier minute of this hour", 10, 45, 20, "10", "30", "0", "小于当前时间", ""},
@@ -91,13 +92,6 @@ TEST(ClockSchedule, EdgeCases) {
             continue;
         }
         EXPECT_TRUE(w.powerRequests().empty());
-        if (fires == "never") {
-            w.runUntil(0, 30, 0);  // past midnight
-            EXPECT_TRUE(w.powerRequests().empty());
-            EXPECT_EQ(w.engine.state().scheduleArmed, 1);
-            EXPECT_TRUE(w.timeFieldsEnabled(false));
-            continue;
-        }
         const DateTime at = fixture::on9May(std::stoi(fires.substr(0, 2)), std::stoi(fires.substr(3, 2)),
                                             std::stoi(fires.substr(6)));
         const DateTime before = fromSerialSeconds(toSerialSeconds(at) - 1);
@@ -167,168 +161,130 @@ TEST(ClockSchedule, TargetsTruncateWhatTheFieldHolds) {
     w.clear("时编辑框");
     EXPECT_EQ(w.engine.state().targetHour, 0);
     w.rt.setText(kMainWindow, "分编辑框", "10.7");
-    w.engine.readTargetMinute("分编辑框");
+    w.engine.readTargetMinute(w.text("分编辑框"));
     EXPECT_EQ(w.engine.state().targetMinute, 10);
 }
 
-// A target of hh:mm:59 is met for one second only until the minute turns, so a
-// second without a tick of its own must still be judged; a sleep through it
-// drops the schedule instead.
-TEST(ClockSchedule, SecondsSkippedByLateTicks) {
+// A schedule's moment is a point in real time. Seen up to a minute late, it
+// fires once; later, whatever the cause, it is dropped and the pages say so.
+TEST(ClockSchedule, MomentsNotSeenInTime) {
     using Gap = std::function<void(Harness&)>;
-    enum Outcome { Fires, Missed, NextMinute, Refused };
-    const struct {
-        const char* name;
-        Gap gap;  // after the tick at 22:50:58.000
-        Outcome outcome;
-    } cases[] = {
-        {"one tick comes late", [](Harness& w) { w.rt.advanceQuietly(1200); w.rt.deliverDueTimers(); }, Fires},
-        {"two ticks in one second, none in the next",
-         [](Harness& w) {
-             w.rt.advanceQuietly(80);
-             w.rt.tickTimer(kMainWindow, "剩余时间时钟");
-             w.rt.advanceQuietly(1040);
-             w.rt.tickTimer(kMainWindow, "剩余时间时钟");
-         },
-         Fires},
-        {"busy for 5 s", [](Harness& w) { w.rt.advanceQuietly(5000); w.rt.deliverDueTimers(); }, Fires},
-        {"asleep for a little more than 5 s", [](Harness& w) { w.sleep(5001); }, Missed},
-        {"asleep for a minute", [](Harness& w) { w.sleep(60000); }, Missed},
-        {"clock set 1 s ahead",
-         [](Harness& w) {
-             w.rt.setWallClock(fixture::on9May(22, 50, 59, 0));
-             w.tick();
-         },
-         Fires},
-        {"clock set 3 s ahead",
-         [](Harness& w) {
-             w.rt.setWallClock(fixture::on9May(22, 51, 1, 0));
-             w.tick();
-         },
-         NextMinute},
-        {"armed again after the target second",
-         [](Harness& w) {
-             w.click("定时更改按钮");
-             w.rt.advanceQuietly(2300);
-             w.click("定时图形按钮");
-         },
-         Refused},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Harness w(22, 50, 57, 0);
-        w.enterClockTarget("22", "50", "59");
-        w.click("定时图形按钮");
-        w.tick();
-        ASSERT_EQ(w.clock(), "22:50:58");
-        ASSERT_TRUE(w.powerRequests().empty());
-
-        c.gap(w);
-        EXPECT_EQ(w.powerRequests().size(), c.outcome == Fires ? 1u : 0u) << "at " << w.clock();
-        EXPECT_EQ(w.missedNotices, c.outcome == Missed ? 1 : 0);
-        EXPECT_EQ(w.messages().size(), c.outcome == Refused ? 1u : 0u);
-        if (c.outcome == Missed) {
-            EXPECT_EQ(w.text("剩余时间标签"), " 剩余时间：睡眠中已错过，任务已取消");
-        }
-        if (c.outcome == NextMinute) {
-            // The component rule alone holds: the next second 59 of the hour fires.
+    const auto asleep = [](std::int64_t ms, std::int64_t wallStepAtWaking) {
+        return [=](Harness& w) {
+            w.rt.advanceQuietly(ms);
             const DateTime now = w.rt.now();
-            w.runUntil(now.hour, now.minute, 58);
-            EXPECT_TRUE(w.powerRequests().empty());
-            w.tick();
-            EXPECT_EQ(w.powerRequests().size(), 1u) << "at " << w.clock();
-        }
-        w.rt.advance(3600 * 1000);  // nothing more within the hour
-        EXPECT_EQ(w.powerRequests().size(), c.outcome == Fires || c.outcome == NextMinute ? 1u : 0u);
-    }
-}
-
-// Whoever wakes the machine is at it: a forced power action then would cost
-// them their work. A target whose moment passed in a sleep is dropped.
-TEST(ClockSchedule, TargetsPassedInSleep) {
-    const char* const kMissed = " 剩余时间：睡眠中已错过，任务已取消";
+            w.rt.setWallClock(fromWallMs(toWallMs(now) + wallStepAtWaking));
+            w.rt.deliverDueTimers();
+        };
+    };
+    const auto stall = [](std::int64_t ms) {
+        return [=](Harness& w) {
+            w.rt.advanceQuietly(ms);
+            w.rt.deliverDueTimers();
+        };
+    };
+    // The wall clock alone moves: a sleep with the tick count stopped, or the clock set.
+    const auto wallOnly = [](std::int64_t ms) {
+        return [=](Harness& w) { w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + ms)); };
+    };
+    constexpr std::int64_t kHour = 3'600'000;
     const struct {
         const char* name;
         DateTime armedAt;
-        const char *hour, *minute, *second;
-        DateTime sleeps, wakes;
-        const char* fires;  // "" when dropped, else the second it fires at
+        const char* target;  // hh:mm:ss
+        DateTime gapAt;
+        Gap gap;
+        const char* fires;  // the second it fires at, or "" when dropped
     } cases[] = {
-        {"same hour", fixture::on9May(10, 0, 0), "10", "30", "0", fixture::on9May(10, 25, 0),
-         fixture::on9May(10, 35, 0), ""},
-        {"across the hour", fixture::on9May(10, 0, 0), "10", "30", "0", fixture::on9May(10, 20, 0),
-         fixture::on9May(11, 35, 0), ""},
-        {"across midnight", fixture::on9May(23, 40, 0), "23", "55", "0", fixture::on9May(23, 52, 0),
-         DateTime{2024, 5, 10, 0, 10, 0, 500}, ""},
-        {"woken on the target second", fixture::on9May(10, 0, 0), "10", "30", "0", fixture::on9May(10, 25, 0),
-         fixture::on9May(10, 30, 0, 700), ""},
-        {"woken before the target", fixture::on9May(10, 0, 0), "10", "30", "0", fixture::on9May(10, 5, 0),
-         fixture::on9May(10, 25, 0), "10:30:00"},
-        {"woken a second before it", fixture::on9May(10, 0, 0), "10", "30", "0", fixture::on9May(10, 5, 0),
-         fixture::on9May(10, 29, 59, 700), "10:30:00"},
+        {"asleep 1 h, clock +1.5 s at waking", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58),
+         asleep(kHour, 1500), ""},
+        {"asleep 1 h, clock -1.5 s at waking", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58),
+         asleep(kHour, -1500), ""},
+        {"asleep 1 h, clock -3 s at waking", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58),
+         asleep(kHour, -3000), ""},
+        {"asleep 1 h, tick count stopped", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58),
+         wallOnly(kHour), ""},
+        {"woken 3 s before the target", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 10, 0),
+         asleep(19 * 60'000 + 57'000, 0), "10:30:00"},
+        {"stalled 3 s", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 59), stall(3000), "10:30:02"},
+        {"stalled 7 s", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58), stall(7000), "10:30:05"},
+        {"stalled 59 s", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 59), stall(59'000),
+         "10:30:58"},
+        {"stalled 61 s", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 59), stall(61'000), ""},
+        {"clock set forward past it", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 10, 0),
+         wallOnly(35 * 60'000), ""},
+        {"clock set back before it", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58),
+         wallOnly(-kHour), "10:30:00"},
+        {"summer time skips the hour", fixture::on9May(1, 50, 0), "02:30:00", fixture::on9May(1, 59, 59),
+         wallOnly(kHour), ""},
+        {"winter time repeats the hour", fixture::on9May(1, 50, 0), "02:30:00", fixture::on9May(2, 59, 59),
+         wallOnly(-kHour), "02:30:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness w(c.armedAt);
-        w.enterClockTarget(c.hour, c.minute, c.second);
+        const std::string target = c.target;
+        w.enterClockTarget(target.substr(0, 2), target.substr(3, 2), target.substr(6));
         w.click("定时图形按钮");
-        w.runUntil(c.sleeps.hour, c.sleeps.minute, c.sleeps.second);
-        w.sleep((toSerialSeconds(c.wakes) - toSerialSeconds(c.sleeps)) * 1000 + c.wakes.millisecond - 500);
-        if (!*c.fires) {
-            EXPECT_TRUE(w.powerRequests().empty()) << "at " << w.clock();
-            EXPECT_EQ(w.engine.state().scheduleArmed, 0);
-            EXPECT_TRUE(w.timeFieldsEnabled(true));
-            EXPECT_EQ(w.text("剩余时间标签"), kMissed);
-            EXPECT_EQ(w.text("现在时间标签1"), kMissed);
-            EXPECT_EQ(w.missedNotices, 1);
-            w.rt.advance(120 * 1000);  // nor on a tick after
-            EXPECT_TRUE(w.powerRequests().empty());
-            EXPECT_EQ(w.text("剩余时间标签"), kMissed);
-            EXPECT_EQ(w.text("现在时间标签1"), kMissed);  // the third page's one line keeps it too
-            w.click("定时更改按钮");
-            w.tick();
-            EXPECT_EQ(w.text("现在时间标签1").rfind(" 现在时间：", 0), 0u) << "after 更改";
+        // Second by second from the arming; the gap comes in place of the tick after gapAt.
+        std::string firedAt;
+        bool gapDone = false;
+        for (int second = 0; second < 4 * 3600 && firedAt.empty(); ++second) {
+            const bool gapNow = !gapDone && w.clock() == dateTimeToText(c.gapAt).substr(11);
+            if (gapNow) c.gap(w);
+            else w.tick();
+            gapDone = gapDone || gapNow;
+            if (!w.powerRequests().empty()) firedAt = w.clock();
+            if (gapDone && w.engine.state().scheduleArmed == 0) break;
+        }
+        EXPECT_EQ(firedAt, c.fires);
+        w.rt.advance(2 * 3'600'000);  // and never again
+        EXPECT_EQ(w.powerRequests().size(), *c.fires ? 1u : 0u);
+        EXPECT_EQ(w.engine.state().scheduleArmed, 0);
+        EXPECT_TRUE(w.timeFieldsEnabled(true));
+        if (*c.fires) {
+            EXPECT_TRUE(w.notices.empty());
             continue;
         }
-        EXPECT_EQ(w.missedNotices, 0);
-        EXPECT_EQ(w.engine.state().scheduleArmed, 1);
-        const std::string fires = c.fires;
-        w.runUntil(std::stoi(fires.substr(0, 2)), std::stoi(fires.substr(3, 2)), std::stoi(fires.substr(6)));
-        EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
-        EXPECT_EQ(w.clock(), fires);
+        const std::string notice = "已错过 " + target + "，任务已取消";
+        EXPECT_EQ(w.notices, Texts{notice});
+        EXPECT_EQ(w.text("剩余时间标签"), " 剩余时间：" + notice);
+        EXPECT_EQ(w.text("现在时间标签1"), " 剩余时间：" + notice);  // the clock leaves it alone
+        w.click("定时更改按钮");
+        w.tick();
+        EXPECT_EQ(w.text("现在时间标签1").rfind(" 现在时间：", 0), 0u) << "after 更改";
     }
 }
 
-// A change of the system clock while the machine runs keeps the firing rule as it was.
-TEST(ClockSchedule, ClockChangedWhileAwake) {
-    const struct {
-        const char* name;
-        DateTime setTo;
-        const char* fires;  // "click" for at once
-    } cases[] = {
-        {"set past the target", fixture::on9May(10, 45, 0, 0), "now"},
-        {"set back an hour", fixture::on9May(9, 0, 0, 0), "10:30:00"},
-        {"set ahead, short of it", fixture::on9May(10, 29, 0, 0), "10:30:00"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Harness w(10, 0, 0);
-        w.enterClockTarget("10", "30", "0");
+// One firing per arming: a second press of 开始 in the second that fired, or a
+// 是 given afterwards to a question that was open as it fired, adds nothing.
+TEST(ClockSchedule, OnceForEachArming) {
+    {
+        SCOPED_TRACE("double 开始 in the target second");
+        Harness w(10, 45, 20, 100);
+        w.enterClockTarget("10", "45", "20");
         w.click("定时图形按钮");
-        w.tick();
-        w.rt.setWallClock(c.setTo);
-        w.rt.advance(1000);
-        const std::string fires = c.fires;
-        if (fires == "now") {
-            EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
-        } else {
-            EXPECT_TRUE(w.powerRequests().empty());
-            w.runUntil(10, 29, 59);
-            EXPECT_TRUE(w.powerRequests().empty());
-            w.tick();
-            EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
-        }
-        EXPECT_EQ(w.missedNotices, 0);
+        w.click("定时图形按钮");
+        EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+        EXPECT_TRUE(w.messages().empty());
+        w.rt.advance(120'000);
+        EXPECT_EQ(w.powerRequests().size(), 1u);
+    }
+    for (const char* entry : {"超级按钮9", "超级按钮8"}) {
+        SCOPED_TRACE(std::string("question from ") + entry + " open as the schedule fires");
+        Harness w(10, 0, 0);
+        w.enterClockTarget("10", "0", "3");
+        w.click("定时图形按钮");
+        bool stillOpen = true;
+        w.rt.onModal([&] {
+            w.rt.advance(4000);  // the schedule fires while the question waits
+            stillOpen = w.rt.windowExists(window::PowerConfirmBox);
+            if (stillOpen) w.rt.click(window::PowerConfirmBox, "图形按钮3");  // 是, too late
+        });
+        w.rt.click(kMainWindow, "超级按钮2");
+        w.rt.click(kMainWindow, entry);
+        EXPECT_FALSE(stillOpen);
+        EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
     }
 }
 
@@ -352,7 +308,7 @@ TEST(ClockSchedule, ThirdPageClockLineShowsTheRemainingTimeWhileArmed) {
             for (const char* clock : scheduleFirst ? std::array{"剩余时间时钟", "现在时间时钟"}
                                                    : std::array{"现在时间时钟", "剩余时间时钟"})
                 w.rt.tickTimer(kMainWindow, clock);
-            EXPECT_EQ(w.text("现在时间标签1"), " 剩余时间：1时30分" + std::to_string(-second) + "秒") << second;
+            EXPECT_EQ(w.text("现在时间标签1"), " 剩余时间：1时29分" + std::to_string(60 - second) + "秒") << second;
             EXPECT_EQ(w.text("现在时间标签"), " 现在时间：2024-05-09 10:00:0" + std::to_string(second));
         }
         w.click("定时更改按钮");

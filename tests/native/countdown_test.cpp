@@ -72,7 +72,9 @@ TEST(Countdown, EdgeCases) {
         int fireTick;  // 0: not within a minute
     } cases[] = {
         {"all fields empty", "", "", "", "时间输入错误", "    欢迎访问 oravix.example.org", "", 0},
-        {"zero", "0", "0", "0", "", shown(0, 0, 0), "0", 2},
+        // Nothing but zeros would end at once.
+        {"zero", "0", "0", "0", "时间输入错误", "    欢迎访问 oravix.example.org", "", 0},
+        {"zero seconds, the rest blank", "", "", "0", "时间输入错误", "    欢迎访问 oravix.example.org", "", 0},
         {"one hour", "1", "", "", "", shown(1, 0, 0), "3600", 3602},
         {"ninety minutes", "", "90", "", "", shown(1, 30, 0), "5400", 5402},
         {"five seconds", "", "", "5", "", shown(0, 0, 5), "5", 7},
@@ -118,21 +120,24 @@ TEST(Countdown, PauseAfterTickThreeContinuesFromTheSameCount) {
     EXPECT_EQ(1 + ticksUntilPower(w, 10), 4);  // the four ticks that were still due
 }
 
-TEST(Countdown, ArmedWhilePausedTheFirstPressOnlyRestoresTheCaption) {
+// A new countdown runs, so its button offers 暂停 whatever the last one was left at.
+TEST(Countdown, ArmedAfterAPauseTheButtonPauses) {
     Harness w(20, 0, 0);
-    w.showCountdownButtons();
+    startCountdown(w, "", "", "5");
+    w.tick();
     w.click("超级按钮4");
-    enterCountdown(w, "", "", "5");
-    w.click("计时图形按钮");
+    w.click("计时更改按钮");
     EXPECT_EQ(w.text("超级按钮4"), "继续");
+    w.click("计时图形按钮");
+    EXPECT_EQ(w.text("超级按钮4"), "暂停");
     w.tick();
     EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 5));
 
-    w.rt.advance(300);
     w.click("超级按钮4");
-    EXPECT_EQ(w.text("超级按钮4"), "暂停");
-    w.rt.advance(700);  // the beat of the ticks is kept
-    EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 4));
+    EXPECT_EQ(w.text("超级按钮4"), "继续");
+    w.rt.advance(30'000);
+    EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 5));
+    EXPECT_TRUE(w.powerRequests().empty());
 }
 
 TEST(Countdown, ASecondCountdownCountsItsFullLength) {
@@ -152,11 +157,10 @@ TEST(Countdown, ASecondCountdownCountsItsFullLength) {
 
 TEST(Countdown, UsesTheSecondPagesPowerActionAtTheMomentOfFiring) {
     Harness w(20, 0, 0);
-    startCountdown(w, "", "", "0");
+    startCountdown(w, "", "", "1");
     w.click("待机1");
     w.click("待机");  // the first page's choice is the clock schedule's
-    w.tick();
-    w.tick();
+    for (int k = 0; k < 3; ++k) w.tick();
     EXPECT_EQ(w.powerRequests(), Texts{"power 4 force"});
 }
 
@@ -186,9 +190,9 @@ TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
         {"before the first arming", [](Harness&) {}},
         {"after firing",
          [](Harness& w) {
-             enterCountdown(w, "", "", "0");
+             enterCountdown(w, "", "", "1");
              w.click("计时图形按钮");
-             w.rt.advance(2000);
+             w.rt.advance(3000);
          }},
         {"after the change button",
          [](Harness& w) {
@@ -234,54 +238,91 @@ TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
     }
 }
 
-// A countdown whose end passed while the machine slept is dropped, as the
-// change button drops it; one that still has time left goes on counting.
-TEST(Countdown, SleepThroughItsEnd) {
+// A countdown ends at a point in real time: its arming, plus its length, plus
+// its pauses. Seen up to a minute late it fires; later it is dropped. Ticks lost
+// to a sleep or a stall are made up; the wall clock set back never stretches it.
+TEST(Countdown, MomentsNotSeenInTime) {
     using Step = std::function<void(Harness&)>;
+    const auto asleep = [](std::int64_t ms) { return [=](Harness& w) { w.sleep(ms); }; };
+    // A sleep in which the tick count stood still: only the wall clock moved.
+    const auto tickCountStopped = [](std::int64_t ms) {
+        return [=](Harness& w) {
+            w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + ms));
+            w.tick();
+        };
+    };
+    const auto ticks = [](int n) { return [=](Harness& w) { for (int k = 0; k < n; ++k) w.tick(); }; };
     const struct {
         const char* name;
         const char *h, *m, *s;
-        Step before;  // after arming, up to the sleep
-        std::int64_t sleepMs;
-        bool missed;
-        std::string labelAfterWaking;  // the missed text, or the tick on waking
+        Step before;  // after arming
+        Step gap;
+        const char* missedAt;          // the moment told, or "" when it goes on
+        std::string labelAfterGap = "";  // when it goes on
+        int ticksToPower = 0;          // from then on; 0: fires in the gap
     } cases[] = {
-        {"slept through the end", "", "5", "", [](Harness& w) { for (int k = 0; k < 10; ++k) w.tick(); }, 600'000,
-         true, ""},
-        {"slept right after arming", "", "", "5", [](Harness&) {}, 10'000, true, ""},
-        {"woken on the firing second", "", "", "10", [](Harness& w) { w.tick(); }, 11'000, true, ""},
-        {"woken a second before it", "", "", "10", [](Harness& w) { w.tick(); }, 10'000, false, shown(0, 0, 9)},
-        {"slept less than was left", "1", "", "", [](Harness& w) { w.tick(); }, 600'000, false, shown(0, 59, 59)},
-        {"paused long, then continued",
-         "", "", "30",
+        {"1 min, slept through for 10 min", "", "1", "", ticks(10), asleep(600'000), "20:01:02"},
+        {"1 min, slept through, tick count stopped", "", "1", "", ticks(10), tickCountStopped(600'000), "20:01:02"},
+        {"slept right after arming", "", "", "5", ticks(0), asleep(70'000), "20:00:07"},
+        {"stalled 61 s across the end", "", "", "5", ticks(0), asleep(68'000), "20:00:07"},
+        {"stalled 7 s across the end", "", "", "5", ticks(3), asleep(7'000), "", "", 0},
+        {"woken on its end", "", "", "10", ticks(1), asleep(11'000), "", "", 0},
+        {"woken a second before its end", "", "", "10", ticks(1), asleep(10'000), "", shown(0, 0, 0), 1},
+        {"slept less than was left", "1", "", "", ticks(1), asleep(600'000), "", shown(0, 50, 0), 3001},
+        {"slept less than was left, tick count stopped", "1", "", "", ticks(1), tickCountStopped(600'000), "",
+         shown(0, 49, 59), 3000},
+        {"clock set back an hour", "", "", "10", ticks(1),
+         [](Harness& w) {
+             w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) - 3'600'000));
+             w.tick();
+         },
+         "", shown(0, 0, 9), 10},
+        {"paused across a sleep", "", "", "30",
+         [](Harness& w) {
+             w.tick();
+             w.click("超级按钮4");
+         },
+         [](Harness& w) {
+             w.sleep(3'600'000);
+             w.click("超级按钮4");
+             w.tick();
+         },
+         "", shown(0, 0, 29), 30},
+        {"paused long, then continued", "", "", "30",
          [](Harness& w) {
              w.tick();
              w.click("超级按钮4");
              w.rt.advance(3'600'000);  // awake, paused for an hour
              w.click("超级按钮4");
          },
-         1000, false, shown(0, 0, 29)},
+         asleep(1000), "", shown(0, 0, 29), 30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness w(20, 0, 0);
         startCountdown(w, c.h, c.m, c.s);
         c.before(w);
-        w.sleep(c.sleepMs);
-        if (c.missed) {
-            EXPECT_EQ(w.text("现在时间标签3"), " 剩余时间：睡眠中已错过，任务已取消");
+        c.gap(w);
+        if (*c.missedAt) {
+            const std::string notice = std::string("已错过 ") + c.missedAt + "，任务已取消";
+            EXPECT_EQ(w.text("现在时间标签3"), " 剩余时间：" + notice);
+            EXPECT_EQ(w.notices, Texts{notice});
             EXPECT_EQ(w.period("时钟2"), 0);
             for (const char* f : {"编辑框1", "编辑框2", "编辑框3", "计时图形按钮"}) EXPECT_TRUE(w.enabled(f)) << f;
-            EXPECT_EQ(w.missedNotices, 1);
             w.rt.advance(60'000);
             EXPECT_TRUE(w.powerRequests().empty());
             continue;
         }
-        EXPECT_EQ(w.text("现在时间标签3"), c.labelAfterWaking);
-        EXPECT_EQ(w.missedNotices, 0);
-        // It counts on to its power action.
-        const int left = w.engine.state().countdownTotal - w.engine.state().countdownElapsed + 2;
-        EXPECT_EQ(ticksUntilPower(w, left), left);
+        EXPECT_TRUE(w.notices.empty());
+        if (c.ticksToPower == 0) {
+            EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+            continue;
+        }
+        EXPECT_TRUE(w.powerRequests().empty());
+        EXPECT_EQ(w.text("现在时间标签3"), c.labelAfterGap);
+        EXPECT_EQ(ticksUntilPower(w, c.ticksToPower + 5), c.ticksToPower);
+        w.rt.advance(60'000);
+        EXPECT_EQ(w.powerRequests().size(), 1u);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/timetext.h"
 #include "runtime/headless/headless_runtime.h"
 #include "shell/app.h"
+#include "ui/names.h"
 
 namespace oravix::fixture {
 
@@ -25,12 +26,12 @@ struct Harness {
     HeadlessRuntime rt;
     App app{rt};
     Engine& engine = app.engine();
-    int missedNotices = 0;  // what the notification area would have been told
+    std::vector<std::string> notices;  // what the notification area would have been told
 
     // The real program's MainWindow, started as the program starts it; the
     // reminder and information boxes are the real ones.
     explicit Harness(DateTime start) : rt(start) {
-        engine.setMissedNoticeHook([this] { ++missedNotices; });
+        engine.setNoticeHook([this](const std::string& text) { notices.push_back(text); });
         app.run();
     }
     Harness(int hour, int minute, int second, int millisecond = 500)

@@ -231,8 +231,8 @@ TEST(HeadlessRequests, RecordServicesAndDialogs) {
     b.rt.fileDialogAnswer(R"(C:\a.exe)");
     EXPECT_EQ(b.rt.runFileDialog("W", "dialog"), R"(C:\a.exe)");
     EXPECT_EQ(b.rt.runFileDialog("W", "dialog"), "");
-    b.rt.requestPower(PowerAction{2, true});
-    b.rt.requestPower(PowerAction{4, false});
+    b.rt.requestPower(PowerAction{PowerCode::Restart, true});
+    b.rt.requestPower(PowerAction{PowerCode::Standby, false});
     b.rt.playMusic("m.mp3");
     b.rt.playSound("open.wav");
     EXPECT_EQ(b.rt.requests(), (Texts{"filedialog dialog", "filedialog dialog", "power 2 force", "power 4",

@@ -19,7 +19,6 @@ DateTime atMs(int h, int m, int s, int ms) {
     return t;
 }
 
-std::int64_t msOf(const DateTime& t) { return toSerialSeconds(t) * 1000 + t.millisecond; }
 
 Texts balloons(const HeadlessRuntime& r) {
     Texts found;
@@ -54,10 +53,10 @@ void countdown(HeadlessRuntime& r, const char* minutes, const char* seconds, con
 }
 
 TEST(PowerWarning, TextNamesTheActionAndItsSecond) {
-    EXPECT_EQ(powerWarningText(1, at(23, 30, 0)), "将在 23:30:00 关闭系统。右击图标选择“取消设置”可取消。");
-    EXPECT_EQ(powerWarningText(2, at(7, 5, 9)), "将在 07:05:09 重新启动。右击图标选择“取消设置”可取消。");
-    EXPECT_EQ(powerWarningText(3, at(0, 0, 0)), "将在 00:00:00 注销系统。右击图标选择“取消设置”可取消。");
-    EXPECT_EQ(powerWarningText(4, at(12, 0, 59)), "将在 12:00:59 进入待机状态。右击图标选择“取消设置”可取消。");
+    EXPECT_EQ(powerWarningText(PowerCode::Shutdown, at(23, 30, 0)), "将在 23:30:00 关闭系统。右击图标选择“取消设置”可取消。");
+    EXPECT_EQ(powerWarningText(PowerCode::Restart, at(7, 5, 9)), "将在 07:05:09 重新启动。右击图标选择“取消设置”可取消。");
+    EXPECT_EQ(powerWarningText(PowerCode::LogOff, at(0, 0, 0)), "将在 00:00:00 注销系统。右击图标选择“取消设置”可取消。");
+    EXPECT_EQ(powerWarningText(PowerCode::Standby, at(12, 0, 59)), "将在 12:00:59 进入待机状态。右击图标选择“取消设置”可取消。");
 }
 
 TEST(PowerWarning, AMinuteBeforeOrAtArmingAndTheFiringKeepsItsSecond) {
@@ -95,16 +94,16 @@ TEST(PowerWarning, AMinuteBeforeOrAtArmingAndTheFiringKeepsItsSecond) {
         ASSERT_EQ(p.start(), 0);
         HeadlessRuntime& r = p.rt;
         c.arm(r);
-        const std::int64_t now = msOf(r.now());
-        if (msOf(c.warnAt) > now) {
+        const std::int64_t now = toWallMs(r.now());
+        if (toWallMs(c.warnAt) > now) {
             EXPECT_EQ(balloons(r), Texts{});
-            r.advance(msOf(c.warnAt) - now - 1);
+            r.advance(toWallMs(c.warnAt) - now - 1);
             EXPECT_EQ(balloons(r), Texts{}) << "early";
             r.advance(1);
         }
         EXPECT_EQ(balloons(r), Texts{balloon(c.text)});
 
-        r.advance(msOf(c.fireAt) - msOf(r.now()) - 1);
+        r.advance(toWallMs(c.fireAt) - toWallMs(r.now()) - 1);
         EXPECT_EQ(r.requests(), Texts{}) << "fired early";
         r.advance(1);
         EXPECT_EQ(r.requests(), Texts{c.power});
@@ -155,7 +154,7 @@ TEST_F(AppTest, ATargetMissedInSleepIsToldInABalloon) {
     rt.advanceQuietly(10 * 60 * 1000);  // asleep from 10:00:02 to 10:10:02
     rt.deliverDueTimers();
     rt.advance(2000);
-    EXPECT_EQ(balloons(rt).back(), balloon("睡眠中已错过，任务已取消"));
+    EXPECT_EQ(balloons(rt).back(), balloon("已错过 10:05:00，任务已取消"));
     EXPECT_EQ(rt.requests(), Texts{});
     EXPECT_TRUE(rt.clickBalloon());
     EXPECT_TRUE(rt.visible(kMain, ""));

@@ -1,0 +1,59 @@
+#pragma once
+// What the engine reads from and shows on the window that holds the schedules:
+// values, never controls. MainWindow implements it.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/runtime.h"
+
+namespace oravix {
+
+// The pages with a power choice of their own.
+enum class PowerPage { Clock, Countdown };
+
+class SchedulePanel {
+public:
+    // Whether the window is still there: a firing that waited in a box stops once it is gone.
+    virtual bool panelOpen() = 0;
+
+    // The clock-time schedule's six fields (first and third page), locked while it is armed.
+    virtual void lockClockFields(bool locked) = 0;
+    // The remaining-time lines of the first and third page, in that order.
+    virtual void showClockLines(std::string_view text) = 0;
+
+    // The countdown's hour, minute and second fields as typed.
+    virtual std::array<std::string, 3> countdownFields() = 0;
+    virtual void clearCountdownFields() = 0;
+    // The fields and, when `withStart`, the start button.
+    virtual void lockCountdownFields(bool locked, bool withStart) = 0;
+    virtual void showCountdownLine(std::string_view text) = 0;
+    virtual void showCaption(std::string_view text) = 0;
+    virtual std::string pauseCaption() = 0;
+    virtual void showPauseCaption(std::string_view text) = 0;
+    // The countdown's 1-second clock: 0 stops it.
+    virtual void setCountdownPeriod(int ms) = 0;
+    virtual int countdownPeriod() = 0;
+    virtual std::optional<std::int64_t> countdownNextTickIn() = 0;
+
+    // The date and clock lines; the third page's line only when `thirdPageToo`.
+    virtual void showDate(std::string_view text) = 0;
+    virtual void showClock(std::string_view text, bool thirdPageToo) = 0;
+
+    // The third page's tasks, each read when its turn comes.
+    virtual std::optional<std::string> programToRun() = 0;
+    virtual bool reminderConfigured() = 0;
+    virtual std::optional<std::string> musicToPlay() = 0;
+    virtual bool powerChecked(PowerPage page, PowerCode code) = 0;
+    virtual void showReminderBox() = 0;
+    virtual void showInfoBox() = 0;
+    // A question open when a schedule fires closes unanswered.
+    virtual void closeQuestions() = 0;
+
+protected:
+    ~SchedulePanel() = default;
+};
+
+} // namespace oravix
