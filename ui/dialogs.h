@@ -12,6 +12,8 @@ void openAboutAuthorWindow(Host& host);
 void openSoftwareNotesWindow(Host& host);
 void openReminderBox(Host& host);
 void openInfoBox(Host& host);
+// A yes/no question in the program's own box; true only for 是. Lines end in "\r\n".
+bool askYesNo(Host& host, std::string question);
 // Asks whether the power action is to happen now; true only for 是.
 bool openPowerConfirmBox(Host& host, PowerCode code);
 

@@ -60,6 +60,12 @@ struct ModeSelectDialog {
 
     void applyModeChoice() {
         using namespace mainw;
+        // A choice clears the pages, which would leave what is armed firing unseen
+        // or never: it is dropped first, and only if the user says so.
+        if (host.engine().armed()) {
+            if (!askYesNo(host, "当前有任务在等待\r\n执行，切换将取消它。\r\n继续吗？")) return;
+            host.engine().cancelArmed();
+        }
         rt.playSound("close.wav");
         if (rt.checked(kDialog, dlg::定时单选框) != 0) {
             rt.setPage(kMainWindow, 选择夹1, 0);

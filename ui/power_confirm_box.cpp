@@ -1,5 +1,5 @@
-// PowerConfirmBox: one question before a power action that the user asked for
-// now. A forced action closes programs without saving, so 否 is the default.
+// PowerConfirmBox: one yes/no question, before a power action that the user
+// asked for now or before dropping what is armed. 否 is the default.
 #include <array>
 
 #include "ui/controls.h"
@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 4> kQuestions{
 
 struct PowerConfirmBox {
     Host& host;
-    PowerCode code;
+    std::string question;
     bool yes = false;
 
     WindowDesc describe() {
@@ -43,7 +43,7 @@ struct PowerConfirmBox {
             yes = true;
             closeDialog(rt, window::PowerConfirmBox);
         };
-        addMessageText(c, row, {59, 45, 125, 36}, std::string(kQuestions[static_cast<std::size_t>(code) - 1]));
+        addMessageText(c, row, {59, 45, 125, 36}, question);
         addWarningPicture(c, row);
         const auto no = [&rt] { closeDialog(rt, window::PowerConfirmBox); };
         addDialogFrame(c, row, no, no);
@@ -54,10 +54,14 @@ struct PowerConfirmBox {
 
 } // namespace
 
-bool openPowerConfirmBox(Host& host, PowerCode code) {
-    PowerConfirmBox box{host, code};
+bool askYesNo(Host& host, std::string question) {
+    PowerConfirmBox box{host, std::move(question)};
     host.runtime().loadModal(box.describe());
     return box.yes;
+}
+
+bool openPowerConfirmBox(Host& host, PowerCode code) {
+    return askYesNo(host, std::string(kQuestions[static_cast<std::size_t>(code) - 1]));
 }
 
 void requestPowerActionNow(Host& host, PowerCode code) {

@@ -168,7 +168,7 @@ TEST(Countdown, ClockScheduleChangeButtonStopsAndClearsIt) {
     Harness w(20, 0, 0);
     startCountdown(w, "1", "2", "3");
     w.tick();
-    w.showScheduleButtons(false);
+    w.placeScheduleButtons(false);
     w.click("定时更改按钮");
     EXPECT_EQ(w.period("时钟2"), 0);
     for (const char* f : {"编辑框1", "编辑框2", "编辑框3"}) {
@@ -215,9 +215,9 @@ TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
              enterCountdown(w, "", "", "3");
              w.click("计时图形按钮");
              w.tick();
-             w.showScheduleButtons(false);
+             w.placeScheduleButtons(false);
              w.click("定时更改按钮");
-             w.showCountdownButtons();
+             w.placeScheduleButtons(true);
          }},
     };
     for (const auto& c : cases) {

@@ -76,6 +76,14 @@ struct Harness {
     // The countdown's start and change buttons, or the clock-time ones in their place.
     void showScheduleButtons(bool countdown) { chooseMode(countdown ? dlg::倒时单选框 : dlg::其他单选框); }
     void showCountdownButtons() { showScheduleButtons(true); }
+    // The same buttons put in view without the dialog, which would ask before
+    // dropping what is armed.
+    void placeScheduleButtons(bool countdown) {
+        rt.setVisible(kMainWindow, mainw::计时图形按钮, countdown);
+        rt.setVisible(kMainWindow, mainw::定时图形按钮, !countdown);
+        rt.setVisible(kMainWindow, mainw::计时更改按钮, countdown);
+        rt.setVisible(kMainWindow, mainw::定时更改按钮, !countdown);
+    }
     void enterClockTarget(std::string_view h, std::string_view m, std::string_view s, std::string_view page = "") {
         type(joinTexts("时编辑框", page), h);
         type(joinTexts("分编辑框", page), m);

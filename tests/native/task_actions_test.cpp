@@ -113,8 +113,8 @@ TEST(TaskActions, ClocksTickAndARunningCountdownFiresWhileABoxIsOpen) {
     w.showCountdownButtons();
     w.type("编辑框3", "2");
     w.click("计时图形按钮");
-    w.showScheduleButtons(false);
-    w.click("关机");  // the other-tasks choice unchecked every power action
+    w.placeScheduleButtons(false);
+    w.click("关机");
     w.click("注销1");
     w.click("弹出窗口选择框");
     w.type("窗口内容编辑框", "该休息了");

@@ -148,25 +148,65 @@ TEST_F(AppTest, EachChoiceFromEachPage) {
     }
 }
 
-// Fields locked by an armed schedule stay locked, are cleared all the same, and
-// the armed target does not move.
-TEST_F(AppTest, ArmedScheduleKeepsItsTargetAndLockedFields) {
-    rt.type(kMain, "时编辑框", "23");
-    rt.type(kMain, "分编辑框", "30");
-    rt.click(kMain, "定时图形按钮");
-    ASSERT_FALSE(rt.enabled(kMain, "时编辑框"));
-    choose(rt, dlg::倒时单选框);
-    for (auto f : {"时编辑框", "分编辑框", "秒编辑框", "时编辑框1"}) {
-        EXPECT_EQ(rt.text(kMain, f), "") << f;
-        EXPECT_FALSE(rt.enabled(kMain, f)) << f;
+// A choice clears the pages, so while something is armed OK asks first: 是
+// drops it as 取消设置 does and applies the choice; 否 or closing the question
+// changes nothing, and what is armed still fires on its second.
+TEST(ModeDialog, ChoosingWhileArmedAsksFirst) {
+    const struct {
+        const char* name;
+        bool countdown;
+    } armings[] = {{"a clock-time shutdown", false}, {"a countdown", true}};
+    const struct {
+        const char* name;
+        std::string_view button;  // of the question box
+        bool yes;
+    } answers[] = {{"是", "图形按钮3", true}, {"否", dlg::图形按钮1, false}, {"close", dlg::图形按钮2, false}};
+    for (const auto& a : armings) {
+        for (const auto& answer : answers) {
+            SCOPED_TRACE(std::string(a.name) + ", " + answer.name);
+            Process p(std::make_shared<HeadlessSystem>());
+            ASSERT_EQ(p.start(), 0);
+            HeadlessRuntime& rt = p.rt;
+            if (a.countdown) {
+                choose(rt, dlg::倒时单选框);
+                rt.type(kMain, "编辑框3", "40");
+                rt.click(kMain, "计时图形按钮");
+            } else {
+                rt.type(kMain, "时编辑框", "10");
+                rt.type(kMain, "分编辑框", "0");
+                rt.type(kMain, "秒编辑框", "42");
+                rt.click(kMain, "定时图形按钮");
+            }
+            rt.advance(5000);
+            rt.clearRequests();
+            std::string question;
+            bool modeStillOpen = false;
+            openModeDialog(rt, [&] {
+                rt.onModal([&] {
+                    question = rt.text(window::PowerConfirmBox, dlg::编辑框1);
+                    rt.click(window::PowerConfirmBox, answer.button);
+                });
+                rt.click(kMode, a.countdown ? dlg::其他单选框 : dlg::倒时单选框);
+                rt.click(kMode, dlg::图形按钮1);
+                modeStillOpen = rt.windowExists(kMode);
+                if (modeStillOpen) rt.click(kMode, dlg::图形按钮2);
+            });
+            EXPECT_EQ(question, "当前有任务在等待\r\n执行，切换将取消它。\r\n继续吗？");
+            EXPECT_EQ(modeStillOpen, !answer.yes);
+            EXPECT_EQ(p.app.engine().armed(), !answer.yes);
+            if (answer.yes) {
+                EXPECT_EQ(rt.page(kMain, "选择夹1"), a.countdown ? 2 : 1);
+                EXPECT_EQ(rt.text(kMain, a.countdown ? "现在时间标签3" : "剩余时间标签"), " 剩余时间：已取消");
+                for (auto f : {"时编辑框", "编辑框1", "时编辑框1"}) EXPECT_TRUE(rt.enabled(kMain, f)) << f;
+            }
+            // The countdown ends on its 42nd tick, the clock-time target at 10:00:42.
+            rt.clearRequests();
+            rt.advance(36'000);
+            EXPECT_TRUE(rt.requests().empty());
+            rt.advance(2'000);
+            EXPECT_EQ(rt.requests(), answer.yes ? Texts{} : Texts{"power 1 force"});
+        }
     }
-    const auto& s = first->app.engine().state();
-    EXPECT_EQ(s.scheduleArmed, 1);
-    EXPECT_EQ(s.targetHour, 23);
-    EXPECT_EQ(s.targetMinute, 30);
-    rt.clearRequests();
-    rt.advance(60 * 1000);
-    EXPECT_TRUE(rt.requests().empty());  // 23:30 is far off; nothing fired at a cleared 0:00:00
 }
 
 } // namespace

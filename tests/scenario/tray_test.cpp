@@ -263,6 +263,16 @@ TEST_F(AppTest, CancelSettingsDropsWhateverIsArmed) {
         for (auto f : {"时编辑框", "分编辑框", "秒编辑框", "编辑框1", "编辑框2", "编辑框3", "计时图形按钮"})
             EXPECT_TRUE(r.enabled(kMain, f)) << f;
         EXPECT_FALSE(r.visible(kMain, ""));
+        // The pages no longer look armed: their lines say so, and the caption counts no more.
+        if (c.clock) {
+            EXPECT_EQ(r.text(kMain, "剩余时间标签"), " 剩余时间：已取消");
+            r.advance(3000);
+            EXPECT_EQ(r.text(kMain, "现在时间标签1"), " 剩余时间：已取消");
+        }
+        if (c.countdown) {
+            EXPECT_EQ(r.text(kMain, "现在时间标签3"), " 剩余时间：已取消");
+            EXPECT_EQ(r.text(kMain, ""), "");
+        }
 
         // Nothing fires any more, neither at the clock time nor after the countdown.
         r.clearRequests();
