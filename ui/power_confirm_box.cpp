@@ -1,5 +1,6 @@
 // PowerConfirmBox: one yes/no question, before a power action that the user
 // asked for now or before dropping what is armed. 否 is the default.
+#include <algorithm>
 #include <array>
 
 #include "ui/controls.h"
@@ -43,7 +44,11 @@ struct PowerConfirmBox {
             yes = true;
             closeDialog(rt, window::PowerConfirmBox);
         };
-        addMessageText(c, row, {59, 45, 125, 36}, question);
+        // Two lines fill the usual place; more grow it up and down about the same middle.
+        int lines = 1;
+        for (std::size_t at = question.find("\r\n"); at != std::string::npos; at = question.find("\r\n", at + 2)) ++lines;
+        const int height = std::max(36, lines * 16 + 2);
+        addMessageText(c, row, {59, 45 - (height - 36) / 2, 125, height}, question);
         addWarningPicture(c, row);
         const auto no = [&rt] { closeDialog(rt, window::PowerConfirmBox); };
         addDialogFrame(c, row, no, no);
