@@ -47,20 +47,46 @@ void Engine::setTimeFieldsEnabled(bool on) { panel_->lockClockFields(!on); }
 ClockReading Engine::readClocks() { return {toWallMs(rt_.now()), rt_.monotonicMs()}; }
 
 void Engine::armClockSchedule() {
+    if (const auto refusal = tryArmClockSchedule()) rt_.messageBox(*refusal);
+}
+
+std::optional<std::string> Engine::tryArmClockSchedule() {
     const DateTime now = rt_.now();
     switch (judgeTarget(target(), now)) {
-    case ArmVerdict::OutOfBounds: rt_.messageBox("错误"); return;
-    case ArmVerdict::Earlier: rt_.messageBox("小于当前时间"); return;
+    case ArmVerdict::OutOfBounds: return "错误";
+    case ArmVerdict::Earlier: return "小于当前时间";
     case ArmVerdict::Accept: break;
     }
     const std::int64_t moment = clockMomentMs(target(), now);
     // A second press in the second that just fired arms nothing: one firing per moment.
-    if (lastFiredMomentMs_ == moment && toWallMs(now) >= moment) return;
+    if (lastFiredMomentMs_ == moment && toWallMs(now) >= moment) return std::nullopt;
     setTimeFieldsEnabled(false);
     state_.scheduleArmed = 1;
     lineHeld_ = false;
     clockMomentMs_ = moment;
     checkClockSchedule();
+    return std::nullopt;
+}
+
+std::optional<std::string> Engine::orderClockSchedule(PowerCode code, const ClockTarget& t) {
+    const ClockTarget kept = target();
+    state_.targetHour = t.hour;
+    state_.targetMinute = t.minute;
+    state_.targetSecond = t.second;
+    // Refused, nothing changes: neither the targets nor what is armed.
+    if (judgeTarget(t, rt_.now()) != ArmVerdict::Accept) {
+        const auto refusal = tryArmClockSchedule();
+        state_.targetHour = kept.hour;
+        state_.targetMinute = kept.minute;
+        state_.targetSecond = kept.second;
+        return refusal;
+    }
+    if (state_.scheduleArmed != 0) {
+        setTimeFieldsEnabled(true);
+        state_.scheduleArmed = 0;
+    }
+    panel_->showClockOrder(code, t);
+    return tryArmClockSchedule();
 }
 
 std::string Engine::remainingTimeText() {
@@ -130,13 +156,21 @@ void Engine::cancelArmed() {
 // ---- countdown ----------------------------------------------------------
 
 void Engine::armCountdown() {
+    if (const auto refusal = tryArmCountdown()) rt_.messageBox(*refusal);
+}
+
+std::optional<std::string> Engine::orderCountdown(PowerCode code, int hours, int minutes, int seconds) {
+    if (hours * 3600 + minutes * 60 + seconds <= 0) return "时间输入错误";
+    if (countdownActive_) changeCountdown();
+    panel_->showCountdownOrder(code, hours, minutes, seconds);
+    return tryArmCountdown();
+}
+
+std::optional<std::string> Engine::tryArmCountdown() {
     const auto [hours, minutes, seconds] = panel_->countdownFields();
     const double total = textToNumber(hours) * 3600 + textToNumber(minutes) * 60 + textToNumber(seconds);
     // Nothing, or nothing but zeros, would end at once: refused, not a power action by surprise.
-    if (truncateToInt(total) <= 0) {
-        rt_.messageBox("时间输入错误");
-        return;
-    }
+    if (truncateToInt(total) <= 0) return "时间输入错误";
     panel_->lockCountdownFields(true, true);
     state_.countdownTotal = truncateToInt(total);
     state_.countdownElapsed = 0;
@@ -145,6 +179,7 @@ void Engine::armCountdown() {
     countdownRunMs_ = 0;
     panel_->showPauseCaption(kPauseCaption);  // a new countdown runs, whatever the last one was left at
     panel_->setCountdownPeriod(kSecondMs);
+    return std::nullopt;
 }
 
 void Engine::tickCountdown() {

@@ -53,11 +53,18 @@ public:
     void readTargetHour(std::string_view text);
     void readTargetMinute(std::string_view text);
     void readTargetSecond(std::string_view text);
+    // 开始: armed, or the refusal in a message box.
     void armClockSchedule();
     void tickClockSchedule();
     void checkClockSchedule();
     void fireClockSchedule();
     void changeClockSchedule();
+
+    // Orders from outside the window: the page is filled in and armed by the
+    // same rules as 开始, replacing what is armed of the same kind. The refusal's
+    // text, or nothing when armed.
+    std::optional<std::string> orderClockSchedule(PowerCode code, const ClockTarget& target);
+    std::optional<std::string> orderCountdown(PowerCode code, int hours, int minutes, int seconds);
 
     // Countdown.
     void armCountdown();
@@ -93,6 +100,8 @@ public:
 
 private:
     ClockReading readClocks();
+    std::optional<std::string> tryArmClockSchedule();
+    std::optional<std::string> tryArmCountdown();
     ClockTarget target() const { return {state_.targetHour, state_.targetMinute, state_.targetSecond}; }
     void dropMissedClockSchedule();
     void dropMissedCountdown(std::int64_t momentMs);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/schedule_rules.h"
 #include "runtime/runtime.h"
 
 namespace oravix {
@@ -49,6 +50,10 @@ public:
     virtual bool powerChecked(PowerPage page, PowerCode code) = 0;
     virtual void showReminderBox() = 0;
     virtual void showInfoBox() = 0;
+    // An order from outside: its page in view with its start and change buttons,
+    // its power choice checked and its fields showing the values.
+    virtual void showClockOrder(PowerCode code, const ClockTarget& target) = 0;
+    virtual void showCountdownOrder(PowerCode code, int hours, int minutes, int seconds) = 0;
     // A question open when a schedule fires closes unanswered.
     virtual void closeQuestions() = 0;
 

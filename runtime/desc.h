@@ -142,6 +142,8 @@ struct WindowDesc {
     Handler onDestroying;
     Handler onCloseQuery;    // asked whether it may close
     std::function<void(int)> onTrayEvent; // 1 left click, 2 left double click, 3 right click
+    // Text from another copy of the program; the result is its answer.
+    std::function<int(std::string_view)> onMessage;
 };
 
 } // namespace oravix

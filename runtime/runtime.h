@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/datetime.h"
 #include "runtime/desc.h"
@@ -87,6 +88,14 @@ public:
     virtual void playMusic(std::string_view path) = 0;
     virtual void playSound(std::string_view asset) = 0;
     virtual void requestPower(PowerAction action) = 0;
+
+    // Orders between copies of the program. The arguments after the program's own name.
+    virtual std::vector<std::string> arguments() = 0;
+    // Hands text to the window of that name of another running copy of this same
+    // program and waits for its onMessage's answer; nothing when none answered in time.
+    virtual std::optional<int> sendToRunningCopy(std::string_view window, std::string_view text, int timeoutMs) = 0;
+    // Writes a line to the console of the process that started this one; false when there is none.
+    virtual bool printToParentConsole(std::string_view text) = 0;
 
     // Named file mapping, by the raw bytes of its ANSI name.
     virtual std::optional<NativeHandle> openFileMappingA(std::string_view name) = 0;

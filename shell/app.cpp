@@ -1,5 +1,8 @@
 #include "shell/app.h"
 
+#include <iterator>
+#include <variant>
+
 #include "ui/dialogs.h"
 #include "ui/names.h"
 
@@ -10,10 +13,80 @@ App::App(Runtime& rt) : rt_(rt), engine_(rt) {
     engine_.setNoticeHook([this](const std::string& text) { warning_.tell(text); });
 }
 
+namespace {
+
+// Refusals travel between copies as numbers.
+constexpr std::string_view kRefusals[] = {"错误", "小于当前时间", "时间输入错误"};
+constexpr int kNotAnOrder = 9;
+constexpr int kAnswerTimeoutMs = 5000;
+
+int codeOf(const std::optional<std::string>& refusal) {
+    if (!refusal) return 0;
+    for (int i = 0; i < static_cast<int>(std::size(kRefusals)); ++i)
+        if (kRefusals[i] == *refusal) return i + 1;
+    return kNotAnOrder;
+}
+
+} // namespace
+
 int App::run() {
+    const auto parsed = parseCommandLine(rt_.arguments());
+    if (const auto* bad = std::get_if<BadArguments>(&parsed)) {
+        report(bad->why);  // nothing armed, no copy left running
+        return static_cast<int>(OrderAnswer::Refused);
+    }
+    orders_ = std::get<Orders>(parsed);
+    if (orders_.usage) {
+        report(usageText());
+        return 0;
+    }
+    if (orders_.any()) {
+        // A copy runs already: it carries the orders out, and says how it went.
+        instanceAtStart_ = checkAlreadyRunning(kInstanceObjectName);
+        if (*instanceAtStart_ == 1) {
+            const auto answer = rt_.sendToRunningCopy(kMainWindow, encodeOrders(orders_), kAnswerTimeoutMs);
+            if (!answer) {
+                report("没有正在运行的 Oravix 应答。");
+                return static_cast<int>(OrderAnswer::NoAnswer);
+            }
+            if (*answer == 0) return static_cast<int>(OrderAnswer::Done);
+            report(*answer >= 1 && *answer <= static_cast<int>(std::size(kRefusals))
+                       ? std::string(kRefusals[*answer - 1])
+                       : usageLine());
+            return static_cast<int>(OrderAnswer::Refused);
+        }
+    }
     rt_.loadStartupWindow(mainWindow_.describe());
+    if (orders_.any()) {
+        if (const auto refusal = carryOut(orders_)) {
+            // The user asked for this copy only to carry the orders out.
+            report(*refusal);
+            exitProgram();
+            return static_cast<int>(OrderAnswer::Refused);
+        }
+    }
     rt_.runMessageLoop();
     return 0;
+}
+
+std::optional<std::string> App::carryOut(const Orders& orders) {
+    if (orders.cancel) engine_.cancelArmed();
+    if (!orders.power) return std::nullopt;
+    const PowerOrder& p = *orders.power;
+    const auto refusal = p.countdown ? engine_.orderCountdown(p.code, p.hour, p.minute, p.second)
+                                     : engine_.orderClockSchedule(p.code, ClockTarget{p.hour, p.minute, p.second});
+    if (!refusal) warning_.check();  // as after 开始
+    return refusal;
+}
+
+int App::takeOrders(std::string_view text) {
+    const auto orders = decodeOrders(text);
+    if (!orders) return kNotAnOrder;
+    return codeOf(carryOut(*orders));
+}
+
+void App::report(const std::string& text) {
+    if (!rt_.printToParentConsole(text)) openNoticeBox(*this, text);
 }
 
 int App::checkAlreadyRunning(std::string_view name) {
@@ -29,7 +102,11 @@ int App::checkAlreadyRunning(std::string_view name) {
     return answer;
 }
 
-bool App::anotherInstanceRuns() { return checkAlreadyRunning(kInstanceObjectName) == 1; }
+bool App::anotherInstanceRuns() {
+    // A start with orders asked once, before any window: asking again would find itself.
+    if (instanceAtStart_) return *instanceAtStart_ == 1;
+    return checkAlreadyRunning(kInstanceObjectName) == 1;
+}
 
 void App::prepareMainWindow() {
     if (anotherInstanceRuns()) openAlreadyRunningBox(*this);
@@ -39,6 +116,11 @@ void App::prepareMainWindow() {
     engine_.refreshClockLabels();
     tray_.installTrayIcon();
     tray_.setUpMenuSkin();
+    // Started hidden: only the icon in the notification area shows the program.
+    if (orders_.hide) {
+        rt_.setVisible(kMainWindow, "", false);
+        return;
+    }
     rt_.setVisible(kMainWindow, "图片框2", true);
     rt_.setGeometry(kMainWindow, "图片框2", Geometry::Left, 43);
     rt_.setGeometry(kMainWindow, "图片框2", Geometry::Top, 30);

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "runtime/runtime.h"
+#include "shell/command_line.h"
 #include "shell/power_warning.h"
 #include "shell/tray.h"
 #include "ui/host.h"
@@ -18,7 +19,8 @@ class App final : public Host {
 public:
     explicit App(Runtime& rt);
 
-    // Process start to exit code.
+    // Process start to exit code: 0, or for a start with orders 1 when they were
+    // refused and 2 when no running copy answered.
     int run();
 
     int checkAlreadyRunning(std::string_view name);
@@ -30,6 +32,7 @@ public:
     void exitProgram() override;
     void finishExit() override;
     bool anotherInstanceRuns() override;
+    int takeOrders(std::string_view text) override;
     void endSecondInstance() override;
     void removeTrayIcon() override { tray_.removeTrayIcon(); }
     void handleTrayEvent(int code) override { tray_.handleTrayEvent(code); }
@@ -38,7 +41,14 @@ public:
     Tray& tray() { return tray_; }
 
 private:
+    // Carries the orders out; the refusal's text, or nothing.
+    std::optional<std::string> carryOut(const Orders& orders);
+    // On the starting console, else in the program's own box.
+    void report(const std::string& text);
+
     Runtime& rt_;
+    Orders orders_;                        // of this start
+    std::optional<int> instanceAtStart_;   // the guard's answer, taken early for a start with orders
     Engine engine_;
     Tray tray_{*this};
     PowerWarning warning_{rt_, engine_};

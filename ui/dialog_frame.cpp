@@ -40,6 +40,7 @@ constexpr std::array kRows{
     messageBox(window::AlreadyRunningBox, "    信息提示框 版本：V0401"),
     // Its bottom-right button answers 否.
     messageBox(window::PowerConfirmBox, "    操作确认框 版本：V0401", kNo),
+    messageBox(window::NoticeBox, "    信息提示框 版本：V0401"),
 };
 
 Rect shift(Rect r, int dx, int dy) { return {r.left - dx, r.top - dy, r.width, r.height}; }

@@ -1,5 +1,7 @@
 #pragma once
 // The secondary windows. Each opens modally, built afresh, and returns once it is closed.
+#include <string>
+
 #include "ui/host.h"
 
 namespace oravix {
@@ -12,6 +14,8 @@ void openAboutAuthorWindow(Host& host);
 void openSoftwareNotesWindow(Host& host);
 void openReminderBox(Host& host);
 void openInfoBox(Host& host);
+// A refusal or the usage of the command line, when no console is there to print it.
+void openNoticeBox(Host& host, std::string text);
 // A yes/no question in the program's own box; true only for 是. Lines end in "\r\n".
 bool askYesNo(Host& host, std::string question);
 // Asks whether the power action is to happen now; true only for 是.

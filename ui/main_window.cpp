@@ -332,6 +332,7 @@ WindowDesc MainWindow::describe() {
     w.onCreated = [&win] { win.host().prepareMainWindow(); };
     w.onDestroying = [&win] { win.host().removeTrayIcon(); };
     w.onTrayEvent = [&win](int code) { win.host().handleTrayEvent(code); };
+    w.onMessage = [&win](std::string_view text) { return win.host().takeOrders(text); };
 
     // Topmost first; a container always comes before its children.
     ControlList c;

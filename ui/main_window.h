@@ -8,6 +8,9 @@
 
 namespace oravix {
 
+// The command column's start and change buttons of the countdown, or of the clock time.
+void showScheduleButtons(Runtime& rt, bool countdown);
+
 class MainWindow final : public SchedulePanel {
 public:
     explicit MainWindow(Host& host);
@@ -58,6 +61,8 @@ public:
     void showReminderBox() override;
     void showInfoBox() override;
     void closeQuestions() override;
+    void showClockOrder(PowerCode code, const ClockTarget& target) override;
+    void showCountdownOrder(PowerCode code, int hours, int minutes, int seconds) override;
 
 private:
     Host& host_;

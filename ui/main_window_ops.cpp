@@ -147,6 +147,29 @@ void MainWindow::showReminderBox() { openReminderBox(host_); }
 
 void MainWindow::showInfoBox() { openInfoBox(host_); }
 
+void showScheduleButtons(Runtime& rt, bool countdown) {
+    rt.setVisible(kMainWindow, mainw::计时图形按钮, countdown);
+    rt.setVisible(kMainWindow, mainw::定时图形按钮, !countdown);
+    rt.setVisible(kMainWindow, mainw::计时更改按钮, countdown);
+    rt.setVisible(kMainWindow, mainw::定时更改按钮, !countdown);
+}
+
+void MainWindow::showClockOrder(PowerCode code, const ClockTarget& target) {
+    rt_.setPage(kMainWindow, mainw::选择夹1, 0);
+    showScheduleButtons(rt_, false);
+    for (int i = 0; i < 4; ++i) rt_.setChecked(kMainWindow, kClockChoices[i], i + 1 == static_cast<int>(code));
+    const int values[] = {target.hour, target.minute, target.second};
+    for (int i = 0; i < 3; ++i) rt_.setText(kMainWindow, kClockFields[i], std::to_string(values[i]));
+}
+
+void MainWindow::showCountdownOrder(PowerCode code, int hours, int minutes, int seconds) {
+    rt_.setPage(kMainWindow, mainw::选择夹1, 1);
+    showScheduleButtons(rt_, true);
+    for (int i = 0; i < 4; ++i) rt_.setChecked(kMainWindow, kCountdownChoices[i], i + 1 == static_cast<int>(code));
+    const int values[] = {hours, minutes, seconds};
+    for (int i = 0; i < 3; ++i) rt_.setText(kMainWindow, kCountdownFields[i], std::to_string(values[i]));
+}
+
 void MainWindow::closeQuestions() {
     if (rt_.windowExists(window::PowerConfirmBox)) rt_.destroyWindow(window::PowerConfirmBox);
 }

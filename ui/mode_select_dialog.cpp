@@ -5,6 +5,7 @@
 #include "ui/controls.h"
 #include "ui/dialog_frame.h"
 #include "ui/dialogs.h"
+#include "ui/main_window.h"
 #include "ui/names.h"
 
 namespace oravix {
@@ -47,12 +48,6 @@ struct ModeSelectDialog {
     void check(std::initializer_list<std::string_view> buttons, int state) {
         for (auto b : buttons) rt.setChecked(kMainWindow, b, state);
     }
-    void showButtons(bool countdown) {
-        rt.setVisible(kMainWindow, mainw::计时图形按钮, countdown);
-        rt.setVisible(kMainWindow, mainw::定时图形按钮, !countdown);
-        rt.setVisible(kMainWindow, mainw::计时更改按钮, countdown);
-        rt.setVisible(kMainWindow, mainw::定时更改按钮, !countdown);
-    }
     void clearThirdPage() {
         check({mainw::运行程序选择框, mainw::播放音乐选择框, mainw::弹出窗口选择框}, 0);
         clear({mainw::运行程序编辑框, mainw::播放音乐编辑框, mainw::窗口内容编辑框});
@@ -74,9 +69,9 @@ struct ModeSelectDialog {
             clearThirdPage();
             check({关机}, 1);
             check({重启, 注销, 待机}, 0);
-            showButtons(false);
+            showScheduleButtons(rt, false);
         } else if (rt.checked(kDialog, dlg::倒时单选框) != 0) {
-            showButtons(true);
+            showScheduleButtons(rt, true);
             rt.setPage(kMainWindow, 选择夹1, 1);
             clear({时编辑框1, 分编辑框1, 秒编辑框1, 时编辑框, 分编辑框, 秒编辑框});
             check({关机, 重启, 注销, 待机}, 0);
@@ -88,7 +83,7 @@ struct ModeSelectDialog {
             clear({时编辑框, 分编辑框, 秒编辑框, 编辑框1, 编辑框2, 编辑框3});
             check({关机1, 重启1, 注销1, 待机1}, 0);
             check({关机, 重启, 注销, 待机}, 0);
-            showButtons(false);
+            showScheduleButtons(rt, false);
         }
         rt.destroyWindow(kDialog);
     }

@@ -17,6 +17,7 @@ inline constexpr std::string_view ReminderBox = "ReminderBox";
 inline constexpr std::string_view AlreadyRunningBox = "AlreadyRunningBox";
 inline constexpr std::string_view ExitHelperWindow = "ExitHelperWindow";
 inline constexpr std::string_view PowerConfirmBox = "PowerConfirmBox";
+inline constexpr std::string_view NoticeBox = "NoticeBox";
 } // namespace window
 
 // MainWindow.

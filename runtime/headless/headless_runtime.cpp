@@ -34,11 +34,33 @@ int HeadlessSystem::references(std::string_view name) const {
 }
 
 HeadlessRuntime::HeadlessRuntime(DateTime start, std::shared_ptr<HeadlessSystem> system)
-    : system_(system ? std::move(system) : std::make_shared<HeadlessSystem>()), wallMs_(toWallMs(start)) {}
+    : system_(system ? std::move(system) : std::make_shared<HeadlessSystem>()), wallMs_(toWallMs(start)) {
+    system_->runtimes_.push_back(this);
+}
 
 HeadlessRuntime::~HeadlessRuntime() {
     // The process ends: the system drops its handles.
     while (!mappings_.empty()) closeHandle(mappings_.begin()->first);
+    std::erase(system_->runtimes_, this);
+}
+
+std::optional<int> HeadlessRuntime::sendToRunningCopy(std::string_view window, std::string_view text, int timeoutMs) {
+    record("send " + std::string(window) + " " + std::string(text) + " within " + std::to_string(timeoutMs));
+    if (system_->copiesHung) return std::nullopt;
+    for (HeadlessRuntime* other : system_->runtimes_) {
+        if (other == this) continue;
+        Window* w = other->findWindow(window);
+        if (!w || w->destroying || !w->desc.onMessage) continue;
+        const auto handler = w->desc.onMessage;  // may destroy the window
+        return handler(text);
+    }
+    return std::nullopt;
+}
+
+bool HeadlessRuntime::printToParentConsole(std::string_view text) {
+    if (!console_) return false;
+    record("console " + std::string(text));
+    return true;
 }
 
 // ---- lookup -------------------------------------------------------------

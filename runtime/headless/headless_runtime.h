@@ -24,14 +24,18 @@ struct HeadlessExit {
 enum class DialogKey { Enter, Escape };
 
 // Named kernel objects, shared by the runtimes that play several processes.
+class HeadlessRuntime;
+
 class HeadlessSystem {
 public:
     bool failCreation = false;   // createFileMappingA answers nothing
+    bool copiesHung = false;     // no running copy answers what is sent to it
     int references(std::string_view name) const;
 
 private:
     friend class HeadlessRuntime;
     std::map<std::string, int, std::less<>> objects_;
+    std::vector<HeadlessRuntime*> runtimes_;  // the copies running on this system
     NativeHandle nextHandle_ = 0x1000;
 };
 
@@ -90,6 +94,10 @@ public:
     void playSound(std::string_view asset) override;
     void requestPower(PowerAction action) override;
 
+    std::vector<std::string> arguments() override { return arguments_; }
+    std::optional<int> sendToRunningCopy(std::string_view window, std::string_view text, int timeoutMs) override;
+    bool printToParentConsole(std::string_view text) override;
+
     std::optional<NativeHandle> openFileMappingA(std::string_view name) override;
     std::optional<NativeHandle> createFileMappingA(std::string_view name) override;
     void closeHandle(NativeHandle h) override;
@@ -121,6 +129,11 @@ public:
     // The system asks the window to close (Alt+F4): its cancel button, or else asked and destroyed.
     bool requestClose(std::string_view window);
     bool reachable(std::string_view window, std::string_view control);
+
+    // How the process was started: its arguments, and whether from a console
+    // (what it prints there is recorded as "console <text>").
+    void setArguments(std::vector<std::string> args) { arguments_ = std::move(args); }
+    void setConsole(bool attached) { console_ = attached; }
 
     // What the program asked for, in order.
     const std::vector<std::string>& requests() const { return requests_; }
@@ -222,6 +235,8 @@ private:
     std::vector<Rect> workAreas_{Rect{0, 0, 1920, 1040}};
     std::map<std::string, Rect, std::less<>> destroyedPlaces_;
     std::optional<int> exitCode_;
+    std::vector<std::string> arguments_;
+    bool console_ = false;
     bool loopEnded_ = false;
 };
 

@@ -107,6 +107,7 @@ public:
     void forget(Control& c);    // a control's window is gone
     void startDrag(Window& w);
     void tick(Window& w, UINT_PTR id);
+    LRESULT copyData(Window& w, HWND sender, const COPYDATASTRUCT* data);
     // Starts a timer at its period from now, or stops it at period 0.
     void startTimer(Control& timer);
     void setPage(Control& tab, int index);

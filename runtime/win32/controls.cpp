@@ -542,6 +542,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (b.notify(msg, wp, lp, out)) return out;
     switch (msg) {
     case WM_TIMER: b.tick(*w, wp); return 0;
+    case WM_COPYDATA: return b.copyData(*w, reinterpret_cast<HWND>(wp), reinterpret_cast<const COPYDATASTRUCT*>(lp));
     case WM_LBUTTONDOWN:
         if (w->drag) b.startDrag(*w);
         return 0;

@@ -66,6 +66,10 @@ public:
     void playSound(std::string_view asset) override;
     void requestPower(PowerAction action) override;
 
+    std::vector<std::string> arguments() override;
+    std::optional<int> sendToRunningCopy(std::string_view window, std::string_view text, int timeoutMs) override;
+    bool printToParentConsole(std::string_view text) override;
+
     std::optional<NativeHandle> openFileMappingA(std::string_view name) override;
     std::optional<NativeHandle> createFileMappingA(std::string_view name) override;
     void closeHandle(NativeHandle h) override;

@@ -1,0 +1,165 @@
+#include "shell/command_line.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace oravix {
+namespace {
+
+constexpr struct {
+    std::string_view name;
+    PowerCode code;
+} kActions[] = {{"shutdown", PowerCode::Shutdown},
+                {"restart", PowerCode::Restart},
+                {"logoff", PowerCode::LogOff},
+                {"standby", PowerCode::Standby}};
+
+// The longest countdown the fields hold: 99:59:59.
+constexpr long kMostSeconds = 99L * 3600 + 59 * 60 + 59;
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// ASCII digits only, one to `most` of them: full-width digits and signs are not numbers here.
+std::optional<long> number(std::string_view s, std::size_t most) {
+    if (s.empty() || s.size() > most) return std::nullopt;
+    long n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = s.find(sep, at);
+        parts.push_back(s.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
+        if (next == std::string_view::npos) return parts;
+        at = next + 1;
+    }
+}
+
+// "HH:MM", "HH:MM:SS", "+H:MM:SS" or "+MINUTES". Range checks of a clock time
+// are the first page's own ("错误"), made when it is armed.
+std::optional<PowerOrder> timeOf(PowerCode code, std::string_view text) {
+    PowerOrder order{code};
+    if (!text.empty() && text.front() == '+') {
+        order.countdown = true;
+        const auto parts = split(text.substr(1), ':');
+        long total = 0;
+        if (parts.size() == 1) {
+            const auto minutes = number(parts[0], 4);
+            if (!minutes) return std::nullopt;
+            total = *minutes * 60;
+        } else if (parts.size() == 3) {
+            const auto h = number(parts[0], 2), m = number(parts[1], 2), s = number(parts[2], 2);
+            if (!h || !m || !s || *m > 59 || *s > 59) return std::nullopt;
+            total = *h * 3600 + *m * 60 + *s;
+        } else {
+            return std::nullopt;
+        }
+        if (total > kMostSeconds) return std::nullopt;
+        order.hour = static_cast<int>(total / 3600);
+        order.minute = static_cast<int>(total % 3600 / 60);
+        order.second = static_cast<int>(total % 60);
+        return order;
+    }
+    const auto parts = split(text, ':');
+    if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
+    const auto h = number(parts[0], 2), m = number(parts[1], 2);
+    const auto s = parts.size() == 3 ? number(parts[2], 2) : std::optional<long>(0);
+    if (!h || !m || !s) return std::nullopt;
+    order.hour = static_cast<int>(*h);
+    order.minute = static_cast<int>(*m);
+    order.second = static_cast<int>(*s);
+    return order;
+}
+
+} // namespace
+
+std::string usageLine() {
+    return "用法：oravix.exe [/shutdown|/restart|/logoff|/standby 时间] [/cancel] [/hide] [/?]";
+}
+
+std::string usageText() {
+    return usageLine() +
+           "\r\n"
+           "  /shutdown 时间   关闭系统    /restart 时间   重新启动\r\n"
+           "  /logoff 时间     注销系统    /standby 时间   进入待机\r\n"
+           "      时间为 HH:MM 或 HH:MM:SS：在今天的这一时刻执行；\r\n"
+           "      时间为 +H:MM:SS 或 +分钟数：倒计时结束时执行。\r\n"
+           "  /cancel          取消已设置的任务\r\n"
+           "  /hide            启动时不显示主窗口，只在通知区域显示图标\r\n"
+           "  /?               显示本说明\r\n"
+           "程序已在运行时，命令交给正在运行的程序执行。\r\n"
+           "退出代码：0 已执行，1 被拒绝，2 正在运行的程序没有应答。\r\n"
+           "注意：关机、重启和注销是强制的，未保存的工作会丢失。";
+}
+
+std::variant<Orders, BadArguments> parseCommandLine(const std::vector<std::string>& args) {
+    Orders orders;
+    const BadArguments bad{usageLine()};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg.size() < 2 || (arg.front() != '/' && arg.front() != '-')) return bad;
+        const std::string name = lower(arg.substr(1));
+        if (name == "?") {
+            orders.usage = true;
+        } else if (name == "hide") {
+            orders.hide = true;
+        } else if (name == "cancel") {
+            if (orders.cancel || orders.power) return bad;  // one thing to do at a time
+            orders.cancel = true;
+        } else {
+            const auto action = std::find_if(std::begin(kActions), std::end(kActions),
+                                             [&](const auto& a) { return a.name == name; });
+            if (action == std::end(kActions) || orders.cancel || orders.power || i + 1 >= args.size()) return bad;
+            orders.power = timeOf(action->code, args[++i]);
+            if (!orders.power) return bad;
+        }
+    }
+    return orders;
+}
+
+std::string encodeOrders(const Orders& o) {
+    std::string text = "oravix-orders 1";
+    if (o.power) {
+        text += " power " + std::to_string(static_cast<int>(o.power->code)) + (o.power->countdown ? " + " : " @ ") +
+                std::to_string(o.power->hour) + " " + std::to_string(o.power->minute) + " " +
+                std::to_string(o.power->second);
+    }
+    if (o.cancel) text += " cancel";
+    if (o.hide) text += " hide";
+    return text;
+}
+
+std::optional<Orders> decodeOrders(std::string_view text) {
+    const auto words = split(text, ' ');
+    if (words.size() < 2 || words[0] != "oravix-orders" || words[1] != "1") return std::nullopt;
+    Orders o;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        if (words[i] == "cancel") {
+            o.cancel = true;
+        } else if (words[i] == "hide") {
+            o.hide = true;
+        } else if (words[i] == "power" && i + 5 < words.size()) {
+            const auto code = number(words[i + 1], 1), h = number(words[i + 3], 2), m = number(words[i + 4], 2),
+                       s = number(words[i + 5], 2);
+            if (!code || *code < 1 || *code > 4 || !h || !m || !s || (words[i + 2] != "+" && words[i + 2] != "@"))
+                return std::nullopt;
+            o.power = PowerOrder{static_cast<PowerCode>(*code), words[i + 2] == "+", static_cast<int>(*h),
+                                 static_cast<int>(*m), static_cast<int>(*s)};
+            i += 5;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+} // namespace oravix
