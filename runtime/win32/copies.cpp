@@ -56,9 +56,16 @@ std::optional<int> Win32Runtime::sendToRunningCopy(std::string_view window, std:
 }
 
 bool Win32Runtime::printToParentConsole(std::string_view text) {
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+    // Output handed down to us (a batch file's redirection, a pipe) is where the
+    // starter reads; otherwise the console of the process that started us.
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!out || out == INVALID_HANDLE_VALUE) return false;
+    const bool handedDown = out && out != INVALID_HANDLE_VALUE &&
+                            (GetFileType(out) == FILE_TYPE_DISK || GetFileType(out) == FILE_TYPE_PIPE);
+    if (!handedDown) {
+        if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+        out = GetStdHandle(STD_OUTPUT_HANDLE);
+        if (!out || out == INVALID_HANDLE_VALUE) return false;
+    }
     const std::wstring line = widen(text) + L"\r\n";
     DWORD mode = 0, written = 0;
     if (GetConsoleMode(out, &mode))
