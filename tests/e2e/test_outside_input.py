@@ -2,6 +2,7 @@
 the time fields, a reminder as long as its field holds, and many dialogs opened."""
 
 import re
+import subprocess
 import time
 
 from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_POWEROFF
@@ -100,3 +101,53 @@ class LongReminder(ProgramTestCase):
         self.s.wait_until(lambda: self.s.control(REMINDER, "编辑框1")["first_visible_line"] > 100, 5,
                           what="scrolled to the end")
         self.s.screenshot(self.artifacts / "long_reminder_end.png")
+
+
+HELP_BUTTON = (248, 139, 45, 20)  # 图形按钮5 "帮助"
+
+
+def memory(pid: int) -> dict[str, int]:
+    """The Wine process's proportional set sizes in KB (smaps_rollup)."""
+    out = {}
+    for line in open(f"/proc/{pid}/smaps_rollup"):
+        key, _, rest = line.partition(":")
+        if key in ("Pss", "Pss_Anon", "Private_Dirty"):
+            out[key] = int(rest.split()[0])
+    return out
+
+
+class DialogMemory(ProgramTestCase):
+    def open_and_close(self, rounds: int) -> int:
+        """Opens the help window with a click of 帮助 and closes it with Escape, as fast as
+        a hand would; returns how many windows the program opened meanwhile."""
+        before = len(self.opened())
+        cx, cy = self.origin
+        x, y, w, h = HELP_BUTTON
+        step = ["mousemove", str(cx + x + w // 2), str(cy + y + h // 2), "mousedown", "1", "sleep", "0.1",
+                "mouseup", "1", "sleep", "0.3", "key", "Escape", "sleep", "0.2"]
+        for done in range(0, rounds, 25):
+            subprocess.run(["xdotool", *step * min(25, rounds - done)], env=self.s.x_env(), check=True,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        time.sleep(1.0)
+        self.s.wait_gone("Oravix.HelpWindow", 10)
+        return len(self.opened()) - before
+
+    def opened(self) -> list:
+        # The program's own UpdateWindow calls (its image lies at 0x140000000): one per window built.
+        return [c for c in self.app.relay_calls("UpdateWindow") if " ret=14" in c.line]
+
+    def test_many_openings_leave_memory_flat(self):
+        app = self.start()
+        first = self.open_and_close(20)
+        self.assertGreater(first, 10)
+        time.sleep(1.0)
+        start = memory(app.pid)
+        n = self.open_and_close(300)
+        time.sleep(1.0)
+        end = memory(app.pid)
+        grown = {k: end[k] - start[k] for k in start}
+        with open(self.artifacts / "memory.txt", "a") as f:
+            f.write(f"{first} openings first, then {n}: {start} -> {end}, grown {grown} KB, "
+                    f"{grown['Pss'] * 1024 / max(n, 1):.0f} bytes of Pss an opening\n")
+        self.assertGreater(n, 200, "too few openings to judge")
+        self.assertLess(grown["Pss"], 200, grown)
