@@ -1,6 +1,6 @@
 // probe.exe: reads Oravix windows from inside the Wine prefix and prints JSON
 // (UTF-8) so the end-to-end tests can check texts, places and states. It never
-// sends input (but for post and settext); reading texts and check states is all it asks of the windows.
+// sends input (but for post); reading texts and check states is all it asks of the windows.
 //
 //   probe list [--all]              visible top-level "Oravix.*" windows (--all: every top-level window)
 //   probe tree <Class>              that window (a visible one first, else a hidden one) and all its descendants
@@ -20,7 +20,6 @@
 //                                   distinct texts with how often each was seen
 //   probe post <Class> <name> <text> post WM_CHAR for each character of text to that named control, as
 //                                   another program may (the one command that acts on the program)
-//   probe settext <Class> <name> <file> WM_SETTEXT of a UTF-8 file's text to that named control
 //   probe resources <Class>         what the process owning that window holds: GetGuiResources GDI and
 //                                   USER counts, GetProcessHandleCount, and measures that still work
 //                                   where Wine stubs those (see resources() below)
@@ -490,27 +489,8 @@ int post(const wchar_t* cls, const std::wstring& name, const std::wstring& text)
     return ok ? 0 : 1;
 }
 
-int setText(const wchar_t* cls, const std::wstring& name, const wchar_t* file) {
-    HWND c = namedControl(cls, name);
-    HANDLE f = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    std::string bytes;
-    if (f != INVALID_HANDLE_VALUE) {
-        char buf[65536];
-        DWORD got = 0;
-        while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) bytes.append(buf, got);
-        CloseHandle(f);
-    }
-    std::wstring text(bytes.size(), L'\0');
-    text.resize(static_cast<size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), static_cast<int>(text.size()))));
-    DWORD_PTR done = 0;
-    const bool ok = c && SendMessageTimeoutW(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 120000, &done);
-    emit("{\"set\": " + std::string(ok ? "true" : "false") + ", \"chars\": " + std::to_string(text.size()) + "}");
-    return ok ? 0 : 1;
-}
-
 int usage() {
-    emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus | resources <Class> | broadcast <Message>\"}");
+    emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus | resources <Class> | broadcast <Message> | post <Class> <name> <text>\"}");
     return 2;
 }
 
@@ -576,7 +556,6 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"extent" && argc == 5) return extent(argv[2], _wtoi(argv[3]), argv[4]);
     if (cmd == L"resources" && argc == 3) return resources(argv[2]);
     if (cmd == L"post" && argc == 5) return post(argv[2], argv[3], argv[4]);
-    if (cmd == L"settext" && argc == 5) return setText(argv[2], argv[3], argv[4]);
     if (cmd == L"sample" && argc == 6) return sample(argv[2], argv[3], _wtof(argv[4]), _wtoi(argv[5]));
     return usage();
 }
