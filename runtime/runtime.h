@@ -23,6 +23,12 @@ enum class Geometry { Left, Top, Width, Height };
 
 using NativeHandle = std::uintptr_t;
 
+// A named object made or found by createFileMappingA.
+struct CreatedMapping {
+    NativeHandle handle = 0;
+    bool existed = false;  // another process had made it first
+};
+
 class Runtime {
 public:
     virtual ~Runtime() = default;
@@ -83,9 +89,10 @@ public:
     virtual DateTime now() = 0;
     virtual std::int64_t monotonicMs() = 0;
 
-    // Services. None reports failure.
-    virtual void startProgramAndWait(std::string_view commandLine) = 0;
-    virtual void playMusic(std::string_view path) = 0;
+    // Services. Starting a program and playing music answer why they failed, in a
+    // few words for a balloon ("找不到文件", "错误代码 N"); empty when they worked.
+    virtual std::string startProgramAndWait(std::string_view commandLine) = 0;
+    virtual std::string playMusic(std::string_view path) = 0;
     virtual void playSound(std::string_view asset) = 0;
     virtual void requestPower(PowerAction action) = 0;
 
@@ -99,7 +106,9 @@ public:
 
     // Named file mapping, by the raw bytes of its ANSI name.
     virtual std::optional<NativeHandle> openFileMappingA(std::string_view name) = 0;
-    virtual std::optional<NativeHandle> createFileMappingA(std::string_view name) = 0;
+    // Nothing if it could be neither made nor opened; `existed` is the system's own
+    // answer at the creation, so two processes racing never both see it new.
+    virtual std::optional<CreatedMapping> createFileMappingA(std::string_view name) = 0;
     virtual void closeHandle(NativeHandle h) = 0;
 };
 

@@ -94,9 +94,12 @@ int App::checkAlreadyRunning(std::string_view name) {
     const auto opened = rt_.openFileMappingA(name);
     if (opened) {
         answer = 1;
+    } else if (const auto created = rt_.createFileMappingA(name)) {
+        // Never closed: the object lives as long as this process. Another copy
+        // may have made it since the open found nothing: the creation knows.
+        answer = created->existed ? 1 : 0;
     } else {
-        // Never closed: the object lives as long as this process.
-        answer = rt_.createFileMappingA(name) ? 0 : -1;
+        answer = -1;
     }
     if (opened) rt_.closeHandle(*opened);
     return answer;

@@ -595,12 +595,24 @@ void HeadlessRuntime::popUpMenu(std::string_view window, const MenuDesc& menu) {
 
 // ---- services -----------------------------------------------------------
 
-void HeadlessRuntime::startProgramAndWait(std::string_view commandLine) {
+std::string HeadlessRuntime::startProgramAndWait(std::string_view commandLine) {
+    if (std::string why = takeFront(programFailures_); !why.empty()) {
+        record("program " + std::string(commandLine) + " failed: " + why);
+        return why;
+    }
     record("program " + std::string(commandLine));
     if (const auto script = takeFront(programScripts_)) script();
+    return {};
 }
 
-void HeadlessRuntime::playMusic(std::string_view path) { record("music " + std::string(path)); }
+std::string HeadlessRuntime::playMusic(std::string_view path) {
+    if (std::string why = takeFront(musicFailures_); !why.empty()) {
+        record("music " + std::string(path) + " failed: " + why);
+        return why;
+    }
+    record("music " + std::string(path));
+    return {};
+}
 
 void HeadlessRuntime::playSound(std::string_view asset) { record("sound " + std::string(asset)); }
 
@@ -617,16 +629,21 @@ std::optional<NativeHandle> HeadlessRuntime::openFileMappingA(std::string_view n
     return h;
 }
 
-std::optional<NativeHandle> HeadlessRuntime::createFileMappingA(std::string_view name) {
+std::optional<CreatedMapping> HeadlessRuntime::createFileMappingA(std::string_view name) {
+    if (system_->beforeCreate) {
+        const auto hook = system_->beforeCreate;  // the hook may replace itself
+        hook();
+    }
     if (system_->failCreation) return std::nullopt;
     const auto it = system_->objects_.find(name);
-    if (it == system_->objects_.end())
-        system_->objects_.emplace(std::string(name), 1);
-    else
+    const bool existed = it != system_->objects_.end();
+    if (existed)
         ++it->second;
+    else
+        system_->objects_.emplace(std::string(name), 1);
     const NativeHandle h = system_->nextHandle_ += 4;
     mappings_.emplace(h, std::string(name));
-    return h;
+    return CreatedMapping{h, existed};
 }
 
 void HeadlessRuntime::closeHandle(NativeHandle h) {

@@ -30,6 +30,9 @@ class HeadlessSystem {
 public:
     bool failCreation = false;   // createFileMappingA answers nothing
     bool copiesHung = false;     // no running copy answers what is sent to it
+    // Runs as a createFileMappingA begins, before the object is looked up: a test
+    // starts another process there, in the gap after an open found nothing.
+    std::function<void()> beforeCreate;
     int references(std::string_view name) const;
 
 private:
@@ -89,8 +92,8 @@ public:
     DateTime now() override;
     std::int64_t monotonicMs() override;
 
-    void startProgramAndWait(std::string_view commandLine) override;
-    void playMusic(std::string_view path) override;
+    std::string startProgramAndWait(std::string_view commandLine) override;
+    std::string playMusic(std::string_view path) override;
     void playSound(std::string_view asset) override;
     void requestPower(PowerAction action) override;
 
@@ -99,7 +102,7 @@ public:
     bool printToParentConsole(std::string_view text) override;
 
     std::optional<NativeHandle> openFileMappingA(std::string_view name) override;
-    std::optional<NativeHandle> createFileMappingA(std::string_view name) override;
+    std::optional<CreatedMapping> createFileMappingA(std::string_view name) override;
     void closeHandle(NativeHandle h) override;
 
     // Clocks. setWallClock is a change of the system clock: monotonic time stays.
@@ -143,6 +146,10 @@ public:
     void onModal(std::function<void()> fn) { modalScripts_.push_back(std::move(fn)); }
     void onMessageBox(std::function<void()> fn) { messageScripts_.push_back(std::move(fn)); }
     void onProgram(std::function<void()> fn) { programScripts_.push_back(std::move(fn)); }
+    // The next program start or music playback fails with this reason (recorded
+    // as "program <line> failed: <reason>"); the program's script does not run.
+    void failNextProgram(std::string reason) { programFailures_.push_back(std::move(reason)); }
+    void failNextMusic(std::string reason) { musicFailures_.push_back(std::move(reason)); }
     void fileDialogAnswer(std::string fileName) { fileAnswers_.push_back(std::move(fileName)); }
     // The caption the user picks in the next pop-up menu; "" closes it without a choice.
     void menuAnswer(std::string caption) { menuAnswers_.push_back(std::move(caption)); }
@@ -224,7 +231,7 @@ private:
     std::int64_t monoMs_ = 0;
     std::vector<std::string> requests_;
     std::deque<std::function<void()>> modalScripts_, messageScripts_, programScripts_;
-    std::deque<std::string> fileAnswers_, menuAnswers_;
+    std::deque<std::string> fileAnswers_, menuAnswers_, programFailures_, musicFailures_;
     std::map<std::string, TrayIcon, std::less<>> trayIcons_;
     std::vector<std::string> trayRequests_;
     Handler balloonClick_;

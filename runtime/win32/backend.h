@@ -38,6 +38,14 @@ struct Control {
     UINT_PTR timerId = 0;
     ULONGLONG nextDue = 0;     // timers: when the next tick is due (GetTickCount64)
     std::vector<wchar_t> fileName; // file dialogs keep their buffer between runs
+    // Read-only multi-line boxes with a text too long for the system's edit control
+    // to wrap in time (Wine's takes seconds): the text is kept, wrapped and drawn here.
+    struct LongText {
+        std::wstring text;
+        std::vector<std::pair<size_t, size_t>> lines;  // start and length in text
+        int top = 0;                                    // first line shown
+    };
+    std::unique_ptr<LongText> longText;
 
     bool hasFace() const {
         return desc.kind != ControlKind::Timer && desc.kind != ControlKind::FileDialog;
@@ -148,6 +156,8 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 void subclassControl(Control& c);
 void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d);
 std::wstring windowText(HWND h);
+// A program write of a control's text (the caller marks it as one).
+void setControlText(Control& c, const std::wstring& text);
 
 inline constexpr wchar_t kNameProp[] = L"Oravix.Name";
 inline constexpr int kFirstControlId = 100;

@@ -6,7 +6,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "runtime/edit_rules.h"
 #include "runtime/win32/backend.h"
@@ -372,10 +374,246 @@ void pasteDigits(Control& c, HWND h) {
     if (!in.empty()) SendMessageW(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(in.c_str()));
 }
 
+// ---- long texts in read-only boxes ---------------------------------------------
+
+// Wine's edit control wraps a paragraph by measuring all of its rest once per line:
+// 30 000 characters take seconds. Beyond this length a read-only box wraps with one
+// measurement per paragraph and draws only the lines in view.
+constexpr size_t kLongText = 2000;
+
+bool holdsLongText(const Control& c, const std::wstring& text) {
+    return c.desc.kind == ControlKind::Edit && c.desc.multiLine && c.desc.readOnly && text.size() > kLongText;
+}
+
+RECT textArea(HWND h) {
+    RECT r{};
+    GetClientRect(h, &r);
+    const DWORD margins = static_cast<DWORD>(SendMessageW(h, EM_GETMARGINS, 0, 0));
+    r.left += LOWORD(margins);
+    r.right -= HIWORD(margins);
+    return r;
+}
+
+int lineHeight(Control& c, HDC dc) {
+    Selection font(dc, c.font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    return std::max<int>(1, tm.tmHeight);
+}
+
+int linesInView(Control& c) {
+    WindowDc dc(c.hwnd);
+    const RECT r = textArea(c.hwnd);
+    return std::max<int>(1, (r.bottom - r.top) / lineHeight(c, dc.get()));
+}
+
+// Breaks each paragraph where the next character would pass the right edge: after
+// the last blank of the line if it has one, else between any two characters.
+void wrapLongText(Control& c) {
+    auto& lt = *c.longText;
+    lt.lines.clear();
+    const RECT area = textArea(c.hwnd);
+    const int width = std::max<int>(1, area.right - area.left);
+    WindowDc dc(c.hwnd);
+    Selection font(dc.get(), c.font);
+    std::vector<int> ends;
+    const std::wstring& t = lt.text;
+    for (size_t start = 0; start <= t.size();) {
+        size_t end = t.find(L'\n', start);
+        if (end == std::wstring::npos) end = t.size();
+        const size_t next = end + 1;
+        if (end > start && t[end - 1] == L'\r' && end < t.size()) --end;
+        const int n = static_cast<int>(end - start);
+        ends.assign(static_cast<size_t>(n), 0);
+        int fit = 0;
+        SIZE size{};
+        if (n > 0) GetTextExtentExPointW(dc.get(), t.data() + start, n, INT_MAX, &fit, ends.data(), &size);
+        size_t from = 0;  // within the paragraph
+        do {
+            const int base = from ? ends[from - 1] : 0;
+            size_t to = from;
+            while (to < static_cast<size_t>(n) && ends[to] - base <= width) ++to;
+            if (to == from && to < static_cast<size_t>(n)) ++to;  // one glyph wider than the box
+            if (to < static_cast<size_t>(n) && t[start + to] != L' ') {
+                // Within the line only: a text without blanks is no slower to wrap.
+                size_t blank = to;
+                while (blank > from + 1 && t[start + blank - 1] != L' ' && t[start + blank - 1] != L'\t') --blank;
+                if (blank > from + 1) to = blank;
+            }
+            lt.lines.emplace_back(start + from, to - from);
+            from = to;
+        } while (from < static_cast<size_t>(n));
+        if (next > t.size()) break;
+        start = next;
+    }
+}
+
+void showLongTextScroll(Control& c) {
+    auto& lt = *c.longText;
+    const int view = linesInView(c);
+    const int last = std::max<int>(0, static_cast<int>(lt.lines.size()) - view);
+    lt.top = std::clamp(lt.top, 0, last);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
+                  static_cast<int>(lt.lines.size()) - 1, static_cast<UINT>(view), lt.top, 0};
+    SetScrollInfo(c.hwnd, SB_VERT, &si, TRUE);
+}
+
+void scrollLongText(Control& c, int top) {
+    auto& lt = *c.longText;
+    const int last = std::max<int>(0, static_cast<int>(lt.lines.size()) - linesInView(c));
+    top = std::clamp(top, 0, last);
+    if (top == lt.top) return;
+    lt.top = top;
+    SetScrollPos(c.hwnd, SB_VERT, top, TRUE);
+    InvalidateRect(c.hwnd, nullptr, FALSE);
+}
+
+void layOutLongText(Control& c) {
+    // A text that does not fit gets a scroll bar, and wraps within what it leaves.
+    const bool bar = (GetWindowLongPtrW(c.hwnd, GWL_STYLE) & WS_VSCROLL) != 0;
+    wrapLongText(c);
+    if (!bar && static_cast<int>(c.longText->lines.size()) > linesInView(c)) {
+        ShowScrollBar(c.hwnd, SB_VERT, TRUE);
+        wrapLongText(c);
+    }
+    showLongTextScroll(c);
+}
+
+void paintLongText(Control& c, HDC dc, const RECT& client) {
+    // The colours the box would ask its container for.
+    HBRUSH face = reinterpret_cast<HBRUSH>(
+        SendMessageW(GetParent(c.hwnd), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c.hwnd)));
+    FillRect(dc, &client, face ? face : GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    Selection font(dc, c.font);
+    const int step = lineHeight(c, dc);
+    const RECT area = textArea(c.hwnd);
+    const auto& lt = *c.longText;
+    int y = area.top;
+    for (size_t i = static_cast<size_t>(lt.top); i < lt.lines.size() && y < area.bottom; ++i, y += step) {
+        const auto [from, n] = lt.lines[i];
+        ExtTextOutW(dc, area.left, y, ETO_CLIPPED, &area, lt.text.data() + from, static_cast<UINT>(n), nullptr);
+    }
+}
+
+// The messages a box in long-text mode answers itself; false: the edit's own.
+bool longTextMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
+    auto& lt = *c.longText;
+    out = 0;
+    switch (msg) {
+    case WM_GETTEXTLENGTH: out = static_cast<LRESULT>(lt.text.size()); return true;
+    case WM_GETTEXT: {
+        if (wp == 0 || !lp) return true;
+        const size_t n = std::min<size_t>(lt.text.size(), wp - 1);
+        auto* buf = reinterpret_cast<wchar_t*>(lp);
+        std::copy_n(lt.text.data(), n, buf);
+        buf[n] = L'\0';
+        out = static_cast<LRESULT>(n);
+        return true;
+    }
+    case EM_GETLINECOUNT: out = static_cast<LRESULT>(lt.lines.size()); return true;
+    case EM_GETFIRSTVISIBLELINE: out = lt.top; return true;
+    case WM_ERASEBKGND: out = 1; return true;
+    case WM_PAINT: {
+        PaintDc pd(h);
+        RECT rc{};
+        GetClientRect(h, &rc);
+        BufferedDc buf(pd.get(), rc);
+        paintLongText(c, buf.get(), rc);
+        return true;
+    }
+    case WM_PRINTCLIENT: {
+        RECT rc{};
+        GetClientRect(h, &rc);
+        paintLongText(c, reinterpret_cast<HDC>(wp), rc);
+        return true;
+    }
+    case WM_SIZE: layOutLongText(c); InvalidateRect(h, nullptr, FALSE); return true;
+    case WM_SETFOCUS:
+        // No caret: the edit control's own text is empty, so it would stand at the top left.
+        out = DefSubclassProc(h, msg, wp, lp);
+        HideCaret(h);
+        return true;
+    case WM_MOUSEWHEEL:
+        scrollLongText(c, lt.top - GET_WHEEL_DELTA_WPARAM(wp) * 3 / WHEEL_DELTA);
+        return true;
+    case WM_VSCROLL: {
+        const int page = linesInView(c);
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
+        GetScrollInfo(h, SB_VERT, &si);
+        switch (LOWORD(wp)) {
+        case SB_LINEUP: scrollLongText(c, lt.top - 1); break;
+        case SB_LINEDOWN: scrollLongText(c, lt.top + 1); break;
+        case SB_PAGEUP: scrollLongText(c, lt.top - page); break;
+        case SB_PAGEDOWN: scrollLongText(c, lt.top + page); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: scrollLongText(c, si.nTrackPos); break;
+        case SB_TOP: scrollLongText(c, 0); break;
+        case SB_BOTTOM: scrollLongText(c, INT_MAX / 2); break;
+        default: break;
+        }
+        return true;
+    }
+    case WM_KEYDOWN: {
+        const int page = linesInView(c);
+        switch (wp) {
+        case VK_UP: scrollLongText(c, lt.top - 1); return true;
+        case VK_DOWN: scrollLongText(c, lt.top + 1); return true;
+        case VK_PRIOR: scrollLongText(c, lt.top - page); return true;
+        case VK_NEXT: scrollLongText(c, lt.top + page); return true;
+        case VK_HOME: scrollLongText(c, 0); return true;
+        case VK_END: scrollLongText(c, INT_MAX / 2); return true;
+        default: return false;
+        }
+    }
+    case WM_COPY:
+        // The whole text: the box shows no selection of its own.
+        if (OpenClipboard(h)) {
+            EmptyClipboard();
+            if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (lt.text.size() + 1) * sizeof(wchar_t))) {
+                if (auto* p = static_cast<wchar_t*>(GlobalLock(mem))) {
+                    std::copy_n(lt.text.c_str(), lt.text.size() + 1, p);
+                    GlobalUnlock(mem);
+                    if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+                } else {
+                    GlobalFree(mem);
+                }
+            }
+            CloseClipboard();
+        }
+        return true;
+    default: return false;
+    }
+}
+
+bool mayChangeText(UINT msg) {
+    switch (msg) {
+    case WM_CHAR:
+    case WM_IME_CHAR:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_KEYDOWN:
+    case WM_SETTEXT:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case EM_REPLACESEL: return true;
+    default: return false;
+    }
+}
+
 // Edit boxes. The numbers-only style alone lets pasted, dropped and composed
 // text through, and other scripts' digits even when typed.
 LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
     Control& c = *reinterpret_cast<Control*>(ref);
+    if (c.longText) {
+        LRESULT out = 0;
+        if (longTextMessage(c, h, msg, wp, lp, out)) return out;
+    }
     if (c.desc.numbersOnly) {
         switch (msg) {
         case WM_PASTE: pasteDigits(c, h); return 0;
@@ -398,10 +636,16 @@ LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
         default: break;
         }
     }
-    return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    auto keep = hold(c);
+    const LRESULT r = controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
         if (m == WM_NCDESTROY) RemoveWindowSubclass(h, editControlProc, id);
         return DefSubclassProc(h, m, w, l);
     });
+    // However the text changed (typed, posted or sent by another program, pasted,
+    // undone), the handler hears of it once the control is done with the message
+    // and the text is final; a change already told through EN_CHANGE is not told again.
+    if (c.hwnd && !c.programWrite && !c.longText && mayChangeText(msg)) c.window->backend->editChanged(c);
+    return r;
 }
 
 // Owner-drawn buttons: tracks the pointer for the hover look.
@@ -512,6 +756,27 @@ void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d) {
         InflateRect(&f, -inset, -inset);
         if (f.right > f.left && f.bottom > f.top) DrawFocusRect(buf.get(), &f);
     }
+}
+
+void setControlText(Control& c, const std::wstring& text) {
+    if (holdsLongText(c, text)) {
+        // The edit control itself holds nothing, so it wraps nothing.
+        if (!c.longText) {
+            SetWindowTextW(c.hwnd, L"");
+            c.longText = std::make_unique<Control::LongText>();
+        }
+        c.longText->text = text;
+        c.longText->top = 0;
+        layOutLongText(c);
+        InvalidateRect(c.hwnd, nullptr, FALSE);
+        return;
+    }
+    if (c.longText) {
+        c.longText.reset();
+        if (!c.desc.vScroll) ShowScrollBar(c.hwnd, SB_VERT, FALSE);
+        InvalidateRect(c.hwnd, nullptr, TRUE);
+    }
+    SetWindowTextW(c.hwnd, text.c_str());
 }
 
 void subclassControl(Control& c) {

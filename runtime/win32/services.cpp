@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <string>
 #include <vector>
 
 #include "runtime/win32/backend.h"
@@ -41,6 +42,46 @@ std::wstring lowerExtension(const std::wstring& path) {
     std::wstring ext = path.substr(dot);
     for (auto& ch : ext) ch = static_cast<wchar_t>(std::towlower(ch));
     return ext;
+}
+
+// Why a program could not be started, in a few words for a balloon.
+std::string failureReason(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE: return "找不到文件";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return "拒绝访问";
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+    case ERROR_BAD_FORMAT: return "不是有效的程序";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return "内存不足";
+    default: return "错误代码 " + std::to_string(error);
+    }
+}
+
+// Why music could not be played: a file that is not there is said as such,
+// anything else the device refused is a file it cannot play.
+std::string musicFailureReason(MCIERROR error, const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        const DWORD why = GetLastError();
+        return why == ERROR_ACCESS_DENIED ? "拒绝访问" : "找不到文件";
+    }
+    switch (LOWORD(error)) {
+    case MCIERR_FILE_NOT_FOUND: return "找不到文件";
+    case MCIERR_INVALID_FILE:
+    case MCIERR_UNRECOGNIZED_COMMAND:
+    case MCIERR_INVALID_DEVICE_NAME:
+    case MCIERR_CANNOT_LOAD_DRIVER:
+    case MCIERR_UNSUPPORTED_FUNCTION:
+    case MCIERR_FILE_NOT_SAVED:
+    case MCIERR_CREATEWINDOW: return "无法播放此文件";
+    default: return "错误代码 " + std::to_string(LOWORD(error));
+    }
 }
 
 } // namespace
@@ -86,46 +127,52 @@ DateTime Win32Runtime::now() {
 
 std::int64_t Win32Runtime::monotonicMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 
-void Win32Runtime::startProgramAndWait(std::string_view commandLine) {
+std::string Win32Runtime::startProgramAndWait(std::string_view commandLine) {
     std::wstring cmd = widen(commandLine);
-    if (cmd.empty()) return;
+    if (cmd.empty()) return failureReason(ERROR_FILE_NOT_FOUND);
     cmd.push_back(L'\0');  // CreateProcessW may write into the command line
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return failureReason(GetLastError());
     win32::Handle process(pi.hProcess), thread(pi.hThread);
     // Keep the program's own windows answering while it runs; stop waiting if
     // the user ended the program meanwhile.
     HANDLE wait = process.get();
     for (;;) {
         const DWORD r = MsgWaitForMultipleObjectsEx(1, &wait, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (r != WAIT_OBJECT_0 + 1) return;
+        if (r != WAIT_OBJECT_0 + 1) return {};
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(m.wParam));
-                return;
+                return {};
             }
             b_->dispatch(m);
         }
-        if (!b_->startupHwnd()) return;
+        if (!b_->startupHwnd()) return {};
     }
 }
 
-void Win32Runtime::playMusic(std::string_view path) {
+std::string Win32Runtime::playMusic(std::string_view path) {
     mciSendStringW((std::wstring(L"close ") + kMusicAlias).c_str(), nullptr, 0, nullptr);
     const std::wstring p = widen(path);
+    if (p.empty()) return failureReason(ERROR_FILE_NOT_FOUND);
     // The path goes between quotes in an MCI command.
-    if (p.empty() || p.find(L'"') != std::wstring::npos) return;
+    if (p.find(L'"') != std::wstring::npos) return failureReason(ERROR_INVALID_NAME);
     const std::wstring ext = lowerExtension(p);
     std::wstring type;
     if (ext == L".mid" || ext == L".midi" || ext == L".rmi") type = L" type sequencer";
     else if (ext == L".wav") type = L" type waveaudio";
     else if (ext == L".mp3") type = L" type mpegvideo";
     const std::wstring open = L"open \"" + p + L"\"" + type + L" alias " + kMusicAlias;
-    if (mciSendStringW(open.c_str(), nullptr, 0, nullptr) == 0)
-        mciSendStringW((std::wstring(L"play ") + kMusicAlias).c_str(), nullptr, 0, nullptr);
+    MCIERROR e = mciSendStringW(open.c_str(), nullptr, 0, nullptr);
+    if (e == 0) {
+        e = mciSendStringW((std::wstring(L"play ") + kMusicAlias).c_str(), nullptr, 0, nullptr);
+        if (e != 0) mciSendStringW((std::wstring(L"close ") + kMusicAlias).c_str(), nullptr, 0, nullptr);
+    }
+    return e == 0 ? std::string() : musicFailureReason(e, p);
 }
 
 void Win32Runtime::playSound(std::string_view asset) {
@@ -160,11 +207,13 @@ std::optional<NativeHandle> Win32Runtime::openFileMappingA(std::string_view name
     return reinterpret_cast<NativeHandle>(h);
 }
 
-std::optional<NativeHandle> Win32Runtime::createFileMappingA(std::string_view name) {
+std::optional<CreatedMapping> Win32Runtime::createFileMappingA(std::string_view name) {
     const std::string n(name);
     HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1, n.c_str());
+    // Read at once: the creation's own answer whether it was there already.
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     if (!h) return std::nullopt;
-    return reinterpret_cast<NativeHandle>(h);
+    return CreatedMapping{reinterpret_cast<NativeHandle>(h), existed};
 }
 
 void Win32Runtime::closeHandle(NativeHandle h) { CloseHandle(reinterpret_cast<HANDLE>(h)); }

@@ -90,7 +90,7 @@ void Win32Runtime::setText(std::string_view window, std::string_view control, st
     if (!c->hwnd) return;
     // Only the user's typing counts as a change of content.
     c->programWrite = true;
-    SetWindowTextW(c->hwnd, t.c_str());
+    win32::setControlText(*c, t);
     c->programWrite = false;
     if (c->desc.kind == ControlKind::Edit) c->lastText = win32::windowText(c->hwnd);
 }

@@ -61,8 +61,8 @@ public:
     DateTime now() override;
     std::int64_t monotonicMs() override;
 
-    void startProgramAndWait(std::string_view commandLine) override;
-    void playMusic(std::string_view path) override;
+    std::string startProgramAndWait(std::string_view commandLine) override;
+    std::string playMusic(std::string_view path) override;
     void playSound(std::string_view asset) override;
     void requestPower(PowerAction action) override;
 
@@ -71,7 +71,7 @@ public:
     bool printToParentConsole(std::string_view text) override;
 
     std::optional<NativeHandle> openFileMappingA(std::string_view name) override;
-    std::optional<NativeHandle> createFileMappingA(std::string_view name) override;
+    std::optional<CreatedMapping> createFileMappingA(std::string_view name) override;
     void closeHandle(NativeHandle h) override;
 
 private:

@@ -1,6 +1,6 @@
 // probe.exe: reads Oravix windows from inside the Wine prefix and prints JSON
 // (UTF-8) so the end-to-end tests can check texts, places and states. It never
-// sends input; reading texts and check states is all it asks of the windows.
+// sends input (but for post); reading texts and check states is all it asks of the windows.
 //
 //   probe list [--all]              visible top-level "Oravix.*" windows (--all: every top-level window)
 //   probe tree <Class>              that window (a visible one first, else a hidden one) and all its descendants
@@ -18,6 +18,8 @@
 //   probe sample <Class> <name> <seconds> <ms>
 //                                   the text of that named control every ms for seconds, as a list of
 //                                   distinct texts with how often each was seen
+//   probe post <Class> <name> <text> post WM_CHAR for each character of text to that named control, as
+//                                   another program may (the one command that acts on the program)
 //   probe resources <Class>         what the process owning that window holds: GetGuiResources GDI and
 //                                   USER counts, GetProcessHandleCount, and measures that still work
 //                                   where Wine stubs those (see resources() below)
@@ -474,8 +476,21 @@ int sample(const wchar_t* cls, const std::wstring& name, double seconds, int ms)
     return 0;
 }
 
+HWND namedControl(const wchar_t* cls, const std::wstring& name) {
+    const auto wins = topWindows(cls);
+    return wins.empty() ? nullptr : findNamed(wins.front(), name);
+}
+
+int post(const wchar_t* cls, const std::wstring& name, const std::wstring& text) {
+    HWND c = namedControl(cls, name);
+    bool ok = c != nullptr;
+    for (wchar_t ch : text) ok = ok && PostMessageW(c, WM_CHAR, ch, 1);
+    emit(ok ? "{\"posted\": true}" : "{\"posted\": false}");
+    return ok ? 0 : 1;
+}
+
 int usage() {
-    emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus | resources <Class> | broadcast <Message>\"}");
+    emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus | resources <Class> | broadcast <Message> | post <Class> <name> <text>\"}");
     return 2;
 }
 
@@ -540,6 +555,7 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"glyphs" && argc == 4) return glyphs(argv[2], argv[3]);
     if (cmd == L"extent" && argc == 5) return extent(argv[2], _wtoi(argv[3]), argv[4]);
     if (cmd == L"resources" && argc == 3) return resources(argv[2]);
+    if (cmd == L"post" && argc == 5) return post(argv[2], argv[3], argv[4]);
     if (cmd == L"sample" && argc == 6) return sample(argv[2], argv[3], _wtof(argv[4]), _wtoi(argv[5]));
     return usage();
 }

@@ -233,10 +233,26 @@ TEST(HeadlessRequests, RecordServicesAndDialogs) {
     EXPECT_EQ(b.rt.runFileDialog("W", "dialog"), "");
     b.rt.requestPower(PowerAction{PowerCode::Restart, true});
     b.rt.requestPower(PowerAction{PowerCode::Standby, false});
-    b.rt.playMusic("m.mp3");
+    EXPECT_EQ(b.rt.playMusic("m.mp3"), "");
     b.rt.playSound("open.wav");
     EXPECT_EQ(b.rt.requests(), (Texts{"filedialog dialog", "filedialog dialog", "power 2 force", "power 4",
                                       "music m.mp3", "sound open.wav"}));
+}
+
+TEST(HeadlessRequests, ScriptedFailuresAnswerOnceWithTheirReason) {
+    Bench b;
+    int ran = 0;
+    b.rt.onProgram([&] { ++ran; });
+    b.rt.failNextProgram("找不到文件");
+    b.rt.failNextMusic("无法播放此文件");
+    EXPECT_EQ(b.rt.startProgramAndWait("a.exe"), "找不到文件");
+    EXPECT_EQ(ran, 0);  // a program that never started is not waited for
+    EXPECT_EQ(b.rt.startProgramAndWait("a.exe"), "");
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(b.rt.playMusic("m.mid"), "无法播放此文件");
+    EXPECT_EQ(b.rt.playMusic("m.mid"), "");
+    EXPECT_EQ(b.rt.requests(), (Texts{"program a.exe failed: 找不到文件", "program a.exe",
+                                      "music m.mid failed: 无法播放此文件", "music m.mid"}));
 }
 
 TEST(HeadlessProcess, ExitUnwindsAndDestroyingTheStartWindowEndsTheLoop) {
@@ -257,7 +273,9 @@ TEST(HeadlessProcess, NamedObjectsAreCountedAcrossProcesses) {
     auto system = std::make_shared<HeadlessSystem>();
     auto first = std::make_unique<HeadlessRuntime>(DateTime{}, system);
     EXPECT_FALSE(first->openFileMappingA("我的程序"));
-    ASSERT_TRUE(first->createFileMappingA("我的程序"));
+    const auto made = first->createFileMappingA("我的程序");
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(made->existed);
     {
         HeadlessRuntime second(DateTime{}, system);
         const auto h = second.openFileMappingA("我的程序");
@@ -265,7 +283,11 @@ TEST(HeadlessProcess, NamedObjectsAreCountedAcrossProcesses) {
         EXPECT_EQ(system->references("我的程序"), 2);
         second.closeHandle(*h);
         EXPECT_EQ(system->references("我的程序"), 1);
-        EXPECT_TRUE(second.openFileMappingA("我的程序"));
+        const auto again = second.createFileMappingA("我的程序");
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->existed);
+        EXPECT_NE(again->handle, made->handle);
+        EXPECT_EQ(system->references("我的程序"), 2);
     }  // the second process ends with its handle open
     EXPECT_EQ(system->references("我的程序"), 1);
     first.reset();

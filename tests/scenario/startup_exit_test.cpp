@@ -130,6 +130,43 @@ TEST(Guard, RefusedCopyWhoseFirstEndedMeanwhileShowsTheStoredText) {
     EXPECT_EQ(second.rt.exitCode(), 0);
 }
 
+TEST(Guard, TwentySimultaneousDoubleStartsRunOneCopyEach) {
+    // Two copies start at the same moment: the second one runs its whole start in
+    // the first one's gap between finding no object and making it.
+    auto system = std::make_shared<HeadlessSystem>();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto a = std::make_unique<Process>(system), b = std::make_unique<Process>(system);
+        Process& early = round % 2 ? *b : *a;
+        Process& late = round % 2 ? *a : *b;
+        for (Process* p : {a.get(), b.get()})
+            p->rt.onModal([p] { p->rt.click("AlreadyRunningBox", "图形按钮1"); });
+        int started = 0;
+        system->beforeCreate = [&] {
+            system->beforeCreate = nullptr;
+            EXPECT_EQ(system->references(kInstanceObjectName), 0);  // the early copy's open found nothing
+            ++started;
+            late.start();
+        };
+        early.start();
+        EXPECT_EQ(started, 1);
+        int running = 0;
+        for (Process* p : {a.get(), b.get()}) {
+            if (p->rt.exited()) {
+                EXPECT_EQ(p->rt.requests().front(), "open AlreadyRunningBox");
+                EXPECT_EQ(p->rt.exitCode(), 0);
+            } else {
+                ++running;
+                EXPECT_TRUE(p->rt.visible(kMain, ""));
+            }
+        }
+        EXPECT_EQ(running, 1);
+        a.reset();
+        b.reset();
+        EXPECT_EQ(system->references(kInstanceObjectName), 0);
+    }
+}
+
 struct ExitCase {
     const char* what;
     std::function<void(HeadlessRuntime&)> act;
