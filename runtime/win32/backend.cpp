@@ -5,12 +5,6 @@
 #include <algorithm>
 #include <exception>
 
-namespace Gdiplus {
-using std::max;
-using std::min;
-} // namespace Gdiplus
-#include <gdiplus.h>
-
 #include "runtime/edit_rules.h"
 #include "runtime/win32/text.h"
 
@@ -35,8 +29,6 @@ HBRUSH Control::brushFor(COLORREF c) {
 Backend::Backend(HINSTANCE instance) : instance_(instance), assets_(instance) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&icc);
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr);
     {
         WindowDc screen(nullptr);
         if (screen.get()) dpi_ = std::max(96, GetDeviceCaps(screen.get(), LOGPIXELSY));
@@ -64,7 +56,6 @@ Backend::~Backend() {
     windows_.clear();
     for (auto& [cls, brush] : classes_) UnregisterClassW(cls.c_str(), instance_);
     unregisterControlClasses(instance_);
-    if (gdiplusToken_) Gdiplus::GdiplusShutdown(gdiplusToken_);
 }
 
 HFONT Backend::font(const std::optional<Font>& f) {

@@ -128,7 +128,6 @@ private:
     Control* defaultButton(Window& w);
 
     HINSTANCE instance_;
-    ULONG_PTR gdiplusToken_ = 0;
     int dpi_ = 96;
     bool shuttingDown_ = false;
     std::map<std::wstring, Brush> classes_;   // top-level classes and their background brushes

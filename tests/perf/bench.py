@@ -191,7 +191,7 @@ def table(results: dict[str, list[dict]], rest: float, runs: int) -> str:
                 return "-"
             r = med[c] / med[base]
             return f"{r:.2f}x {base}" + ("" if goal is None else " ok" if r <= goal else " OVER")
-        armed_ratio = ratio("armed") if key in ("cpu", "server") else "-"
+        armed_ratio = ratio("armed") if key in ("cpu", "server", "caused") else "-"
         lines.append(f"| {title} | " + " | ".join(cell(vals[c]) for c in cols)
                      + f" | {ratio('oravix')} | {armed_ratio} | {'-' if goal is None else f'<= {goal}x {base}'} |")
     return "\n".join(lines)
