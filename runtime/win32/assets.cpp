@@ -169,4 +169,8 @@ const Picture* AssetStore::picture(std::string_view name) {
     return p;
 }
 
+void AssetStore::release(std::string_view name) {
+    if (auto it = pictures_.find(name); it != pictures_.end()) pictures_.erase(it);
+}
+
 } // namespace oravix::win32

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 #include "runtime/edit_rules.h"
@@ -557,10 +558,12 @@ void Backend::startTimer(Control& c) {
     if (!c.timerId || !w->hwnd || w->destroying) return;
     if (c.desc.period <= 0) {
         KillTimer(w->hwnd, c.timerId);
+        c.repeat = 0;
         return;
     }
     const UINT delay = c.desc.onTheSecond ? delayToNextSecond(c.desc.period) : static_cast<UINT>(c.desc.period);
     c.nextDue = GetTickCount64() + delay;
+    c.repeat = delay;
     SetTimer(w->hwnd, c.timerId, delay, nullptr);
 }
 
@@ -571,13 +574,37 @@ void Backend::tick(Window& w, UINT_PTR id) {
     // Plain WM_TIMER periods come a little late each time and the lateness adds
     // up (a 1000 ms timer can lose a second a minute on Windows). Aim each
     // tick at the previous one's due time plus the period instead; a tick that
-    // is late anyway counts once, as WM_TIMER does.
+    // is late anyway counts once, as WM_TIMER does. The system timer goes on
+    // repeating at the period by itself: it is set again (a trip to the server)
+    // only when its next tick would be off the aim by more than the slack.
+    constexpr LONGLONG kSlack = 40;  // ms
     const ULONGLONG now = GetTickCount64();
     const auto period = static_cast<ULONGLONG>(c.desc.period);
+    bool lost = false;  // a tick later than a whole period: where the system timer stands is unknown
     if (c.desc.onTheSecond) c.nextDue = now + delayToNextSecond(c.desc.period);
-    else c.nextDue = c.nextDue + period > now ? c.nextDue + period : now + period;
-    SetTimer(w.hwnd, c.timerId, static_cast<UINT>(c.nextDue - now), nullptr);
+    else if (c.nextDue + period > now) c.nextDue += period;
+    else c.nextDue = now + period, lost = true;
+    const auto delay = static_cast<UINT>(c.nextDue - now);
+    const LONGLONG off = static_cast<LONGLONG>(c.repeat) - static_cast<LONGLONG>(delay);
+    if (lost || c.repeat != period || off > kSlack || off < -kSlack) {
+        // Aimed at the due time; the tick after that is set back to the period.
+        c.repeat = std::abs(static_cast<LONGLONG>(delay) - static_cast<LONGLONG>(period)) <= kSlack ? static_cast<UINT>(period) : delay;
+        SetTimer(w.hwnd, c.timerId, c.repeat, nullptr);
+    }
     fire(c.desc.onTick);
+}
+
+void Backend::releasePicture(std::string_view name) {
+    if (name.empty()) return;
+    for (const auto& w : windows_) {
+        if (w->desc.icon == name) return;
+        for (const auto& c : w->controls) {
+            const ControlDesc& d = c->desc;
+            if (d.icon == name || std::find(d.pictures.begin(), d.pictures.end(), name) != d.pictures.end()) return;
+            if (d.picture == name && (d.kind != ControlKind::Picture || (c->hwnd && IsWindowVisible(c->hwnd)))) return;
+        }
+    }
+    assets_.release(name);
 }
 
 void Backend::buttonClicked(Control& c) {

@@ -37,6 +37,7 @@ struct Control {
     std::wstring lastText;     // edit boxes: content when last reported
     UINT_PTR timerId = 0;
     ULONGLONG nextDue = 0;     // timers: when the next tick is due (GetTickCount64)
+    UINT repeat = 0;           // timers: the period the system timer repeats at now
     std::vector<wchar_t> fileName; // file dialogs keep their buffer between runs
 
     bool hasFace() const {
@@ -110,6 +111,8 @@ public:
     // Starts a timer at its period from now, or stops it at period 0.
     void startTimer(Control& timer);
     void setPage(Control& tab, int index);
+    // Frees a picture's pixels once only hidden picture boxes show it (the start-up picture).
+    void releasePicture(std::string_view name);
     // The button Enter presses (the focused one, else the default one), for DM_GETDEFID.
     LRESULT defaultId(Window& w);
     void placePages(Control& tab);
