@@ -38,6 +38,7 @@ struct Control {
     UINT_PTR timerId = 0;
     ULONGLONG nextDue = 0;     // timers: when the next tick is due (GetTickCount64)
     UINT repeat = 0;           // timers: the period the system timer repeats at now
+    bool onSecondClock = false; // timers: ticked by the window's second clock, not a timer of its own
     std::vector<wchar_t> fileName; // file dialogs keep their buffer between runs
 
     bool hasFace() const {
@@ -58,6 +59,7 @@ struct Window : std::enable_shared_from_this<Window> {
     bool destroying = false;
     bool showPending = false;  // built; shown once its created handler has run
     bool keyboardCues = false; // focus rectangles shown: the keyboard moved the focus
+    UINT secondClockRepeat = 0; // the period the second clock's system timer repeats at; 0: stopped
 };
 
 class Backend {
@@ -108,6 +110,7 @@ public:
     void forget(Control& c);    // a control's window is gone
     void startDrag(Window& w);
     void tick(Window& w, UINT_PTR id);
+    void tickSecondClock(Window& w);
     // Starts a timer at its period from now, or stops it at period 0.
     void startTimer(Control& timer);
     void setPage(Control& tab, int index);
@@ -152,6 +155,9 @@ std::wstring windowText(HWND h);
 
 inline constexpr wchar_t kNameProp[] = L"Oravix.Name";
 inline constexpr int kFirstControlId = 100;
+// One system timer per window ticks all its 1-second clocks that tick as the second
+// turns, in their order of description: one wake-up a second instead of one each.
+inline constexpr UINT_PTR kSecondClockId = 0x5EC;
 inline constexpr wchar_t kLabelClass[] = L"OravixLabel";
 inline constexpr wchar_t kShapeClass[] = L"OravixShape";
 inline constexpr wchar_t kGroupClass[] = L"OravixGroupBox";
