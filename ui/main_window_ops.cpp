@@ -45,7 +45,11 @@ void MainWindow::hideSplash() { rt_.setVisible(kMainWindow, "图片框2", false)
 
 void MainWindow::advanceSplashCounter() {
     rt_.setPosition(kMainWindow, "进度条1", rt_.position(kMainWindow, "进度条1") + 2);
-    if (rt_.position(kMainWindow, "进度条1") > 10) hideSplash();
+    if (rt_.position(kMainWindow, "进度条1") > 10) {
+        hideSplash();
+        // The picture is gone and nothing shows it again: the counter has no more to do.
+        rt_.setPeriod(kMainWindow, "时钟3", 0);
+    }
 }
 
 void MainWindow::browseProgramFile() {

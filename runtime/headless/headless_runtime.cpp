@@ -101,6 +101,12 @@ std::string HeadlessRuntime::text(std::string_view window, std::string_view cont
 void HeadlessRuntime::setText(std::string_view window, std::string_view control, std::string_view text) {
     // A program write: no content-changed handler runs.
     Window& w = this->window(window);
+    // As the real runtime: a control already showing the text is not written (an
+    // edit box always is, its caret goes back to the start).
+    if (!control.empty()) {
+        const ControlDesc& d = controlIn(w, control).desc;
+        if (d.kind != ControlKind::Edit && d.text == text) return;
+    }
     noteWrite(window, control, "text", text);
     (control.empty() ? w.desc.caption : controlIn(w, control).desc.text) = std::string(text);
 }
@@ -112,6 +118,7 @@ bool HeadlessRuntime::enabled(std::string_view window, std::string_view control)
 
 void HeadlessRuntime::setEnabled(std::string_view window, std::string_view control, bool on) {
     Window& w = this->window(window);
+    if (!control.empty() && controlIn(w, control).desc.enabled == on) return;
     noteWrite(window, control, "enabled", on ? "1" : "0");
     (control.empty() ? w.enabled : controlIn(w, control).desc.enabled) = on;
 }
@@ -123,6 +130,8 @@ bool HeadlessRuntime::visible(std::string_view window, std::string_view control)
 
 void HeadlessRuntime::setVisible(std::string_view window, std::string_view control, bool on) {
     Window& w = this->window(window);
+    // A window shown again is a real request (it comes to the front); a control is not.
+    if (!control.empty() && controlIn(w, control).desc.visible == on) return;
     noteWrite(window, control, "visible", on ? "1" : "0");
     (control.empty() ? w.visible : controlIn(w, control).desc.visible) = on;
 }
@@ -133,8 +142,10 @@ int HeadlessRuntime::checked(std::string_view window, std::string_view control) 
 
 void HeadlessRuntime::setChecked(std::string_view window, std::string_view control, int state) {
     // Siblings of a radio keep their state, as with a direct check-state write.
+    int& checked = controlIn(this->window(window), control).desc.checked;
+    if (checked == state) return;
     noteWrite(window, control, "checked", std::to_string(state));
-    controlIn(this->window(window), control).desc.checked = state;
+    checked = state;
 }
 
 int HeadlessRuntime::period(std::string_view window, std::string_view timer) {
@@ -171,8 +182,10 @@ int HeadlessRuntime::position(std::string_view window, std::string_view progress
 }
 
 void HeadlessRuntime::setPosition(std::string_view window, std::string_view progress, int value) {
+    int& position = controlOf(window, progress, ControlKind::Progress).desc.position;
+    if (position == value) return;
     noteWrite(window, progress, "position", std::to_string(value));
-    controlOf(window, progress, ControlKind::Progress).desc.position = value;
+    position = value;
 }
 
 namespace {
@@ -195,8 +208,10 @@ int HeadlessRuntime::geometry(std::string_view window, std::string_view control,
 void HeadlessRuntime::setGeometry(std::string_view window, std::string_view control, Geometry g, int value) {
     Window& w = this->window(window);
     static constexpr const char* kParts[] = {"left", "top", "width", "height"};
+    int& side = part(control.empty() ? w.desc.rect : controlIn(w, control).desc.rect, g);
+    if (!control.empty() && side == value) return;
     noteWrite(window, control, kParts[static_cast<int>(g)], std::to_string(value));
-    part(control.empty() ? w.desc.rect : controlIn(w, control).desc.rect, g) = value;
+    side = value;
 }
 
 void HeadlessRuntime::noteWrite(std::string_view window, std::string_view control, std::string_view what,
@@ -350,6 +365,7 @@ void HeadlessRuntime::advance(std::int64_t ms) {
         Control& c = window(due->window).controls[due->index];
         // A late tick stands for all the missed ones; the next comes a period after it.
         c.due = c.desc.onTheSecond ? firstDue(c.desc) : std::max(due->at, monoMs_) + c.desc.period;
+        ++ticks_;
         call(c.desc.onTick);
     }
     if (monoMs_ < until) moveClocks(until - monoMs_);
@@ -364,6 +380,7 @@ void HeadlessRuntime::tickTimer(std::string_view window, std::string_view timer)
     Control& c = controlOf(window, timer, ControlKind::Timer);
     if (!c.due) fail("timer " + std::string(timer) + " is not running");
     if (*c.due <= monoMs_) c.due = monoMs_ + c.desc.period;
+    ++ticks_;
     call(c.desc.onTick);
 }
 

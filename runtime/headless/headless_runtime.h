@@ -114,6 +114,8 @@ public:
     void deliverDueTimers() { advance(0); }
     // One tick of a running timer now. An overdue timer counts it as its late tick.
     void tickTimer(std::string_view window, std::string_view timer);
+    // Timer ticks delivered so far, of every timer: the program's wake-ups.
+    std::uint64_t ticksDelivered() const { return ticks_; }
 
     // User input. Does nothing and answers false unless the control can be reached.
     bool click(std::string_view window, std::string_view control);
@@ -172,7 +174,9 @@ public:
     const std::optional<MenuDesc>& lastMenu() const { return lastMenu_; }
 
     // Every property write to the window and its controls from now on, in order:
-    // "MainWindow left 50", "MainWindow.时钟2 period 0".
+    // "MainWindow left 50", "MainWindow.时钟2 period 0". As in the real runtime, a
+    // control given the value it has already is not written (nor recorded); an edit
+    // box's text, a timer's period and the window's own properties always are.
     void watchWrites(std::string_view window) { watched_ = std::string(window); }
     const std::vector<std::string>& writes() const { return writes_; }
 
@@ -229,6 +233,7 @@ private:
     std::int64_t wallMs_ = 0;
     std::int64_t firstDue(const ControlDesc& timer) const;
     std::int64_t monoMs_ = 0;
+    std::uint64_t ticks_ = 0;
     std::vector<std::string> requests_;
     std::deque<std::function<void()>> modalScripts_, messageScripts_, programScripts_;
     std::deque<std::string> fileAnswers_, menuAnswers_, programFailures_, musicFailures_;

@@ -1,28 +1,16 @@
 #include "runtime/win32/assets.h"
 
-#include <objidl.h>
-#include <shlwapi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-namespace Gdiplus {
-using std::max;
-using std::min;
-} // namespace Gdiplus
-#include <gdiplus.h>
-
+#include "runtime/win32/gif.h"
 #include "runtime/win32/handles.h"
 #include "runtime/win32/text.h"
 
 namespace oravix::win32 {
 namespace {
-
-struct StreamRelease {
-    void operator()(IStream* s) const { s->Release(); }
-};
 
 // A decoded raster picture kept as a premultiplied 32-bit DIB, drawn with
 // AlphaBlend so no GDI+ object is needed per paint.
@@ -44,37 +32,22 @@ private:
     int w_, h_;
 };
 
+// The pictures are GIFs: decoded here, so no imaging library is loaded for them.
 std::unique_ptr<Picture> decodeRaster(std::span<const std::byte> data) {
-    std::unique_ptr<IStream, StreamRelease> stream(
-        SHCreateMemStream(reinterpret_cast<const BYTE*>(data.data()), static_cast<UINT>(data.size())));
-    if (!stream) return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> src(Gdiplus::Bitmap::FromStream(stream.get()));
-    if (!src || src->GetLastStatus() != Gdiplus::Ok) return nullptr;
-    const int w = static_cast<int>(src->GetWidth()), h = static_cast<int>(src->GetHeight());
-    if (w <= 0 || h <= 0) return nullptr;
-
+    const auto gif = decodeGif(data);
+    if (!gif) return nullptr;
+    const int w = gif->width, h = gif->height;
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;  // top-down, like GDI+'s scan lines
+    bi.bmiHeader.biHeight = -h;  // top-down, as decoded
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     Bitmap dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!dib || !bits) return nullptr;
-
-    Gdiplus::BitmapData out{};
-    out.Width = static_cast<UINT>(w);
-    out.Height = static_cast<UINT>(h);
-    out.Stride = w * 4;
-    out.PixelFormat = PixelFormat32bppPARGB;
-    out.Scan0 = bits;
-    Gdiplus::Rect all(0, 0, w, h);
-    if (src->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                      PixelFormat32bppPARGB, &out) != Gdiplus::Ok)
-        return nullptr;
-    src->UnlockBits(&out);
+    std::memcpy(bits, gif->pixels.data(), gif->pixels.size() * sizeof gif->pixels[0]);
     GdiFlush();
     return std::make_unique<RasterPicture>(std::move(dib), w, h);
 }
@@ -194,6 +167,10 @@ const Picture* AssetStore::picture(std::string_view name) {
     // Missing pictures are remembered too, so a paint never searches again.
     pictures_.emplace(std::string(name), std::move(pic));
     return p;
+}
+
+void AssetStore::release(std::string_view name) {
+    if (auto it = pictures_.find(name); it != pictures_.end()) pictures_.erase(it);
 }
 
 } // namespace oravix::win32

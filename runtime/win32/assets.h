@@ -33,6 +33,8 @@ public:
     std::span<const std::byte> bytes(std::string_view name) const;
     // Decoded once and kept; null when missing or not a picture.
     const Picture* picture(std::string_view name);
+    // Drops a decoded picture; the next use decodes it again.
+    void release(std::string_view name);
 
 private:
     HINSTANCE instance_;

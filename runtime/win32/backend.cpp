@@ -3,13 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
-
-namespace Gdiplus {
-using std::max;
-using std::min;
-} // namespace Gdiplus
-#include <gdiplus.h>
 
 #include "runtime/edit_rules.h"
 #include "runtime/win32/text.h"
@@ -35,8 +30,6 @@ HBRUSH Control::brushFor(COLORREF c) {
 Backend::Backend(HINSTANCE instance) : instance_(instance), assets_(instance) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&icc);
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr);
     {
         WindowDc screen(nullptr);
         if (screen.get()) dpi_ = std::max(96, GetDeviceCaps(screen.get(), LOGPIXELSY));
@@ -64,7 +57,6 @@ Backend::~Backend() {
     windows_.clear();
     for (auto& [cls, brush] : classes_) UnregisterClassW(cls.c_str(), instance_);
     unregisterControlClasses(instance_);
-    if (gdiplusToken_) Gdiplus::GdiplusShutdown(gdiplusToken_);
 }
 
 HFONT Backend::font(const std::optional<Font>& f) {
@@ -561,32 +553,101 @@ UINT delayToNextSecond(int period) {
 }
 } // namespace
 
+namespace {
+constexpr LONGLONG kSlack = 40;  // ms a system timer's next tick may be off its aim before it is set again
+
+bool onSecondClock(const Control& c) { return c.desc.onTheSecond && c.desc.period == 1000; }
+
+// Sets the system timer again if its next tick, `delay` from now, would be off the
+// aim; it then repeats at the period. Returns the period it repeats at now.
+UINT aim(HWND h, UINT_PTR id, UINT repeat, UINT delay, UINT period, bool force) {
+    const LONGLONG off = static_cast<LONGLONG>(repeat) - static_cast<LONGLONG>(delay);
+    if (!force && repeat == period && off <= kSlack && off >= -kSlack) return repeat;
+    // Aimed at the due time; the tick after that is set back to the period.
+    const UINT next = std::abs(static_cast<LONGLONG>(delay) - static_cast<LONGLONG>(period)) <= kSlack ? period : delay;
+    SetTimer(h, id, next, nullptr);
+    return next;
+}
+} // namespace
+
 void Backend::startTimer(Control& c) {
     Window* w = c.window;
     if (!c.timerId || !w->hwnd || w->destroying) return;
-    if (c.desc.period <= 0) {
+    if (c.onSecondClock && !onSecondClock(c)) {
+        c.onSecondClock = false;
+        const bool others = std::any_of(w->controls.begin(), w->controls.end(),
+                                        [](const auto& o) { return o->onSecondClock; });
+        if (!others) KillTimer(w->hwnd, kSecondClockId), w->secondClockRepeat = 0;
+    } else if (c.desc.period <= 0 || (onSecondClock(c) && c.repeat)) {
         KillTimer(w->hwnd, c.timerId);
-        return;
+        c.repeat = 0;
     }
+    if (c.desc.period <= 0) return;
     const UINT delay = c.desc.onTheSecond ? delayToNextSecond(c.desc.period) : static_cast<UINT>(c.desc.period);
     c.nextDue = GetTickCount64() + delay;
+    if (onSecondClock(c)) {
+        // Its first tick is the second clock's next: both come as the second turns.
+        c.onSecondClock = true;
+        if (!w->secondClockRepeat) {
+            w->secondClockRepeat = delay;
+            SetTimer(w->hwnd, kSecondClockId, delay, nullptr);
+        }
+        return;
+    }
+    c.repeat = delay;
     SetTimer(w->hwnd, c.timerId, delay, nullptr);
 }
 
 void Backend::tick(Window& w, UINT_PTR id) {
+    if (id == kSecondClockId) return tickSecondClock(w);
     auto it = w.timers.find(id);
     if (it == w.timers.end() || it->second->desc.period <= 0) return;
     Control& c = *it->second;
     // Plain WM_TIMER periods come a little late each time and the lateness adds
     // up (a 1000 ms timer can lose a second a minute on Windows). Aim each
     // tick at the previous one's due time plus the period instead; a tick that
-    // is late anyway counts once, as WM_TIMER does.
+    // is late anyway counts once, as WM_TIMER does. The system timer goes on
+    // repeating at the period by itself: it is set again (a trip to the server)
+    // only when its next tick would be off the aim by more than the slack.
     const ULONGLONG now = GetTickCount64();
     const auto period = static_cast<ULONGLONG>(c.desc.period);
+    bool lost = false;  // a tick later than a whole period: where the system timer stands is unknown
     if (c.desc.onTheSecond) c.nextDue = now + delayToNextSecond(c.desc.period);
-    else c.nextDue = c.nextDue + period > now ? c.nextDue + period : now + period;
-    SetTimer(w.hwnd, c.timerId, static_cast<UINT>(c.nextDue - now), nullptr);
+    else if (c.nextDue + period > now) c.nextDue += period;
+    else c.nextDue = now + period, lost = true;
+    c.repeat = aim(w.hwnd, c.timerId, c.repeat, static_cast<UINT>(c.nextDue - now), static_cast<UINT>(period), lost);
     fire(c.desc.onTick);
+}
+
+void Backend::tickSecondClock(Window& w) {
+    if (!w.secondClockRepeat) return;
+    const ULONGLONG now = GetTickCount64();
+    const UINT delay = delayToNextSecond(1000);
+    w.secondClockRepeat = aim(w.hwnd, kSecondClockId, w.secondClockRepeat, delay, 1000, false);
+    // Those due now, in their order; one started by a handler of this tick waits for the next second.
+    std::vector<Control*> due;
+    for (auto& c : w.controls)
+        if (c->onSecondClock && c->nextDue < now + 500) due.push_back(c.get());
+    auto keep = w.weak_from_this().lock();
+    for (Control* c : due) {
+        if (!w.hwnd || w.destroying) return;
+        if (!c->onSecondClock) continue;  // stopped by a handler before it
+        c->nextDue = now + delay;
+        fire(c->desc.onTick);
+    }
+}
+
+void Backend::releasePicture(std::string_view name) {
+    if (name.empty()) return;
+    for (const auto& w : windows_) {
+        if (w->desc.icon == name) return;
+        for (const auto& c : w->controls) {
+            const ControlDesc& d = c->desc;
+            if (d.icon == name || std::find(d.pictures.begin(), d.pictures.end(), name) != d.pictures.end()) return;
+            if (d.picture == name && (d.kind != ControlKind::Picture || (c->hwnd && IsWindowVisible(c->hwnd)))) return;
+        }
+    }
+    assets_.release(name);
 }
 
 void Backend::buttonClicked(Control& c) {

@@ -37,6 +37,8 @@ struct Control {
     std::wstring lastText;     // edit boxes: content when last reported
     UINT_PTR timerId = 0;
     ULONGLONG nextDue = 0;     // timers: when the next tick is due (GetTickCount64)
+    UINT repeat = 0;           // timers: the period the system timer repeats at now
+    bool onSecondClock = false; // timers: ticked by the window's second clock, not a timer of its own
     std::vector<wchar_t> fileName; // file dialogs keep their buffer between runs
     // Read-only multi-line boxes with a text too long for the system's edit control
     // to wrap in time (Wine's takes seconds): the text is kept, wrapped and drawn here.
@@ -65,6 +67,7 @@ struct Window : std::enable_shared_from_this<Window> {
     bool destroying = false;
     bool showPending = false;  // built; shown once its created handler has run
     bool keyboardCues = false; // focus rectangles shown: the keyboard moved the focus
+    UINT secondClockRepeat = 0; // the period the second clock's system timer repeats at; 0: stopped
 };
 
 class Backend {
@@ -116,9 +119,12 @@ public:
     void startDrag(Window& w);
     void tick(Window& w, UINT_PTR id);
     LRESULT copyData(Window& w, HWND sender, const COPYDATASTRUCT* data);
+    void tickSecondClock(Window& w);
     // Starts a timer at its period from now, or stops it at period 0.
     void startTimer(Control& timer);
     void setPage(Control& tab, int index);
+    // Frees a picture's pixels once only hidden picture boxes show it (the start-up picture).
+    void releasePicture(std::string_view name);
     // The button Enter presses (the focused one, else the default one), for DM_GETDEFID.
     LRESULT defaultId(Window& w);
     void placePages(Control& tab);
@@ -137,7 +143,6 @@ private:
     Control* defaultButton(Window& w);
 
     HINSTANCE instance_;
-    ULONG_PTR gdiplusToken_ = 0;
     int dpi_ = 96;
     bool shuttingDown_ = false;
     std::map<std::wstring, Brush> classes_;   // top-level classes and their background brushes
@@ -161,6 +166,9 @@ void setControlText(Control& c, const std::wstring& text);
 
 inline constexpr wchar_t kNameProp[] = L"Oravix.Name";
 inline constexpr int kFirstControlId = 100;
+// One system timer per window ticks all its 1-second clocks that tick as the second
+// turns, in their order of description: one wake-up a second instead of one each.
+inline constexpr UINT_PTR kSecondClockId = 0x5EC;
 inline constexpr wchar_t kLabelClass[] = L"OravixLabel";
 inline constexpr wchar_t kShapeClass[] = L"OravixShape";
 inline constexpr wchar_t kGroupClass[] = L"OravixGroupBox";

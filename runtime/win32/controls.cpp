@@ -832,6 +832,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
         w->destroying = true;
         for (auto& [id, timer] : w->timers) KillTimer(h, id);
+        KillTimer(h, kSecondClockId);
         b.fire(w->desc.onDestroying);
         return 0;
     case WM_NCDESTROY:

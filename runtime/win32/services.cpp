@@ -13,6 +13,7 @@
 
 #include "runtime/win32/backend.h"
 #include "runtime/win32/handles.h"
+#include "runtime/win32/system_dll.h"
 #include "runtime/win32/text.h"
 
 namespace oravix {
@@ -23,6 +24,11 @@ using win32::widen;
 namespace {
 
 constexpr wchar_t kMusicAlias[] = L"oravix_music";
+
+MCIERROR mci(const std::wstring& command) {
+    static auto* send = win32::systemFunction<decltype(mciSendStringW)>(L"winmm.dll", "mciSendStringW");
+    return send ? send(command.c_str(), nullptr, 0, nullptr) : MCIERR_DEVICE_NOT_INSTALLED;
+}
 
 bool enableShutdownPrivilege() {
     HANDLE raw = nullptr;
@@ -114,7 +120,8 @@ std::string Win32Runtime::runFileDialog(std::string_view window, std::string_vie
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     auto keep = c->window->weak_from_this().lock();
     // Whatever the user did, the dialog's buffer is the answer, also after a cancel.
-    GetOpenFileNameW(&ofn);
+    static auto* open = win32::systemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+    if (open) open(&ofn);
     c->fileName.back() = L'\0';
     return narrow(c->fileName.data());
 }
@@ -156,7 +163,7 @@ std::string Win32Runtime::startProgramAndWait(std::string_view commandLine) {
 }
 
 std::string Win32Runtime::playMusic(std::string_view path) {
-    mciSendStringW((std::wstring(L"close ") + kMusicAlias).c_str(), nullptr, 0, nullptr);
+    mci(std::wstring(L"close ") + kMusicAlias);
     const std::wstring p = widen(path);
     if (p.empty()) return failureReason(ERROR_FILE_NOT_FOUND);
     // The path goes between quotes in an MCI command.
@@ -167,10 +174,10 @@ std::string Win32Runtime::playMusic(std::string_view path) {
     else if (ext == L".wav") type = L" type waveaudio";
     else if (ext == L".mp3") type = L" type mpegvideo";
     const std::wstring open = L"open \"" + p + L"\"" + type + L" alias " + kMusicAlias;
-    MCIERROR e = mciSendStringW(open.c_str(), nullptr, 0, nullptr);
+    MCIERROR e = mci(open);
     if (e == 0) {
-        e = mciSendStringW((std::wstring(L"play ") + kMusicAlias).c_str(), nullptr, 0, nullptr);
-        if (e != 0) mciSendStringW((std::wstring(L"close ") + kMusicAlias).c_str(), nullptr, 0, nullptr);
+        e = mci(std::wstring(L"play ") + kMusicAlias);
+        if (e != 0) mci(std::wstring(L"close ") + kMusicAlias);
     }
     return e == 0 ? std::string() : musicFailureReason(e, p);
 }
@@ -179,7 +186,8 @@ void Win32Runtime::playSound(std::string_view asset) {
     const auto bytes = b_->assets().bytes(asset);
     if (bytes.empty()) return;
     // The resource stays mapped for the life of the process, as SND_ASYNC needs.
-    PlaySoundW(reinterpret_cast<LPCWSTR>(bytes.data()), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
+    static auto* play = win32::systemFunction<decltype(PlaySoundW)>(L"winmm.dll", "PlaySoundW");
+    if (play) play(reinterpret_cast<LPCWSTR>(bytes.data()), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
 }
 
 void Win32Runtime::requestPower(PowerAction action) {
@@ -193,7 +201,8 @@ void Win32Runtime::requestPower(PowerAction action) {
     case PowerCode::Standby:
         // Machines with only Modern Standby refuse S3; turning the display
         // off is what is left.
-        if (!SetSuspendState(FALSE, TRUE, FALSE))
+        static auto* suspend = win32::systemFunction<decltype(SetSuspendState)>(L"powrprof.dll", "SetSuspendState");
+        if (!suspend || !suspend(FALSE, TRUE, FALSE))
             if (HWND main = b_->startupHwnd()) SendMessageW(main, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
         break;
     default: break;

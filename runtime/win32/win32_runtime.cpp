@@ -81,6 +81,9 @@ void Win32Runtime::setText(std::string_view window, std::string_view control, st
     }
     Control* c = b_->control(window, control);
     if (!c) return unknown(window, control);
+    // A label or button given the text it shows already is left alone: no repaint,
+    // no trip to the server. An edit box is always written, as it resets its caret.
+    if (c->hwnd && c->desc.kind != ControlKind::Edit && c->desc.text == text) return;
     c->desc.text = text;
     if (c->desc.kind == ControlKind::FileDialog && !c->fileName.empty()) {
         const size_t n = std::min(t.size(), c->fileName.size() - 1);
@@ -113,7 +116,7 @@ void Win32Runtime::setEnabled(std::string_view window, std::string_view control,
     Control* c = b_->control(window, control);
     if (!c) return unknown(window, control);
     c->desc.enabled = on;
-    if (c->hwnd) EnableWindow(c->hwnd, on);
+    if (c->hwnd && (IsWindowEnabled(c->hwnd) != FALSE) != on) EnableWindow(c->hwnd, on);
 }
 
 bool Win32Runtime::visible(std::string_view window, std::string_view control) {
@@ -137,7 +140,10 @@ void Win32Runtime::setVisible(std::string_view window, std::string_view control,
     Control* c = b_->control(window, control);
     if (!c) return unknown(window, control);
     c->desc.visible = on;
-    if (c->hwnd) ShowWindow(c->hwnd, on ? SW_SHOWNA : SW_HIDE);
+    if (!c->hwnd || hasStyle(c->hwnd, WS_VISIBLE) == on) return;
+    ShowWindow(c->hwnd, on ? SW_SHOWNA : SW_HIDE);
+    // A hidden picture needs no pixels: decoded again if it is shown again.
+    if (!on && c->desc.kind == ControlKind::Picture) b_->releasePicture(c->desc.picture);
 }
 
 int Win32Runtime::checked(std::string_view window, std::string_view control) {
@@ -152,7 +158,8 @@ void Win32Runtime::setChecked(std::string_view window, std::string_view control,
     if (!c) return unknown(window, control);
     c->desc.checked = state;
     // A radio button set by the program leaves its group alone.
-    if (c->hwnd && isChoice(*c)) SendMessageW(c->hwnd, BM_SETCHECK, static_cast<WPARAM>(state), 0);
+    if (c->hwnd && isChoice(*c) && SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) != state)
+        SendMessageW(c->hwnd, BM_SETCHECK, static_cast<WPARAM>(state), 0);
 }
 
 int Win32Runtime::period(std::string_view window, std::string_view timer) {
@@ -200,7 +207,8 @@ void Win32Runtime::setPosition(std::string_view window, std::string_view progres
     if (!c) return unknown(window, progress);
     // A progress bar keeps its position within its range.
     c->desc.position = std::clamp(value, 0, std::max(c->desc.maximum, 0));
-    if (c->hwnd && c->desc.kind == ControlKind::Progress) SendMessageW(c->hwnd, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+    if (c->hwnd && c->desc.kind == ControlKind::Progress && SendMessageW(c->hwnd, PBM_GETPOS, 0, 0) != c->desc.position)
+        SendMessageW(c->hwnd, PBM_SETPOS, static_cast<WPARAM>(value), 0);
 }
 
 int Win32Runtime::geometry(std::string_view window, std::string_view control, Geometry g) {
@@ -236,6 +244,8 @@ void Win32Runtime::setGeometry(std::string_view window, std::string_view control
     const RECT r = placeOf(h, control.empty());
     Rect now{r.left, r.top, r.right - r.left, r.bottom - r.top};
     // Only the written side moves; the others keep their device pixels exactly.
+    // A control already there is left alone.
+    if (c && pick(now, g) == b_->px(value)) return;
     put(now, g, b_->px(value));
     const UINT keep = (g == Geometry::Left || g == Geometry::Top) ? SWP_NOSIZE : SWP_NOMOVE;
     SetWindowPos(h, nullptr, now.left, now.top, std::max(now.width, 0), std::max(now.height, 0),

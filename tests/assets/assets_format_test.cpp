@@ -1,6 +1,6 @@
 // Format checks of the committed sound and picture files. The program embeds
-// them byte for byte and hands them to the platform's WAV, ICO and GIF
-// readers, so a wrong header or chunk layout shows up only at run time on
+// them byte for byte and hands them to the platform's WAV and ICO readers
+// and its own GIF reader (also checked here), so a wrong header or chunk layout shows up only at run time on
 // Windows; these tests catch it at build time.
 
 #include <gtest/gtest.h>
@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "runtime/win32/gif.h"
 
 #ifndef ORAVIX_ASSET_DIR
 #error "ORAVIX_ASSET_DIR must name the assets folder"
@@ -328,6 +331,47 @@ TEST(AssetsFormat, PicturesAreSingleOpaqueGifsOfTheirSize) {
         EXPECT_FALSE(g.transparency);
         EXPECT_EQ(g.images, 1);
     }
+}
+
+std::optional<oravix::win32::GifPixels> decode(const Bytes& b) {
+    return oravix::win32::decodeGif({reinterpret_cast<const std::byte*>(b.data()), b.size()});
+}
+
+TEST(AssetsFormat, ProgramsGifReaderDecodesEveryPictureWhole) {
+    for (const GifCase& c : gifCases()) {
+        SCOPED_TRACE(c.file);
+        const auto g = decode(readAsset(c.file));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(static_cast<std::uint32_t>(g->width), c.width);
+        EXPECT_EQ(static_cast<std::uint32_t>(g->height), c.height);
+        ASSERT_EQ(g->pixels.size(), static_cast<size_t>(c.width) * c.height);
+        EXPECT_TRUE(std::all_of(g->pixels.begin(), g->pixels.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; }));
+    }
+}
+
+TEST(AssetsFormat, ProgramsGifReaderKnowsInterlaceAndTransparency) {
+    // 2 x 9, interlaced, a red-to-blue ramp by rows with one transparent pixel (1, 4),
+    // made by ImageMagick; its own reading of the file is the expected picture.
+    const Bytes file = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x09, 0x00, 0xf3, 0x00, 0x00, 0xff, 0x00, 0x00, 0xdf, 0x00,
+        0x20, 0xbf, 0x00, 0x40, 0x9f, 0x00, 0x60, 0x60, 0x00, 0x9f, 0x40, 0x00, 0xbf, 0x20, 0x00, 0xdf, 0x00, 0x00,
+        0xff, 0x80, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x09, 0x00, 0x2c, 0x00, 0x00,
+        0x00, 0x00, 0x02, 0x00, 0x09, 0x00, 0x40, 0x04, 0x0d, 0x10, 0x80, 0x73, 0x50, 0x12, 0xa2, 0x94, 0x10, 0xc6,
+        0x20, 0x84, 0x61, 0x44, 0x00, 0x3b};
+    const std::uint32_t rows[9] = {0xFFFF0000, 0xFFDF0020, 0xFFBF0040, 0xFF9F0060, 0xFF800080,
+                                   0xFF60009F, 0xFF4000BF, 0xFF2000DF, 0xFF0000FF};
+    std::vector<std::uint32_t> want;
+    for (std::uint32_t row : rows) want.insert(want.end(), {row, row});
+    want[4 * 2 + 1] = 0;  // transparent: premultiplied, nothing at all
+    const auto g = decode(file);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, 2);
+    EXPECT_EQ(g->height, 9);
+    EXPECT_EQ(g->pixels, want);
+    // Cut short anywhere: no picture rather than a partial one.
+    for (size_t n : {size_t{5}, size_t{20}, size_t{70}, file.size() - 4})
+        EXPECT_FALSE(decode(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)))) << n;
 }
 
 TEST(AssetsFormat, CloseButtonPressedLookEqualsNormalLook) {

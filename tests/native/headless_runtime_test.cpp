@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -329,6 +330,34 @@ TEST(HeadlessInput, EnterPressesTheDefaultButtonAndWritesCanBeWatched) {
     b.rt.loadModal(box);
     EXPECT_EQ(b.events, Texts{"click no"});
     EXPECT_EQ(b.rt.writes(), (Texts{"W left 7", "W.short text ab", "W.t2 period 0", "W.check checked 1"}));
+}
+
+TEST(HeadlessWrites, AControlGivenWhatItHoldsIsNotWritten) {
+    // Each write twice: the second reaches nothing, except where the real control
+    // reacts to it all the same (an edit box resets its caret, a timer restarts its
+    // period, a shown window comes to the front).
+    const struct {
+        std::function<void(HeadlessRuntime&)> write;
+        Texts writes;
+    } cases[] = {
+        {[](HeadlessRuntime& rt) { rt.setText("W", "top", "OK"); }, {"W.top text OK"}},
+        {[](HeadlessRuntime& rt) { rt.setEnabled("W", "check", false); }, {"W.check enabled 0"}},
+        {[](HeadlessRuntime& rt) { rt.setVisible("W", "group", false); }, {"W.group visible 0"}},
+        {[](HeadlessRuntime& rt) { rt.setChecked("W", "r2", 1); }, {"W.r2 checked 1"}},
+        {[](HeadlessRuntime& rt) { rt.setGeometry("W", "top", Geometry::Left, 9); }, {"W.top left 9"}},
+        {[](HeadlessRuntime& rt) { rt.setText("W", "short", "ab"); }, {"W.short text ab", "W.short text ab"}},
+        {[](HeadlessRuntime& rt) { rt.setPeriod("W", "t1", 500); }, {"W.t1 period 500", "W.t1 period 500"}},
+        {[](HeadlessRuntime& rt) { rt.setVisible("W", "", true); }, {"W visible 1", "W visible 1"}},
+        {[](HeadlessRuntime& rt) { rt.setGeometry("W", "", Geometry::Top, 20); }, {"W top 20", "W top 20"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writes.front());
+        Bench b;
+        b.rt.watchWrites("W");
+        c.write(b.rt);
+        c.write(b.rt);
+        EXPECT_EQ(b.rt.writes(), c.writes);
+    }
 }
 
 TEST(HeadlessNotificationArea, IconsEventsAndBalloons) {

@@ -1,4 +1,6 @@
 // Start-up, the single-instance guard and every way out.
+#include <map>
+
 #include "tests/scenario/app_fixture.h"
 #include "ui/dialogs.h"
 
@@ -61,6 +63,26 @@ TEST_F(AppTest, SplashGoesAfterThreeSecondsOrOnAPress) {
     other.start();
     other.rt.leftDown(kMain, "图片框2");
     EXPECT_FALSE(other.rt.visible(kMain, "图片框2"));
+}
+
+TEST_F(AppTest, AtRestOnlyTheClockLinesAreWrittenAndTheSplashCounterIsStopped) {
+    // The counter stops as the picture goes: nothing shows the picture again.
+    rt.advance(3000);
+    ASSERT_FALSE(rt.visible(kMain, "图片框2"));
+    EXPECT_EQ(rt.period(kMain, "时钟3"), 0);
+    EXPECT_FALSE(rt.nextTickIn(kMain, "时钟3"));
+
+    // A minute at rest: the clock lines change every second and are written; the date
+    // labels and everything else hold what they show and are not.
+    rt.watchWrites(kMain);
+    const std::uint64_t ticks = rt.ticksDelivered();
+    rt.advance(60'000);
+    std::map<std::string, int> writes;
+    for (const auto& w : rt.writes()) writes[w.substr(0, w.find(' '))]++;
+    EXPECT_EQ(writes, (std::map<std::string, int>{
+                          {"MainWindow.现在时间标签", 60}, {"MainWindow.现在时间标签1", 60}, {"MainWindow.现在时间标签2", 60}}));
+    // Wake-ups: the 1-second clocks only, at most four a second (was six with 时钟3).
+    EXPECT_LE(rt.ticksDelivered() - ticks, 4u * 60u);
 }
 
 TEST_F(AppTest, SecondCopyIsRefusedAndEitherButtonEndsIt) {
