@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "engine/timetext.h"
@@ -22,6 +23,29 @@ std::string hms(std::int64_t wallMs) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
     return text;
+}
+
+// A path as a balloon can hold it: its file name, or that name's end.
+std::string shortName(std::string_view path) {
+    std::string_view s = path;
+    if (const auto slash = s.find_last_of("\\/"); slash != std::string_view::npos) s = s.substr(slash + 1);
+    constexpr std::size_t kMost = 60;
+    if (s.size() <= kMost) return std::string(s);
+    std::size_t cut = s.size() - kMost;
+    while (cut < s.size() && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) ++cut;  // whole characters
+    return joinTexts("…", s.substr(cut));
+}
+
+// The program of a command line: quoted, or up to its ".exe", or its first word.
+std::string_view programOf(std::string_view commandLine) {
+    if (!commandLine.empty() && commandLine.front() == '"') {
+        const std::size_t end = commandLine.find('"', 1);
+        return commandLine.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+    }
+    std::string lowered(commandLine);
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const std::size_t exe = lowered.find(".exe"); exe != std::string::npos) return commandLine.substr(0, exe + 4);
+    return commandLine.substr(0, commandLine.find(' '));
 }
 
 std::int32_t plusOne(std::int32_t a) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + 1u); }
@@ -279,9 +303,16 @@ void Engine::runTaskActions() {
 
 bool Engine::reminderConfigured() { return panel_->reminderConfigured(); }
 
-void Engine::launchProgram(std::string_view commandLine) { rt_.startProgramAndWait(commandLine); }
+// A task that could not be done is told, and the sequence goes on.
+void Engine::launchProgram(std::string_view commandLine) {
+    const std::string why = rt_.startProgramAndWait(commandLine);
+    if (!why.empty()) tell(joinTexts("无法启动程序 ", shortName(programOf(commandLine)), "：", why));
+}
 
-void Engine::playMusicFile(std::string_view path) { rt_.playMusic(path); }
+void Engine::playMusicFile(std::string_view path) {
+    const std::string why = rt_.playMusic(path);
+    if (!why.empty()) tell(joinTexts("无法播放音乐 ", shortName(path), "：", why));
+}
 
 void Engine::performCheckedPowerAction(PowerPage page) {
     for (PowerCode code : kPowerCodes)

@@ -223,3 +223,25 @@ TEST(ClockLabels, ShowTheDateAndTimeFromTheStartAndEverySecond) {
 
 } // namespace
 } // namespace oravix
+
+namespace oravix {
+namespace {
+
+// A program that cannot start and music that cannot play are told in a balloon,
+// and the sequence goes on to its power action.
+TEST(TaskActions, FailuresAreToldAndTheSequenceGoesOn) {
+    fixture::Harness w(22, 59, 58);
+    setUpAllTasks(w);
+    w.rt.failNextProgram("找不到文件");
+    w.rt.failNextMusic("无法播放此文件");
+    w.answerBox("ReminderBox");
+    w.answerBox("InfoBox");
+    w.runUntil(23, 0, 0);
+    EXPECT_EQ(w.notices, (std::vector<std::string>{"无法启动程序 backup.exe：找不到文件",
+                                                   "无法播放音乐 晚安.mp3：无法播放此文件"}));
+    EXPECT_EQ(w.requestsStartingWith("open"), (std::vector<std::string>{"open ReminderBox", "open InfoBox"}));
+    EXPECT_EQ(w.rt.requests().back(), "power 1 force");
+}
+
+} // namespace
+} // namespace oravix
