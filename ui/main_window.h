@@ -27,6 +27,8 @@ public:
     void hideOtherDropDownPanels(std::string_view ownPanel);
     void exitThroughHelperWindow();
     void enableWindowDrag();
+    // A press on the third page's margin ends the program, unless something is armed.
+    void pressPageMargin();
     void hideSplash();
     void advanceSplashCounter();
     void browseProgramFile();
@@ -35,6 +37,8 @@ public:
     void powerActionNow(int code);
 
 private:
+    void browseInto(std::string_view field, std::string_view dialog);
+
     Host& host_;
     Runtime& rt_;
 };

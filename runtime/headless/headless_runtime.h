@@ -117,6 +117,10 @@ public:
     // default button, Escape its cancel button; a window that names none gets the
     // commands IDOK and IDCANCEL.
     bool pressKey(std::string_view window, std::string_view control, DialogKey key);
+    // Alt and a letter: presses (a press, then its release) the first control in
+    // reach and in view, in the stacking order, whose caption marks that letter with
+    // "&". False if none does.
+    bool accessKey(std::string_view window, char letter);
     bool selectPage(std::string_view window, std::string_view tab, int index);  // then onClick
     // The system asks the window to close (Alt+F4): its cancel button, or else asked and destroyed.
     bool requestClose(std::string_view window);
@@ -130,7 +134,12 @@ public:
     void onModal(std::function<void()> fn) { modalScripts_.push_back(std::move(fn)); }
     void onMessageBox(std::function<void()> fn) { messageScripts_.push_back(std::move(fn)); }
     void onProgram(std::function<void()> fn) { programScripts_.push_back(std::move(fn)); }
+    // The file the user picks in the next file dialog; a cancel leaves the dialog's
+    // file name as it was. None queued: a cancel.
     void fileDialogAnswer(std::string fileName) { fileAnswers_.push_back(std::move(fileName)); }
+    void fileDialogCancel() { fileAnswers_.push_back(std::nullopt); }
+    // The file name the last file dialog opened at (its folder and name).
+    const std::string& fileDialogOpenedAt() const { return fileDialogOpenedAt_; }
     // The caption the user picks in the next pop-up menu; "" closes it without a choice.
     void menuAnswer(std::string caption) { menuAnswers_.push_back(std::move(caption)); }
 
@@ -196,6 +205,7 @@ private:
     Control& controlIn(Window& w, std::string_view name);
     Control& controlOf(std::string_view window, std::string_view name, ControlKind kind);
     Control* reach(std::string_view window, std::string_view control);
+    bool inView(Window& w, const Control& c);
     Window& build(const WindowDesc& desc);
     std::optional<Due> earliestDue(std::int64_t limit);
     void moveClocks(std::int64_t ms);
@@ -211,7 +221,9 @@ private:
     std::int64_t monoMs_ = 0;
     std::vector<std::string> requests_;
     std::deque<std::function<void()>> modalScripts_, messageScripts_, programScripts_;
-    std::deque<std::string> fileAnswers_, menuAnswers_;
+    std::deque<std::optional<std::string>> fileAnswers_;
+    std::deque<std::string> menuAnswers_;
+    std::string fileDialogOpenedAt_;
     std::map<std::string, TrayIcon, std::less<>> trayIcons_;
     std::vector<std::string> trayRequests_;
     Handler balloonClick_;

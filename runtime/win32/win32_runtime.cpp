@@ -137,7 +137,12 @@ void Win32Runtime::setVisible(std::string_view window, std::string_view control,
     Control* c = b_->control(window, control);
     if (!c) return unknown(window, control);
     c->desc.visible = on;
-    if (c->hwnd) ShowWindow(c->hwnd, on ? SW_SHOWNA : SW_HIDE);
+    if (!c->hwnd) return;
+    const HWND focus = GetFocus();
+    const bool focusInside = !on && focus && (focus == c->hwnd || IsChild(c->hwnd, focus));
+    ShowWindow(c->hwnd, on ? SW_SHOWNA : SW_HIDE);
+    // Keys must not go on to a control out of sight: the window itself takes them.
+    if (focusInside && c->window->hwnd) SetFocus(c->window->hwnd);
 }
 
 int Win32Runtime::checked(std::string_view window, std::string_view control) {

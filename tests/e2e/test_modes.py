@@ -115,6 +115,28 @@ class Modes(ModeSteps):
                 self.assertIn(app.wait_for_exit(15), ENDED_BY_SESSION)
 
 
+class MarginPress(ModeSteps):
+    def test_press_on_the_third_page_margin_leaves_a_running_countdown_alone(self):
+        app = self.start(relay=False)
+        self.choose_mode("倒时单选框")
+        self.s.click_control(MAIN, "编辑框2")
+        self.s.type("5")
+        self.s.click_control(MAIN, "计时图形按钮")
+        self.s.wait_until(lambda: self.caption().isdigit() or None, 5, what="countdown in the caption")
+        # The third page, with the countdown running on.
+        self.choose_mode("其他单选框")
+        x, y, w, h = self.s.control(MAIN, "外形框5")["rect"]
+        group = self.s.control(MAIN, "分组框3")["rect"]
+        self.assertGreater(group[0] - x, 2, "no margin left of the group box")
+        self.s.click(x + 1, y + h // 2)
+        time.sleep(1.0)
+        shown = self.caption()
+        self.s.wait_until(lambda: self.caption() != shown or None, 5, what="countdown still counting")
+        self.assertTrue(app.running())
+        self.assertTrue(self.main_window()["visible"])
+        self.assertTrue(self.caption().isdigit(), self.caption())
+
+
 class ThirdPage(ModeSteps):
     """其他任务: at the target second the program starts and is waited for with the
     window live, then ReminderBox, the music, InfoBox, and no power request."""
