@@ -372,6 +372,7 @@ class Browse(ProgramTestCase):
             for c in node["children"]:
                 walk(c)
         walk(tree)
+        self.assertIn(("ComboBox", "windows"), texts, "the dialog looks in the typed path's folder")
         self.assertIn(("Edit", "win.ini"), texts, "the name box holds the typed file's name")
         self.s.key("Escape")
         self.s.wait_until(lambda: not any(w["class"] == self.FILE_DIALOG and w["visible"] and w["pid"] == self.pid
