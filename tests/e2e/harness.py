@@ -608,7 +608,7 @@ class WineSession:
 
     # A hand holds the button a while; a program that acts on the press (and hides the
     # window) then sees the release arrive somewhere else.
-    HOLD_MS = 100
+    HOLD_MS = int(os.environ.get("ORAVIX_E2E_HOLD_MS", "100"))
 
     def click(self, x: int, y: int, button: int = 1, repeat: int = 1, hold_ms: int | None = None) -> None:
         """Moves there and clicks: each press held hold_ms (default HOLD_MS; 0: press and release at once)."""

@@ -84,8 +84,9 @@ class Modes(ModeSteps):
 
                 start, left = armed, 3
                 if paused:
+                    pause = self.s.center(self.s.control(MAIN, "超级按钮4"))  # found before: a press held 100 ms is late enough
                     watch("3")
-                    self.s.click_control(MAIN, "超级按钮4")
+                    self.s.click(*pause)
                     self.s.wait_until(lambda: self.s.control(MAIN, "超级按钮4")["text"] == "继续", 5, what="paused")
                     # A busy machine may let one more tick in before the press: 3 or 2 is left.
                     held = self.caption()
