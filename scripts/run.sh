@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds oravix.exe and starts it under Wine with a Chinese locale.
-# On a machine without a display it starts a virtual one (Xvfb) and says so.
+# On a machine without a display it starts a virtual one (Xvfb) on a free display
+# number, says which, and ends it when the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,12 +16,26 @@ export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 mkdir -p "$(dirname "$WINEPREFIX")"
 
 if [ -z "${DISPLAY:-}" ]; then
-    display=:64
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number once it accepts
+    # clients (to a file: it writes again later and would die on a closed pipe).
+    numfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
     xvfb=$!
-    trap 'kill $xvfb 2>/dev/null || true' EXIT
+    trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$numfile"' EXIT
+    for _ in $(seq 300); do
+        grep -q '^[0-9][0-9]*$' "$numfile" && break
+        kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb could not start" >&2; exit 1; }
+        sleep 0.1
+    done
+    display=":$(head -n 1 "$numfile")"
+    [ "$display" != ":" ] || { echo "Xvfb named no display" >&2; exit 1; }
+    for _ in $(seq 100); do
+        xwininfo -root -display "$display" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xwininfo -root -display "$display" >/dev/null 2>&1 || { echo "the display $display does not answer" >&2; exit 1; }
     export DISPLAY=$display
-    echo "No display found: running on the virtual display $display (screenshot: import -display $display -window root shot.png)"
+    echo "No display found: running on the virtual display $display until the program ends (screenshot: import -display $display -window root shot.png)"
 fi
 
 if [ ! -d "$WINEPREFIX" ]; then

@@ -234,7 +234,7 @@ void taskPages(ControlList& c, MainWindow& win) {
     timeDisplay(c, "现在时间标签3", "分组框5", 102, kWelcome);
 
     // Page 2: program, music and reminder at a clock time.
-    pageBackground(c, "外形框5", "选择夹1", 2).onLeftDown = [&win] { win.host().exitProgram(); };
+    pageBackground(c, "外形框5", "选择夹1", 2).onLeftDown = [&win] { win.pressPageMargin(); };
     groupBox(c, "分组框3", "外形框5", {4, 6, 237, 131}, "请选择定时任务");
     clockTimeRow(c, win, "分组框3", {"时间标签1", "标签13", "时编辑框1", "标签14", "分编辑框1", "标签15", "秒编辑框1"}, kUnitPurple);
     unitLabel(c, "标签16", "分组框3", 215, 14, "秒", kUnitPurple);

@@ -31,6 +31,8 @@ public:
     void hideOtherDropDownPanels(std::string_view ownPanel);
     void exitThroughHelperWindow();
     void enableWindowDrag();
+    // A press on the third page's margin ends the program, unless something is armed.
+    void pressPageMargin();
     void hideSplash();
     void advanceSplashCounter();
     void browseProgramFile();
@@ -65,6 +67,8 @@ public:
     void showCountdownOrder(PowerCode code, int hours, int minutes, int seconds) override;
 
 private:
+    void browseInto(std::string_view field, std::string_view dialog);
+
     Host& host_;
     Runtime& rt_;
 };

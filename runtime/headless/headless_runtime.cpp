@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "runtime/access_keys.h"
 #include "runtime/edit_rules.h"
 
 namespace oravix {
@@ -327,7 +328,8 @@ void HeadlessRuntime::messageBox(std::string_view text) {
 std::string HeadlessRuntime::runFileDialog(std::string_view window, std::string_view dialog) {
     Control& c = controlOf(window, dialog, ControlKind::FileDialog);
     record("filedialog " + std::string(dialog));
-    c.desc.text = takeFront(fileAnswers_);
+    fileDialogOpenedAt_ = c.desc.text;
+    if (auto answer = takeFront(fileAnswers_)) c.desc.text = std::move(*answer);
     return c.desc.text;
 }
 
@@ -532,6 +534,38 @@ bool HeadlessRuntime::pressKey(std::string_view window, std::string_view control
         break;
     default: break;
     }
+    return true;
+}
+
+bool HeadlessRuntime::inView(Window& w, const Control& c) {
+    int x = c.desc.rect.left + c.desc.rect.width / 2, y = c.desc.rect.top + c.desc.rect.height / 2;
+    for (const Control* at = &c; !at->desc.parent.empty();) {
+        const Control& parent = controlIn(w, at->desc.parent);
+        if (x < 0 || y < 0 || x >= parent.desc.rect.width || y >= parent.desc.rect.height) return false;
+        x += parent.desc.rect.left;
+        y += parent.desc.rect.top;
+        at = &parent;
+    }
+    return x >= 0 && y >= 0 && x < w.desc.rect.width && y < w.desc.rect.height;
+}
+
+bool HeadlessRuntime::accessKey(std::string_view window, char letter) {
+    Window* w = findWindow(window);
+    if (!w || !w->visible || !w->enabled) return false;
+    std::string chosen;
+    for (const Control& c : w->controls) {
+        if (!takesAccessKey(c.desc.kind) || !sameAccessLetter(accessLetter(c.desc.text), static_cast<unsigned char>(letter)))
+            continue;
+        if (reach(window, c.desc.name) && inView(*w, c)) {
+            chosen = c.desc.name;
+            break;
+        }
+    }
+    if (chosen.empty()) return false;
+    // As the system presses a button for its key: the press, then the release,
+    // which does nothing if the press hid what it pressed.
+    leftDown(window, chosen);
+    click(window, chosen);
     return true;
 }
 

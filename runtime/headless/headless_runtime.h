@@ -130,6 +130,10 @@ public:
     // default button, Escape its cancel button; a window that names none gets the
     // commands IDOK and IDCANCEL.
     bool pressKey(std::string_view window, std::string_view control, DialogKey key);
+    // Alt and a letter: presses (a press, then its release) the first control in
+    // reach and in view, in the stacking order, whose caption marks that letter with
+    // "&". False if none does.
+    bool accessKey(std::string_view window, char letter);
     bool selectPage(std::string_view window, std::string_view tab, int index);  // then onClick
     // The system asks the window to close (Alt+F4): its cancel button, or else asked and destroyed.
     bool requestClose(std::string_view window);
@@ -152,7 +156,12 @@ public:
     // as "program <line> failed: <reason>"); the program's script does not run.
     void failNextProgram(std::string reason) { programFailures_.push_back(std::move(reason)); }
     void failNextMusic(std::string reason) { musicFailures_.push_back(std::move(reason)); }
+    // The file the user picks in the next file dialog; a cancel leaves the dialog's
+    // file name as it was. None queued: a cancel.
     void fileDialogAnswer(std::string fileName) { fileAnswers_.push_back(std::move(fileName)); }
+    void fileDialogCancel() { fileAnswers_.push_back(std::nullopt); }
+    // The file name the last file dialog opened at (its folder and name).
+    const std::string& fileDialogOpenedAt() const { return fileDialogOpenedAt_; }
     // The caption the user picks in the next pop-up menu; "" closes it without a choice.
     void menuAnswer(std::string caption) { menuAnswers_.push_back(std::move(caption)); }
 
@@ -220,6 +229,7 @@ private:
     Control& controlIn(Window& w, std::string_view name);
     Control& controlOf(std::string_view window, std::string_view name, ControlKind kind);
     Control* reach(std::string_view window, std::string_view control);
+    bool inView(Window& w, const Control& c);
     Window& build(const WindowDesc& desc);
     std::optional<Due> earliestDue(std::int64_t limit);
     void moveClocks(std::int64_t ms);
@@ -236,7 +246,9 @@ private:
     std::uint64_t ticks_ = 0;
     std::vector<std::string> requests_;
     std::deque<std::function<void()>> modalScripts_, messageScripts_, programScripts_;
-    std::deque<std::string> fileAnswers_, menuAnswers_, programFailures_, musicFailures_;
+    std::deque<std::optional<std::string>> fileAnswers_;
+    std::deque<std::string> menuAnswers_, programFailures_, musicFailures_;
+    std::string fileDialogOpenedAt_;
     std::map<std::string, TrayIcon, std::less<>> trayIcons_;
     std::vector<std::string> trayRequests_;
     Handler balloonClick_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "runtime/access_keys.h"
 #include "runtime/edit_rules.h"
 #include "runtime/win32/text.h"
 
@@ -401,7 +402,7 @@ void Backend::dispatch(MSG& m) {
                 moveFocus(*keep, GetKeyState(VK_SHIFT) < 0);
                 return;
             }
-            if (dialogKey(m, *keep) || IsDialogMessageW(top, &m)) return;
+            if (dialogKey(m, *keep) || accessKey(m, *keep) || IsDialogMessageW(top, &m)) return;
         }
     }
     TranslateMessage(&m);
@@ -455,6 +456,33 @@ bool withinReach(HWND h, HWND top) {
     return true;
 }
 } // namespace
+
+// A marked letter presses the first control in reach that carries it, in the
+// stacking order: an open drop-down panel lies over the menu bar, so its entries
+// come before the menu bar's buttons. (The system's dialog keyboard would start
+// from the focus and find whichever comes next.) Without Alt, a letter is text
+// to a box that takes it. A letter that nothing in reach carries does nothing.
+bool Backend::accessKey(const MSG& m, Window& w) {
+    if (m.message != WM_SYSCHAR && m.message != WM_CHAR) return false;
+    const std::string key(1, m.wParam < 0x80 ? static_cast<char>(m.wParam) : '\0');
+    if (!accessLetter("&" + key)) return false;  // only letters and digits mark access keys
+    if (m.message == WM_CHAR &&
+        (SendMessageW(m.hwnd, WM_GETDLGCODE, m.wParam, reinterpret_cast<LPARAM>(&m)) &
+         (DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)))
+        return false;
+    for (auto& c : w.controls) {
+        if (!c->hwnd || !takesAccessKey(c->desc.kind)) continue;
+        if (!sameAccessLetter(accessLetter(narrow(windowText(c->hwnd))), static_cast<unsigned>(m.wParam))) continue;
+        if (!withinReach(c->hwnd, w.hwnd)) continue;
+        if (m.lParam & (1 << 30)) return true;  // a held key presses once
+        auto keep = w.weak_from_this().lock();
+        SendMessageW(c->hwnd, BM_CLICK, 0, 0);
+        return true;
+    }
+    // Nothing in reach carries it. The system's search would also find controls out
+    // of view (the panels waiting below the window's visible part) and press them.
+    return true;
+}
 
 std::vector<Control*> Backend::tabStops(Window& w) {
     std::vector<Control*> named, rest;

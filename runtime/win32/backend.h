@@ -139,6 +139,7 @@ private:
     HWND parentHwnd(Window& w, const Control& c) const;
     void buttonClicked(Control& c);
     bool dialogKey(const MSG& m, Window& w);
+    bool accessKey(const MSG& m, Window& w);
     bool radioArrow(const MSG& m, Window& w);
     Control* defaultButton(Window& w);
 

@@ -222,7 +222,11 @@ LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next 
         auto keep = hold(c);
         if (c.desc.onLeftDown) {
             b.fire(c.desc.onLeftDown);
-            if (!c.hwnd) return 0;
+            // A press that hid or closed what was pressed is done with. Left to the
+            // default handling, a button would capture the mouse and take the focus
+            // for a release that goes to whatever now lies beneath: the capture
+            // would then steal the next press, wherever it lands.
+            if (!c.hwnd || !IsWindowVisible(h)) return 0;
         }
         const LRESULT r = next(msg, wp, lp);
         if (!c.hwnd) return r;

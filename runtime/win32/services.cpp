@@ -119,9 +119,10 @@ std::string Win32Runtime::runFileDialog(std::string_view window, std::string_vie
     ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     auto keep = c->window->weak_from_this().lock();
-    // Whatever the user did, the dialog's buffer is the answer, also after a cancel.
+    // The dialog opens at the folder and name its buffer holds; a cancel keeps them.
     static auto* open = win32::systemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
-    if (open) open(&ofn);
+    const std::vector<wchar_t> before = c->fileName;
+    if (!open || !open(&ofn)) c->fileName = before;
     c->fileName.back() = L'\0';
     return narrow(c->fileName.data());
 }

@@ -141,7 +141,11 @@ void Win32Runtime::setVisible(std::string_view window, std::string_view control,
     if (!c) return unknown(window, control);
     c->desc.visible = on;
     if (!c->hwnd || hasStyle(c->hwnd, WS_VISIBLE) == on) return;
+    const HWND focus = GetFocus();
+    const bool focusInside = !on && focus && (focus == c->hwnd || IsChild(c->hwnd, focus));
     ShowWindow(c->hwnd, on ? SW_SHOWNA : SW_HIDE);
+    // Keys must not go on to a control out of sight: the window itself takes them.
+    if (focusInside && c->window->hwnd) SetFocus(c->window->hwnd);
     // A hidden picture needs no pixels: decoded again if it is shown again.
     if (!on && c->desc.kind == ControlKind::Picture) b_->releasePicture(c->desc.picture);
 }

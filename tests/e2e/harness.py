@@ -606,8 +606,22 @@ class WineSession:
     def move(self, x: int, y: int) -> None:
         self.xdotool("mousemove", str(x), str(y))
 
-    def click(self, x: int, y: int, button: int = 1, repeat: int = 1) -> None:
-        self.xdotool("mousemove", str(x), str(y), "click", "--repeat", str(repeat), str(button))
+    # A hand holds the button a while; a program that acts on the press (and hides the
+    # window) then sees the release arrive somewhere else.
+    HOLD_MS = int(os.environ.get("ORAVIX_E2E_HOLD_MS", "100"))
+
+    def click(self, x: int, y: int, button: int = 1, repeat: int = 1, hold_ms: int | None = None) -> None:
+        """Moves there and clicks: each press held hold_ms (default HOLD_MS; 0: press and release at once)."""
+        hold = self.HOLD_MS if hold_ms is None else hold_ms
+        if hold <= 0:
+            self.xdotool("mousemove", str(x), str(y), "click", "--repeat", str(repeat), str(button))
+            return
+        args = ["mousemove", str(x), str(y)]
+        for i in range(repeat):
+            if i:
+                args += ["sleep", "0.05"]
+            args += ["mousedown", str(button), "sleep", f"{hold / 1000:.3f}", "mouseup", str(button)]
+        self.xdotool(*args)
 
     def mouse_down(self, x: int, y: int, button: int = 1) -> None:
         self.xdotool("mousemove", str(x), str(y), "mousedown", str(button))
@@ -650,9 +664,9 @@ class WineSession:
         x, y, w, h = node["rect"]
         return x + w // 2, y + h // 2
 
-    def click_control(self, cls: str, name: str, button: int = 1) -> dict:
+    def click_control(self, cls: str, name: str, button: int = 1, hold_ms: int | None = None) -> dict:
         node = self.control(cls, name)
-        self.click(*self.center(node), button=button)
+        self.click(*self.center(node), button=button, hold_ms=hold_ms)
         return node
 
     # The notification area: with no tray on the display, Wine's X11 driver puts the icons
@@ -666,8 +680,8 @@ class WineSession:
         cell = 20
         return x + index * cell + cell // 2, y + min(h, cell) // 2
 
-    def click_tray_icon(self, index: int = 0, button: int = 1) -> None:
-        self.click(*self.tray_icon_point(index), button=button)
+    def click_tray_icon(self, index: int = 0, button: int = 1, hold_ms: int | None = None) -> None:
+        self.click(*self.tray_icon_point(index), button=button, hold_ms=hold_ms)
 
     # ---- pixels
 

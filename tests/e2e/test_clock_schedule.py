@@ -8,8 +8,9 @@ import time
 from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_POWEROFF, EWX_REBOOT, SHTDN_REASON_FLAG_PLANNED
 from program import CHANGE_BUTTON, MAIN, START_BUTTON, ProgramTestCase, safe_target, wall_time
 
-# Typing three fields and pressing 开始 takes 2-3 s under Wine.
-LEAD = 6.0
+# Typing three fields and pressing 开始 (four clicks held 100 ms each) takes 2-3 s under
+# Wine, and twice that on a busy machine.
+LEAD = 8.0
 
 
 class ClockSchedule(ProgramTestCase):

@@ -5,6 +5,7 @@ size, the help text scrolled to its last line, closing by button, Enter, Escape
 and Alt+F4 with one close sound each (winmm.PlaySoundW in the relay trace), and
 the title text clear of its icon whatever face stands in for 宋体."""
 
+import json
 import time
 
 import harness
@@ -341,3 +342,39 @@ class Dialogs(ProgramTestCase):
                 self.s.key("Escape")
                 self.s.wait_gone(HELP, 5)
                 self.app.kill()
+
+
+class Browse(ProgramTestCase):
+    FILE_DIALOG = "#32770"
+
+    def file_dialog(self) -> dict:
+        def find():
+            return [w for w in self.s.windows(all=True)
+                    if w["class"] == self.FILE_DIALOG and w["visible"] and w["pid"] == self.pid]
+        return self.s.wait_until(find, 15, what="file dialog")[0]
+
+    def test_cancel_keeps_the_typed_path_and_the_dialog_opens_at_it(self):
+        self.start(relay=False)
+        self.choose_mode("其他单选框")
+        typed = r"C:\windows\win.ini"  # a folder and file every prefix has
+        self.s.click_control(MAIN, "播放音乐编辑框")
+        self.s.type(typed)
+        self.s.wait_until(lambda: self.s.control(MAIN, "播放音乐编辑框")["text"] == typed, 5, what="path typed")
+        self.s.click_control(MAIN, "图形按钮7")
+        box = self.file_dialog()
+        tree = self.s.tree(self.FILE_DIALOG)
+        (self.artifacts / "file_dialog_tree.json").write_text(json.dumps(tree, ensure_ascii=False, indent=1))
+        self.s.screenshot("file_dialog.png", region=tuple(box["rect"]))
+        texts = []
+
+        def walk(node):
+            texts.append((node["class"], node["text"]))
+            for c in node["children"]:
+                walk(c)
+        walk(tree)
+        self.assertIn(("ComboBox", "windows"), texts, "the dialog looks in the typed path's folder")
+        self.assertIn(("Edit", "win.ini"), texts, "the name box holds the typed file's name")
+        self.s.key("Escape")
+        self.s.wait_until(lambda: not any(w["class"] == self.FILE_DIALOG and w["visible"] and w["pid"] == self.pid
+                                          for w in self.s.windows(all=True)), 10, what="file dialog closed")
+        self.assertEqual(self.s.control(MAIN, "播放音乐编辑框")["text"], typed)

@@ -130,3 +130,24 @@ class Keyboard(ProgramTestCase):
                           what="countdown still counting")
         ctrls = self.s.controls(MAIN)
         self.assertEqual([ctrls[f]["enabled"] for f in ("编辑框1", "编辑框2", "编辑框3", "计时图形按钮")], [False] * 4)
+
+    def test_access_keys_keep_one_panel_and_choose_in_the_open_one_first(self):
+        self.start(relay=False)
+
+        def open_panels():
+            ctrls = self.s.controls(MAIN)
+            return sorted(p for p in ("外形框1", "外形框2", "外形框3")
+                          if ctrls[p]["visible"] and ctrls[p]["local"][1] == 44)
+
+        self.s.key("alt+s")
+        self.s.wait_until(lambda: open_panels() == ["外形框2"], 5, what="系统设置's panel open")
+        # H: nothing in the system panel carries it, so the menu bar's 帮助 does; the other panel closes.
+        self.s.key("alt+h")
+        self.s.wait_until(lambda: "外形框3" in open_panels(), 5, what="帮助's panel open")
+        self.assertEqual(open_panels(), ["外形框3"])
+        self.s.screenshot("alt-s-alt-h.png")
+        # H again: 即时帮助 in the open panel, before the menu bar's 帮助.
+        self.s.key("alt+h")
+        self.s.wait_window("Oravix.HelpWindow", timeout=10, app=self.app)
+        self.assertEqual(open_panels(), [])
+

@@ -84,8 +84,9 @@ class Modes(ModeSteps):
 
                 start, left = armed, 3
                 if paused:
+                    pause = self.s.center(self.s.control(MAIN, "超级按钮4"))  # found before: a press held 100 ms is late enough
                     watch("3")
-                    self.s.click_control(MAIN, "超级按钮4")
+                    self.s.click(*pause)
                     self.s.wait_until(lambda: self.s.control(MAIN, "超级按钮4")["text"] == "继续", 5, what="paused")
                     # A busy machine may let one more tick in before the press: 3 or 2 is left.
                     held = self.caption()
@@ -113,6 +114,28 @@ class Modes(ModeSteps):
                     f.write(f"paused={paused}: fired {took:.3f} s after {'continue' if paused else 'arming'}\n")
                 self.assertAlmostEqual(took, expected, delta=0.5)
                 self.assertIn(app.wait_for_exit(15), ENDED_BY_SESSION)
+
+
+class MarginPress(ModeSteps):
+    def test_press_on_the_third_page_margin_leaves_a_running_countdown_alone(self):
+        app = self.start(relay=False)
+        self.choose_mode("倒时单选框")
+        self.s.click_control(MAIN, "编辑框2")
+        self.s.type("5")
+        self.s.click_control(MAIN, "计时图形按钮")
+        self.s.wait_until(lambda: self.caption().isdigit() or None, 5, what="countdown in the caption")
+        # The third page, with the countdown running on.
+        self.choose_mode("其他单选框")
+        x, y, w, h = self.s.control(MAIN, "外形框5")["rect"]
+        group = self.s.control(MAIN, "分组框3")["rect"]
+        self.assertGreater(group[0] - x, 2, "no margin left of the group box")
+        self.s.click(x + 1, y + h // 2)
+        time.sleep(1.0)
+        shown = self.caption()
+        self.s.wait_until(lambda: self.caption() != shown or None, 5, what="countdown still counting")
+        self.assertTrue(app.running())
+        self.assertTrue(self.main_window()["visible"])
+        self.assertTrue(self.caption().isdigit(), self.caption())
 
 
 class ThirdPage(ModeSteps):

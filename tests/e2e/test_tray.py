@@ -217,6 +217,30 @@ class TrayIcon(TrayTestCase):
         self.assertTrue(app.running())
 
 
+class HeldPresses(TrayTestCase):
+    def test_after_hide_window_on_the_press_the_window_brought_back_takes_the_next_click(self):
+        # 隐藏窗口 hides the window on the press; the hand lets go over whatever lies beneath.
+        for back in ("icon", "(&O).打开程序"):
+            with self.subTest(back=back):
+                self.start(relay=False)
+                self.s.click_control(MAIN, "超级按钮2")
+                self.s.wait_until(lambda: self.s.control(MAIN, "外形框1")["local"][1] == 44 or None, 5,
+                                  what="command panel open")
+                self.s.click_control(MAIN, "超级按钮11")
+                self.s.wait_until(lambda: not self.s.tree(MAIN)["visible"], 5, what="MainWindow hidden")
+                if back == "icon":
+                    self.s.click_tray_icon(0)
+                    self.wait_main_at(50, 50)
+                else:
+                    self.choose(back)
+                    self.wait_main_at(100, 100)
+                self.s.click_control(MAIN, "注销")
+                self.s.wait_until(lambda: self.s.control(MAIN, "注销")["checked"] == 1, 5, what="注销 checked")
+                self.assertTrue(self.s.tree(MAIN)["visible"], "the click hid the window again")
+                focus = self.s.probe("focus")[1]["focus"]
+                self.assertEqual(focus and focus["name"], "注销")
+
+
 class PowerWarning(TrayTestCase):
     def test_balloon_at_arming_and_the_request_keeps_its_second(self):
         app = self.start()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/edit_rules.h"
+#include "runtime/access_keys.h"
 #include "runtime/headless/headless_runtime.h"
 
 namespace oravix {
@@ -231,7 +232,9 @@ TEST(HeadlessRequests, RecordServicesAndDialogs) {
     Bench b;
     b.rt.fileDialogAnswer(R"(C:\a.exe)");
     EXPECT_EQ(b.rt.runFileDialog("W", "dialog"), R"(C:\a.exe)");
-    EXPECT_EQ(b.rt.runFileDialog("W", "dialog"), "");
+    // None queued: a cancel, which keeps the name the dialog holds.
+    EXPECT_EQ(b.rt.runFileDialog("W", "dialog"), R"(C:\a.exe)");
+    EXPECT_EQ(b.rt.fileDialogOpenedAt(), R"(C:\a.exe)");
     b.rt.requestPower(PowerAction{PowerCode::Restart, true});
     b.rt.requestPower(PowerAction{PowerCode::Standby, false});
     EXPECT_EQ(b.rt.playMusic("m.mp3"), "");
@@ -437,6 +440,24 @@ TEST(EditRules, WhatABoxAcceptsOfTextPutInAtOnce) {
         EXPECT_EQ(acceptedInput(c.text, c.numbersOnly, c.multiLine, c.maxLength, c.kept), c.accepted);
     }
     EXPECT_EQ(utf16Length("a🎵中"), 4u);
+}
+
+} // namespace
+} // namespace oravix
+
+namespace oravix {
+namespace {
+
+TEST(AccessKeys, TheLetterAfterASingleAmpersand) {
+    const std::pair<const char*, char> cases[] = {
+        {"&S.系统设置", 'S'}, {"浏览(&a)", 'A'}, {"(&9).九", '9'}, {"A && B", 0},
+        {"&&&x", 'X'},        {"末尾&", 0},      {"&.点", 0},       {"", 0},
+    };
+    for (auto [caption, letter] : cases) EXPECT_EQ(accessLetter(caption), letter) << caption;
+    EXPECT_TRUE(sameAccessLetter('S', 's'));
+    EXPECT_TRUE(sameAccessLetter('S', 'S'));
+    EXPECT_FALSE(sameAccessLetter(0, 0));
+    EXPECT_FALSE(sameAccessLetter('S', 0x0153));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/scenario/app_fixture.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "ui/main_window.h"
@@ -106,6 +107,78 @@ TEST_F(AppTest, BrowsingFillsThePathButNotTheCheckBox) {
     EXPECT_EQ(rt.text(kMain, "播放音乐编辑框"), "D:\\音乐\\晚安.mp3");
     EXPECT_EQ(rt.checked(kMain, "播放音乐选择框"), 0);
     EXPECT_EQ(rt.requests(), (std::vector<std::string>{"filedialog 程序通用对话框", "filedialog 音乐通用对话框"}));
+}
+
+// The dialog opens at the field's path; a cancel leaves the field as typed.
+TEST_F(AppTest, BrowsingStartsAtTheTypedPathAndACancelKeepsIt) {
+    struct Case {
+        const char* button;
+        const char* field;
+        const char* typed;
+        std::optional<std::string> answer;  // none: Cancel
+        const char* after;
+    };
+    const Case cases[] = {
+        {"图形按钮7", "播放音乐编辑框", "C:\\tune.wav", std::nullopt, "C:\\tune.wav"},
+        {"图形按钮7", "播放音乐编辑框", "C:\\tune.wav", "D:\\音乐\\晚安.mp3", "D:\\音乐\\晚安.mp3"},
+        {"图形按钮7", "播放音乐编辑框", "", std::nullopt, ""},
+        {"图形按钮2", "运行程序编辑框", "C:\\工具\\备份.exe", std::nullopt, "C:\\工具\\备份.exe"},
+        {"图形按钮2", "运行程序编辑框", "", "C:\\a.exe", "C:\\a.exe"},
+    };
+    rt.setPage(kMain, "选择夹1", 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        rt.clearByUser(kMain, c.field);
+        rt.type(kMain, c.field, c.typed);
+        if (c.answer) rt.fileDialogAnswer(*c.answer);
+        else rt.fileDialogCancel();
+        EXPECT_TRUE(rt.click(kMain, c.button));
+        EXPECT_EQ(rt.fileDialogOpenedAt(), c.typed);
+        EXPECT_EQ(rt.text(kMain, c.field), c.after);
+    }
+}
+
+// Alt and a letter: within the open panel first, then among the menu bar's
+// buttons; a panel opened by its key closes any other, as a hover does.
+TEST_F(AppTest, AccessKeysChooseInTheOpenPanelFirstAndKeepOnePanelOpen) {
+    struct Case {
+        const char* keys;
+        PanelState open;
+        const char* opened;  // the window the last key opened, if any
+        bool shown = true;   // MainWindow
+    };
+    const Case cases[] = {
+        {"S", {true, false, false}, nullptr},
+        {"SH", {false, false, true}, nullptr},
+        {"HS", {true, false, false}, nullptr},
+        {"U", {false, true, false}, nullptr},
+        {"UH", {false, false, true}, nullptr},
+        {"SU", {false, false, false}, "ModeSelectDialog"},
+        {"UU", {false, false, false}, "PowerConfirmBox"},
+        {"HH", {false, false, false}, "HelpWindow"},
+        {"UM", {false, false, false}, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Process p(std::make_shared<HeadlessSystem>());
+        ASSERT_EQ(p.start(), 0);
+        for (const char* k = c.keys; *k; ++k) {
+            p.rt.clearRequests();
+            EXPECT_TRUE(p.rt.accessKey(kMain, *k)) << *k;
+        }
+        const PanelState now = panels(p.rt);
+        EXPECT_EQ(now.system, c.open.system);
+        EXPECT_EQ(now.command, c.open.command);
+        EXPECT_EQ(now.help, c.open.help);
+        std::vector<std::string> opened;
+        for (const auto& r : p.rt.requests())
+            if (r.starts_with("open ")) opened.push_back(r.substr(5));
+        EXPECT_EQ(opened, c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+        EXPECT_EQ(p.rt.visible(kMain, ""), c.shown);
+    }
+    // A letter that no control in view carries does nothing: 退出程序's X waits in the closed panel.
+    EXPECT_FALSE(rt.accessKey(kMain, 'X'));
+    EXPECT_TRUE(rt.windowExists(kMain));
 }
 
 TEST_F(AppTest, FieldsTakeTwoDigitsAtMost) {

@@ -198,11 +198,6 @@ TEST_F(AppTest, EveryExitEndsTheLoopWithoutAPowerAction) {
     const ExitCase cases[] = {
         {"close button", [](HeadlessRuntime& r) { r.click(kMain, "图形按钮1"); }},
         {"退出 button", [](HeadlessRuntime& r) { r.click(kMain, "图形按钮6"); }},
-        {"press on the third page's background",
-         [](HeadlessRuntime& r) {
-             r.setPage(kMain, "选择夹1", 2);
-             r.leftDown(kMain, "外形框5");
-         }},
         {"press on the second page's background",
          [](HeadlessRuntime& r) {
              r.setPage(kMain, "选择夹1", 1);
@@ -229,6 +224,66 @@ TEST_F(AppTest, EveryExitEndsTheLoopWithoutAPowerAction) {
         EXPECT_FALSE(p.rt.windowExists("ExitHelperWindow"));
         p.rt.advance(10000);
         for (const auto& r : p.rt.requests()) EXPECT_NE(r.rfind("power", 0), 0u) << r;
+    }
+}
+
+// The third page's margin is a few pixels wide: a press there ends the program
+// only while nothing is armed, and drops nothing that is.
+TEST_F(AppTest, MarginPressEndsTheProgramOnlyWithNothingArmed) {
+    struct Case {
+        const char* what;
+        std::function<void(HeadlessRuntime&)> arm;
+        bool ends;
+        std::vector<std::string> fired;  // within 43 s of the press
+    };
+    const auto clockTime = [](const char* suffix) {
+        return [suffix](HeadlessRuntime& r) {
+            r.selectPage(kMain, "选择夹1", *suffix ? 2 : 0);
+            r.type(kMain, std::string("时编辑框") + suffix, "10");
+            r.type(kMain, std::string("分编辑框") + suffix, "0");
+            r.type(kMain, std::string("秒编辑框") + suffix, "30");
+            if (*suffix) {  // as the mode dialog leaves the third page: no power action, a reminder
+                r.setChecked(kMain, "关机", 0);
+                r.click(kMain, "弹出窗口选择框");
+                r.type(kMain, "窗口内容编辑框", "该休息了");
+            }
+            r.click(kMain, "定时图形按钮");
+        };
+    };
+    const auto countdown = [](bool pause) {
+        return [pause](HeadlessRuntime& r) {
+            r.setVisible(kMain, "计时图形按钮", true);
+            r.setChecked(kMain, "关机1", 1);
+            r.selectPage(kMain, "选择夹1", 1);
+            r.type(kMain, "编辑框3", "40");
+            r.click(kMain, "计时图形按钮");
+            if (pause) r.click(kMain, "超级按钮4");
+        };
+    };
+    const Case cases[] = {
+        {"nothing armed", [](HeadlessRuntime&) {}, true, {}},
+        {"schedule armed on the first page", clockTime(""), false, {"power 1 force"}},
+        {"schedule armed on the third page", clockTime("1"), false,
+         {"open ReminderBox", "sound reminder.wav", "open InfoBox", "sound open.wav"}},
+        {"countdown running", countdown(false), false, {"power 1 force"}},
+        {"countdown paused", countdown(true), false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+        p.start();
+        c.arm(p.rt);
+        p.rt.clearRequests();
+        p.rt.selectPage(kMain, "选择夹1", 2);
+        p.act([&] { EXPECT_TRUE(p.rt.leftDown(kMain, "外形框5")); });
+        EXPECT_EQ(p.rt.windowExists(kMain), !c.ends);
+        EXPECT_EQ(p.rt.loopEnded(), c.ends);
+        if (c.ends) continue;
+        // What was armed still runs: the schedule fires at 10:00:30, a running countdown after its 40 s.
+        Engine& e = p.app.engine();
+        EXPECT_TRUE(e.state().scheduleArmed != 0 || e.countdownArmed());
+        p.rt.advance(43000);
+        EXPECT_EQ(p.rt.requests(), c.fired);
     }
 }
 
