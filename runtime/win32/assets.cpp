@@ -14,6 +14,7 @@ using std::min;
 } // namespace Gdiplus
 #include <gdiplus.h>
 
+#include "runtime/dpi.h"
 #include "runtime/win32/handles.h"
 #include "runtime/win32/text.h"
 
@@ -165,6 +166,19 @@ std::unique_ptr<Picture> decodeIcon(std::span<const std::byte> data) {
     return std::make_unique<IconPicture>(data, std::move(entries));
 }
 
+// A picture of a larger set: drawn at its own size where the window's scale is
+// the set's, so a 150 % picture shows pixel for pixel at 144 dpi.
+class SetPicture final : public Picture {
+public:
+    SetPicture(const Picture& drawn, double density) : drawn_(drawn), density_(density) {}
+    void drawFit(HDC dc, const RECT& box, double scale) const override { drawn_.drawFit(dc, box, scale / density_); }
+    HICON icon(int size) const override { return drawn_.icon(size); }
+
+private:
+    const Picture& drawn_;
+    double density_;
+};
+
 } // namespace
 
 AssetStore::AssetStore(HINSTANCE instance) : instance_(instance) {}
@@ -193,6 +207,21 @@ const Picture* AssetStore::picture(std::string_view name) {
     const Picture* p = pic.get();
     // Missing pictures are remembered too, so a paint never searches again.
     pictures_.emplace(std::string(name), std::move(pic));
+    return p;
+}
+
+const Picture* AssetStore::picture(std::string_view name, int dpi) {
+    const std::string chosen = pictureFor(name, dpi);
+    if (chosen == name) return picture(name);
+    const std::string key = std::string(name) + '|' + std::to_string(dpi);
+    if (auto it = setPictures_.find(key); it != setPictures_.end()) return it->second.get();
+    const Picture* drawn = picture(chosen);
+    std::unique_ptr<Picture> pic;
+    // Icons choose their image by size themselves; raster pictures are drawn at the set's scale.
+    if (drawn && drawn->icon(16)) pic = std::make_unique<SetPicture>(*drawn, 1.0);
+    else if (drawn) pic = std::make_unique<SetPicture>(*drawn, pictureSet(dpi) / 100.0);
+    const Picture* p = pic ? pic.get() : picture(name);
+    if (pic) setPictures_.emplace(key, std::move(pic));
     return p;
 }
 

@@ -33,10 +33,14 @@ public:
     std::span<const std::byte> bytes(std::string_view name) const;
     // Decoded once and kept; null when missing or not a picture.
     const Picture* picture(std::string_view name);
+    // The picture drawn for a DPI: from the set nearest to it (runtime/dpi.h),
+    // else the 96-dpi one. Drawn with the window's scale (DPI / 96) like any other.
+    const Picture* picture(std::string_view name, int dpi);
 
 private:
     HINSTANCE instance_;
     std::map<std::string, std::unique_ptr<Picture>, std::less<>> pictures_;
+    std::map<std::string, std::unique_ptr<Picture>, std::less<>> setPictures_;  // by "name|dpi"
 };
 
 } // namespace oravix::win32
