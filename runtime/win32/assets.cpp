@@ -120,11 +120,14 @@ public:
 private:
     static int side(const IconDirEntry& e) { return e.width ? e.width : 256; }
 
-    // The largest image side that fits, else the smallest there is.
+    // The largest image side that fits, else the smallest there is. Among the sides a
+    // 96-dpi screen uses (16, 32, 48 ...): the others (20, 24, 40) are those sizes at 125 to 250 %.
     int fitting(int avail) const {
+        const bool designSides = std::any_of(entries_.begin(), entries_.end(), [](const auto& e) { return side(e) % 16 == 0; });
         int fit = 0, smallest = 0;
         for (const auto& e : entries_) {
             const int s = side(e);
+            if (designSides && s % 16 != 0) continue;
             if (s <= avail) fit = std::max(fit, s);
             smallest = smallest ? std::min(smallest, s) : s;
         }
