@@ -225,7 +225,7 @@ void Backend::changeDpi(Window& w, int dpi, const RECT& suggested) {
     w.dpi = dpi;
     SetWindowPos(w.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    // Containers first: their pages follow their size.
+    // Each control is placed in its parent's client area, so the order does not matter.
     for (auto& c : w.controls) {
         c->font = font(c->desc.font, dpi);
         if (!c->hwnd) continue;
