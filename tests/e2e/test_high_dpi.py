@@ -34,11 +34,24 @@ def picture(name: str, background: tuple[int, int, int] | None = None) -> Image:
     return Image.from_ppm(raw)
 
 
-def mismatches(shot: Image, pic: Image, left: int, top: int, size=None, tol: int = 16) -> list:
-    """Pixels where the screen at (left, top) differs from pic by more than tol in a channel."""
+def save_png(shot: Image, path) -> None:
+    ppm = b"P6 %d %d 255\n" % (shot.width, shot.height) + shot.data
+    subprocess.run([CONVERT, "ppm:-", str(path)], input=ppm, check=True, timeout=60)
+
+
+def mismatches(shot: Image, pic: Image, left: int, top: int, size=None, tol: int = 16, limit=None) -> list:
+    """Pixels where the screen at (left, top) differs from pic by more than tol in a channel
+    (the first `limit` of them, if given)."""
     w, h = size or (pic.width, pic.height)
-    return [(left + x, top + y, shot.pixel(left + x, top + y), pic.pixel(x, y))
-            for y in range(h) for x in range(w) if not near(shot.pixel(left + x, top + y), pic.pixel(x, y), tol)]
+    found = []
+    for y in range(h):
+        for x in range(w):
+            got, want = shot.pixel(left + x, top + y), pic.pixel(x, y)
+            if not near(got, want, tol):
+                found.append((left + x, top + y, got, want))
+                if limit and len(found) >= limit:
+                    return found
+    return found
 
 
 def mixed_blocks(shot: Image, rect, origin) -> tuple[int, int]:
@@ -62,30 +75,31 @@ class HighDpi(ProgramTestCase):
     def at_dpi(self, dpi: int) -> None:
         set_ = 150 if dpi <= 168 else 200
         self.s.reg_import('[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' % dpi)
-        # The start-up picture first: it shows for its first 3 s, inside its one-pixel border. On
-        # a busy machine the first window of a fresh prefix is seen too late: start again then.
+        # The start-up picture first: it shows for its first 3 s, inside its one-pixel border,
+        # where the program puts it (43, 30). Screenshots alone, no probe, to be quick enough
+        # on a busy machine; one that sees the first window of a fresh prefix too late starts again.
         seen = []
+        place = [scaled(43, dpi), scaled(30, dpi), scaled(43 + 250, dpi), scaled(30 + 160, dpi)]
 
         def startup_shown():
-            c = self.s.control(MAIN, "图片框2")
-            if not c["visible"]:
-                seen.append("hidden")
-                return None
-            x, y, w, h = c["rect"]
-            shot = self.s.screenshot(f"startup-{dpi}.png", region=tuple(self.main_window()["rect"]))
-            diff = mismatches(shot, picture(f"{set_}/startup.gif"), x + 1, y + 1, (w - 2, h - 2))
-            seen.append(f"at {c['rect']}: {len(diff)} pixels differ, first {diff[:3]}")
-            return None if diff else (c["rect"], shot)
-        for attempt in range(3):
+            x, y = self.origin[0] + place[0], self.origin[1] + place[1]
+            w, h = place[2] - place[0], place[3] - place[1]
+            shot = self.s.screenshot(region=(x, y, w, h))
+            diff = mismatches(shot, picture(f"{set_}/startup.gif"), x + 1, y + 1, (w - 2, h - 2), limit=2)
+            seen.append(f"differ: {diff}")
+            return None if diff else ((x, y, w, h), shot)
+        for attempt in range(4):
             self.start(relay=False, splash="keep")
             try:
-                rect, shot = self.s.wait_until(startup_shown, timeout=4, interval=0.05, what="start-up picture")
+                rect, shot = self.s.wait_until(startup_shown, timeout=4, interval=0.02, what="start-up picture")
                 break
             except TimeoutError:
-                if attempt == 2:
-                    self.fail(f"the start-up picture of the {set_} % set never showed: {seen[:3]} ... {seen[-3:]}")
+                if attempt == 3:
+                    self.fail(f"the start-up picture of the {set_} % set never showed: {seen[:2]} ... {seen[-2:]}")
+        self.assertEqual(self.s.control(MAIN, "图片框2")["rect"], list(rect), "the start-up picture's place")
         origin = self.origin
-        self.assertEqual(rect[2:], [scaled(250, dpi), scaled(160, dpi)])
+        self.assertEqual(list(rect[2:]), [scaled(250, dpi), scaled(160, dpi)])
+        save_png(shot, self.s.test_dir / f"startup-{dpi}.png")
         if dpi == 192:
             x, y, w, h = rect
             mixed, total = mixed_blocks(shot, (x + 1, y + 1, w - 2, h - 2), origin)
@@ -113,6 +127,21 @@ class HighDpi(ProgramTestCase):
             for what, rect in (("close button", close), ("title icon", box)):
                 mixed, total = mixed_blocks(main, rect, origin)
                 self.assertGreaterEqual(mixed * 20, total, f"{what}: {mixed} of {total} blocks of 2 x 2 mixed")
+
+        # One-line labels keep their text on their line, whole: 宋体 9 pt at this DPI fits
+        # (the face standing in for it may run a few pixels wider, as at 144 dpi before).
+        px = scaled(12, dpi)
+        checked = []
+        for name, c in self.s.controls(MAIN).items():
+            x, y, w, h = c["rect"]
+            if c["class"] != "OravixLabel" or not c["visible"] or not c["text"].strip() or h >= 2 * px or h < px:
+                continue
+            width = self.s.probe("extent", "宋体", str(px), c["text"])[1]["width"]
+            checked.append((name, width, w))
+            with self.subTest(label=name, text=c["text"]):
+                self.assertLessEqual(width, w + 4, f"{c['text']!r} is {width} pixels in a label {w} wide")
+        self.assertIn("时间标签", [n for n, _, _ in checked], checked)
+        print(f"one-line labels at {dpi} dpi (name, text width, label width): {checked}")
 
         # A dialog: 关于作者, 300 x 200 at 96 dpi, its buttons from the set.
         self.s.click_control(MAIN, "超级按钮3")
