@@ -2,6 +2,9 @@
 # Re-makes every sound and picture of Oravix in this folder.
 #
 # The build embeds the committed files; run this only to change the artwork.
+# Every picture is drawn again from the same code at 150 % and 200 % into
+# 150/ and 200/ (with the program icon in every size from 16 to 256 pixels);
+# the files of this folder are the 96-dpi originals and never change with them.
 # Output is byte-for-byte the same on every run. Needs (Debian): python3,
 # imagemagick (only for rendering caption text), fonts-wqy-microhei.
 # sox is not needed to make the files; it is handy to check the sounds.
@@ -17,15 +20,40 @@ import os
 import struct
 import subprocess
 import sys
+import zlib
 
 OUT = sys.argv[1]
 CONVERT = '/usr/bin/convert'   # /usr/local/bin may hold something else by that name
 FONT = '/usr/share/fonts/truetype/wqy/wqy-microhei.ttc'
 
 
+# Pictures are drawn in 96-dpi design pixels and rendered at K device pixels
+# per design pixel: 1 for the files the design fixed, 1.5 and 2 for the sets
+# that high-DPI screens use (subfolders 150/ and 200/).
+K = 1.0
+SUBDIR = ''
+
+
 def save(name, data):
-    with open(os.path.join(OUT, name), 'wb') as f:
+    folder = os.path.join(OUT, SUBDIR)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
         f.write(data)
+
+
+def D(v):
+    """A design coordinate in device pixels, rounded as the program rounds its layout."""
+    return int(math.floor(v * K + 0.5))
+
+
+def hair(w):
+    """A width of w device pixels, in design units: outlines stay one device pixel."""
+    return w / K
+
+
+def ts(size):
+    """A caption's point size at this scale."""
+    return size if K == 1.0 else size * K
 
 
 # ---------------------------------------------------------------- sounds
@@ -343,9 +371,11 @@ OFFS = [(i + 0.5) / SS for i in range(SS)]
 
 
 class Canvas:
-    def __init__(self, w, h, bg=(0, 0, 0), alpha=1.0):
-        self.w, self.h = w, h
-        self.p = [[float(bg[0]), float(bg[1]), float(bg[2]), alpha] for _ in range(w * h)]
+    """w, h in design pixels; the pixels themselves are device pixels (k per design pixel)."""
+    def __init__(self, w, h, bg=(0, 0, 0), alpha=1.0, k=None):
+        self.k = K if k is None else k
+        self.w, self.h = int(math.floor(w * self.k + 0.5)), int(math.floor(h * self.k + 0.5))
+        self.p = [[float(bg[0]), float(bg[1]), float(bg[2]), alpha] for _ in range(self.w * self.h)]
 
     def blend(self, x, y, col, a):
         if a <= 0 or not (0 <= x < self.w and 0 <= y < self.h):
@@ -361,35 +391,38 @@ class Canvas:
         d[3] = oa
 
     def paint(self, s, col, aa=True, alpha=1.0):
+        """Shapes and colours are in design units; distances, coverage and
+        gradients are taken per device pixel."""
+        k = self.k
         b = s.box
-        x0, y0 = max(0, int(math.floor(b[0])) - 1), max(0, int(math.floor(b[1])) - 1)
-        x1, y1 = min(self.w, int(math.ceil(b[2])) + 1), min(self.h, int(math.ceil(b[3])) + 1)
+        x0, y0 = max(0, int(math.floor(b[0] * k)) - 1), max(0, int(math.floor(b[1] * k)) - 1)
+        x1, y1 = min(self.w, int(math.ceil(b[2] * k)) + 1), min(self.h, int(math.ceil(b[3] * k)) + 1)
         f = s.f
         for y in range(y0, y1):
             for x in range(x0, x1):
-                d = f(x + 0.5, y + 0.5)
+                d = f((x + 0.5) / k, (y + 0.5) / k) * k
                 if d > 0.75:
                     continue
                 if d < -0.75:
                     cov = 1.0
                 elif aa:
-                    cov = sum(1 for oy in OFFS for ox in OFFS if f(x + ox, y + oy) <= 0) / (SS * SS)
+                    cov = sum(1 for oy in OFFS for ox in OFFS if f((x + ox) / k, (y + oy) / k) <= 0) / (SS * SS)
                 else:
                     cov = 1.0 if d <= 0 else 0.0
                 if cov:
-                    c = col(x + 0.5, y + 0.5) if callable(col) else col
+                    c = col((x + 0.5) / k, (y + 0.5) / k) if callable(col) else col
                     self.blend(x, y, c, cov * alpha)
 
     def outlined(self, s, fill, line, width=1.0, aa=True):
-        """Fills s with line colour, then its inside (width thinner) with fill."""
+        """Fills s with line colour, then its inside (width device pixels thinner) with fill."""
         self.paint(s, line, aa)
-        self.paint(grow(s, -width), fill, aa)
+        self.paint(grow(s, -width / self.k), fill, aa)
 
     def px(self, x, y, col, a=1.0):
         self.blend(x, y, col, a)
 
     def box(self, x0, y0, x1, y1, col):
-        """Solid fill of pixels x0..x1, y0..y1 inclusive."""
+        """Solid fill of device pixels x0..x1, y0..y1 inclusive."""
         for y in range(y0, y1 + 1):
             for x in range(x0, x1 + 1):
                 self.blend(x, y, col, 1.0)
@@ -399,7 +432,7 @@ class Canvas:
             for x in range(m.w):
                 v = m.v[y * m.w + x]
                 if v:
-                    c = col(ox + x + 0.5, oy + y + 0.5) if callable(col) else col
+                    c = col((ox + x + 0.5) / self.k, (oy + y + 0.5) / self.k) if callable(col) else col
                     self.blend(ox + x, oy + y, c, v * alpha)
 
     def draw(self, other, ox, oy):
@@ -568,6 +601,14 @@ def save_gif(name, canvas, version=b'89a', table=None, ncolors=256):
 
 # ---------------------------------------------------------------- ICO
 
+def png_bytes(w, h, rgba):
+    def part(tag, data):
+        return struct.pack('>I', len(data)) + tag + data + struct.pack('>I', zlib.crc32(tag + data))
+    raw = b''.join(b'\0' + b''.join(bytes(c) for c in rgba[y * w:(y + 1) * w]) for y in range(h))
+    return (b'\x89PNG\r\n\x1a\n' + part(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
+            + part(b'IDAT', zlib.compress(raw, 9)) + part(b'IEND', b''))
+
+
 def ico_bytes(images):
     """images: list of (canvas with alpha, bits 8 or 32)."""
     blobs = []
@@ -575,6 +616,9 @@ def ico_bytes(images):
         w, h = cv.w, cv.h
         rgba = [(int(math.floor(q[0] + .5)), int(math.floor(q[1] + .5)),
                  int(math.floor(q[2] + .5)), int(math.floor(q[3] * 255 + .5))) for q in cv.p]
+        if bits == 'png':
+            blobs.append((w, h, 32, png_bytes(w, h, rgba)))
+            continue
         mask_row = ((w + 31) // 32) * 4
         andm = bytearray()
         rows = []
@@ -658,8 +702,8 @@ def snowman(c, k, lw, body, head, tilt, nose_dir, shade_side, detail=True):
 
 def program_icon_image(size):
     k = size / 64.0
-    lw = {16: 1.0, 32: 1.4, 48: 2.0, 64: 2.4}[size]
-    c = Canvas(size, size, (0, 0, 0), alpha=0.0)
+    lw = {16: 1.0, 20: 1.2, 24: 1.2, 32: 1.4, 40: 1.7, 48: 2.0, 64: 2.4, 256: 6.0}[size]
+    c = Canvas(size, size, (0, 0, 0), alpha=0.0, k=1.0)
     # the left one stands upright; the right one tilts over and rests its
     # head against the left one's cheek
     detail = size >= 32        # eyes and buttons only smudge at 16 pixels
@@ -678,40 +722,48 @@ def make_icon():
     return ico_bytes(imgs)
 
 
+def make_icon_all_sizes():
+    """Every size Windows asks for from 100 % to 200 % (small, large, Explorer's views)."""
+    return ico_bytes([(program_icon_image(s), 32) for s in (16, 20, 24, 32, 40, 48, 64)]
+                     + [(program_icon_image(256), 'png')])
+
+
 # ---------------------------------------------------------------- GIF pictures
 
 def menu_extra():
-    return gif_bytes(18, 18, [0] * (18 * 18), [FACE, (0, 0, 0)], b'89a', 2)
+    n = D(18)
+    return gif_bytes(n, n, [0] * (n * n), [FACE, (0, 0, 0)], b'89a', 2)
 
 
 def startup_picture():
     w, h = 250, 160
     c = Canvas(w, h, WHITE)
+    W = c.w
     # the sweep: two crescents rising from the lower left
     big = diff(circle(70, 446, 352), circle(40, 468, 352))
     c.paint(inter(big, rrect(0, 0, w, 134)), hgrad(0, w, (120, 170, 235), (200, 225, 250)))
     thin = diff(circle(90, 486, 372), circle(78, 490, 370))
     c.paint(inter(thin, rrect(0, 0, w, 134)), hgrad(0, w, (40, 110, 210), (150, 195, 245)))
     # version at the top right
-    v = text('版本： V0401', 12)
+    v = text('版本： V0401', ts(12))
     ix0, iy0, ix1, iy1 = v.ink()
-    c.mask(v, w - 6 - ix1 - 1, 5 - iy0, (60, 70, 90))
+    c.mask(v, D(w - 6) - ix1 - 1, D(5) - iy0, (60, 70, 90))
     # product name
-    name = text('Oravix', 44, bold=1.2)
+    name = text('Oravix', ts(44), bold=1.2 * K)
     ix0, iy0, ix1, iy1 = name.ink()
-    ox = (w - (ix1 - ix0 + 1)) // 2 - ix0
-    oy = 36 - iy0
-    c.mask(name, ox + 2, oy + 2, (160, 175, 200), 0.55)
-    c.mask(name, ox, oy, vgrad(oy + iy0, oy + iy1, (40, 120, 230), (12, 50, 150)))
-    sub = text('FOR.WIN98/ME/2000/XP/2003', 11)
+    ox = (W - (ix1 - ix0 + 1)) // 2 - ix0
+    oy = D(36) - iy0
+    c.mask(name, ox + D(2), oy + D(2), (160, 175, 200), 0.55)
+    c.mask(name, ox, oy, vgrad((oy + iy0) / K, (oy + iy1) / K, (40, 120, 230), (12, 50, 150)))
+    sub = text('FOR.WIN98/ME/2000/XP/2003', ts(11))
     ix0, iy0, ix1, iy1 = sub.ink()
-    c.mask(sub, (w - (ix1 - ix0 + 1)) // 2 - ix0, 88 - iy0, (30, 60, 120))
+    c.mask(sub, (W - (ix1 - ix0 + 1)) // 2 - ix0, D(88) - iy0, (30, 60, 120))
     # band at the bottom with the credit line
     c.paint(rrect(0, 134, w, h), vgrad(134, h, (40, 100, 200), (16, 56, 140)))
-    c.box(0, 134, w - 1, 134, (120, 170, 235))
-    cr = text('Oravix 开发组', 12)
+    c.box(0, D(134), W - 1, D(134), (120, 170, 235))
+    cr = text('Oravix 开发组', ts(12))
     ix0, iy0, ix1, iy1 = cr.ink()
-    c.mask(cr, (w - (ix1 - ix0 + 1)) // 2 - ix0, 147 - (iy0 + iy1 + 1) // 2, WHITE)
+    c.mask(cr, (W - (ix1 - ix0 + 1)) // 2 - ix0, D(147) - (iy0 + iy1 + 1) // 2, WHITE)
     return c
 
 
@@ -719,7 +771,7 @@ def warning_triangle(c, cx, top, bottom, half, r, line_w):
     tri = grow(poly([(cx, top + r * 2), (cx + half - r * 1.7, bottom - r),
                      (cx - half + r * 1.7, bottom - r)]), r)
     c.paint(tri, (150, 100, 0))
-    c.paint(grow(tri, -line_w), vgrad(top, bottom, (255, 236, 90), (242, 186, 0)))
+    c.paint(grow(tri, -hair(line_w)), vgrad(top, bottom, (255, 236, 90), (242, 186, 0)))
 
 
 def warning_picture():
@@ -738,42 +790,45 @@ BTN_ORANGE = (232, 142, 30)
 
 
 def button(w, label, under=None, look='normal'):
-    h = 20
-    c = Canvas(w, h, FACE)
-    outer = rrect(0.5, 0.5, w - 0.5, h - 0.5, 3.5)
-    inner = rrect(1, 1, w - 1, h - 1, 3)
+    c = Canvas(w, 20, FACE)
+    W, H = c.w, c.h                  # device pixels
+    w, h = W / K, H / K              # the edges of the device pixels, in design units
+    e = hair(0.5)                    # the outline runs through the outermost device pixels
+    outer = rrect(e, e, w - e, h - e, 3.5)
+    inner = rrect(2 * e, 2 * e, w - 2 * e, h - 2 * e, 3.5 - e)
     if look == 'pressed':
-        c.paint(inner, vgrad(1, h - 1, (206, 206, 200), (226, 226, 222)))
-        c.paint(stroke(outer, 1), (96, 110, 140))
+        c.paint(inner, vgrad(2 * e, h - 2 * e, (206, 206, 200), (226, 226, 222)))
+        c.paint(stroke(outer, hair(1)), (96, 110, 140))
     else:
-        c.paint(inner, vgrad(1, h - 1, WHITE, (238, 238, 232)))
+        c.paint(inner, vgrad(2 * e, h - 2 * e, WHITE, (238, 238, 232)))
         if look == 'hover':
-            c.paint(stroke(rrect(1.5, 1.5, w - 1.5, h - 1.5, 2.5), 1), (255, 226, 160))
-            c.box(2, h - 3, w - 3, h - 3, (250, 196, 90))
-            c.box(3, h - 2, w - 4, h - 2, (240, 170, 60))
-        c.paint(stroke(outer, 1), BTN_ORANGE if look == 'hover' else BTN_BLUE)
-    m = text(label, 12)
-    ref = text('国()', 12).ink()
+            c.paint(stroke(rrect(3 * e, 3 * e, w - 3 * e, h - 3 * e, 3.5 - 2 * e), hair(1)), (255, 226, 160))
+            c.box(D(2), H - 3, W - 1 - D(2), H - 3, (250, 196, 90))
+            c.box(D(3), H - 2, W - 1 - D(3), H - 2, (240, 170, 60))
+        c.paint(stroke(outer, hair(1)), BTN_ORANGE if look == 'hover' else BTN_BLUE)
+    m = text(label, ts(12))
+    ref = text('国()', ts(12)).ink()
     ix0, _, ix1, _ = m.ink()
-    ox = (w - (ix1 - ix0 + 1) + 1) // 2 - ix0
-    oy = (h - (ref[3] - ref[1] + 1)) // 2 - ref[1]
+    ox = (W - (ix1 - ix0 + 1) + 1) // 2 - ix0
+    oy = (H - (ref[3] - ref[1] + 1)) // 2 - ref[1]
     if look == 'pressed':
-        ox, oy = ox + 1, oy + 1
+        ox, oy = ox + D(1), oy + D(1)
     c.mask(m, ox, oy, BLACK)
     if under is not None:
-        pre = text(label[:under], 12).w if under else 0
-        letter = text(label[under], 12)
+        pre = text(label[:under], ts(12)).w if under else 0
+        letter = text(label[under], ts(12))
         lx0, _, lx1, ly1 = letter.ink()
-        c.box(ox + pre + lx0, oy + ly1 + 2, ox + pre + lx1, oy + ly1 + 2, BLACK)
+        c.box(ox + pre + lx0, oy + ly1 + D(2), ox + pre + lx1, oy + ly1 + D(2), BLACK)
     if look == 'pressed':
-        for x in range(3, w - 3):
+        # the dotted focus frame, one device pixel on, one off
+        for x in range(D(3), W - D(3)):
             if x % 2:
-                c.px(x, 2, BLACK)
-                c.px(x, h - 3, BLACK)
-        for y in range(3, h - 3):
+                c.px(x, D(2), BLACK)
+                c.px(x, H - 1 - D(2), BLACK)
+        for y in range(D(3), H - D(3)):
             if y % 2:
-                c.px(2, y, BLACK)
-                c.px(w - 3, y, BLACK)
+                c.px(D(2), y, BLACK)
+                c.px(W - 1 - D(2), y, BLACK)
     return c
 
 
@@ -785,7 +840,7 @@ def close_button(light):
     else:
         top, bot, line = (236, 96, 66), (190, 34, 16), (120, 16, 8)
     c.paint(sq, line)
-    c.paint(grow(sq, -1), vgrad(3, 17, top, bot))
+    c.paint(grow(sq, -hair(1)), vgrad(3, 17, top, bot))
     c.paint(rrect(4, 3.5, 16, 8, 2), WHITE, alpha=0.18)
     c.paint(seg(6.5, 6.5, 13.5, 13.5, 2.4), WHITE)
     c.paint(seg(13.5, 6.5, 6.5, 13.5, 2.4), WHITE)
@@ -797,26 +852,26 @@ def close_button(light):
 def sheet(c, x0, y0, x1, y1, lines=True, fold=3.0, aa=True):
     s = poly([(x0, y0), (x1 - fold, y0), (x1, y0 + fold), (x1, y1), (x0, y1)])
     c.paint(s, (110, 110, 120), aa)
-    c.paint(grow(s, -1), WHITE, aa)
+    c.paint(grow(s, -hair(1)), WHITE, aa)
     c.paint(poly([(x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold)]), (200, 200, 210), aa)
     if lines:
         y = y0 + 3.5
         while y < y1 - 1.5:
-            c.paint(rrect(x0 + 2, y - 0.5, x1 - 2, y + 0.5), (130, 150, 190), aa)
+            c.paint(rrect(x0 + 2, y - hair(0.5), x1 - 2, y + hair(0.5)), (130, 150, 190), aa)
             y += 2
 
 
 def globe(c, cx, cy, r, aa=True):
     g = circle(cx, cy, r)
     c.paint(g, (20, 60, 150), aa)
-    c.paint(grow(g, -1), rgrad(cx - r * 0.4, cy - r * 0.4, r * 1.6, (120, 190, 255), (20, 90, 200)), aa)
-    inner = grow(g, -1)
+    c.paint(grow(g, -hair(1)), rgrad(cx - r * 0.4, cy - r * 0.4, r * 1.6, (120, 190, 255), (20, 90, 200)), aa)
+    inner = grow(g, -hair(1))
     lc = (200, 230, 255)
-    c.paint(inter(stroke(ellipse(cx, cy, r * 0.45, r), 0.8), inner), lc, aa, 0.8)
-    c.paint(inter(rrect(cx - 0.4, cy - r, cx + 0.4, cy + r), inner), lc, aa, 0.8)
-    c.paint(inter(rrect(cx - r, cy - 0.4, cx + r, cy + 0.4), inner), lc, aa, 0.8)
+    c.paint(inter(stroke(ellipse(cx, cy, r * 0.45, r), hair(0.8)), inner), lc, aa, 0.8)
+    c.paint(inter(rrect(cx - hair(0.4), cy - r, cx + hair(0.4), cy + r), inner), lc, aa, 0.8)
+    c.paint(inter(rrect(cx - r, cy - hair(0.4), cx + r, cy + hair(0.4)), inner), lc, aa, 0.8)
     for dy in (-r * 0.5, r * 0.5):
-        c.paint(inter(rrect(cx - r, cy + dy - 0.35, cx + r, cy + dy + 0.35), inner), lc, aa, 0.6)
+        c.paint(inter(rrect(cx - r, cy + dy - hair(0.35), cx + r, cy + dy + hair(0.35)), inner), lc, aa, 0.6)
 
 
 def person(c, cx, top, scale, shirt, aa=True):
@@ -825,9 +880,9 @@ def person(c, cx, top, scale, shirt, aa=True):
     body = rrect(cx - 4.2 * s, top + 5.6 * s, cx + 4.2 * s, top + 11 * s, 2.6 * s)
     dark = tuple(v * 0.55 for v in shirt)
     c.paint(body, dark, aa)
-    c.paint(grow(body, -0.9), vgrad(top + 5 * s, top + 11 * s, shirt, tuple(v * 0.8 for v in shirt)), aa)
+    c.paint(grow(body, -hair(0.9)), vgrad(top + 5 * s, top + 11 * s, shirt, tuple(v * 0.8 for v in shirt)), aa)
     c.paint(head, (150, 90, 40), aa)
-    c.paint(grow(head, -0.9), (255, 214, 170), aa)
+    c.paint(grow(head, -hair(0.9)), (255, 214, 170), aa)
     c.paint(inter(circle(cx, top + 2.6 * s, 2.5 * s), rrect(cx - 3 * s, top - 1, cx + 3 * s, top + 1.6 * s)),
             (90, 60, 30), aa)
 
@@ -835,7 +890,7 @@ def person(c, cx, top, scale, shirt, aa=True):
 def monitor(c, x0, y0, x1, y1, aa=True, screen=(60, 120, 210)):
     frame = rrect(x0, y0, x1, y1, 1)
     c.paint(frame, (80, 80, 90), aa)
-    c.paint(grow(frame, -1), (200, 200, 205), aa)
+    c.paint(grow(frame, -hair(1)), (200, 200, 205), aa)
     c.paint(rrect(x0 + 2, y0 + 2, x1 - 2, y1 - 2), vgrad(y0, y1, tuple(min(255, v + 60) for v in screen), screen), aa)
     cx = (x0 + x1) / 2
     c.paint(rrect(cx - 1, y1, cx + 1, y1 + 1.5), (120, 120, 130), aa)
@@ -846,7 +901,7 @@ def disc_icon(fill_top, fill_bot, rim):
     c = Canvas(18, 18, FACE)
     d = circle(9, 9, 8)
     c.paint(d, rim)
-    c.paint(grow(d, -1), rgrad(7, 6, 10, fill_top, fill_bot))
+    c.paint(grow(d, -hair(1)), rgrad(7, 6, 10, fill_top, fill_bot))
     c.paint(ellipse(9, 5.5, 5, 2.8), WHITE, alpha=0.25)
     return c
 
@@ -857,7 +912,7 @@ def icon_basic():
     lens = circle(10.5, 9.5, 3.8)
     c.paint(seg(13, 12, 16.3, 15.3, 2.4), (90, 60, 30))
     c.paint(lens, (40, 40, 50))
-    c.paint(grow(lens, -1.1), rgrad(9.5, 8.5, 4, (230, 245, 255), (140, 190, 240)))
+    c.paint(grow(lens, -hair(1.1)), rgrad(9.5, 8.5, 4, (230, 245, 255), (140, 190, 240)))
     return c
 
 
@@ -865,11 +920,11 @@ def icon_hideprog():
     c = Canvas(18, 18, FACE)
     back = poly([(1, 4), (6, 4), (7.5, 5.5), (15, 5.5), (15, 15.5), (1, 15.5)])
     c.paint(back, (150, 110, 20))
-    c.paint(grow(back, -0.9), (236, 190, 60))
+    c.paint(grow(back, -hair(0.9)), (236, 190, 60))
     sheet(c, 4, 1.5, 12, 11, lines=True, fold=2.5)
     front = poly([(3.5, 8.5), (17, 8.5), (14.5, 15.5), (1, 15.5)])
     c.paint(front, (150, 110, 20))
-    c.paint(grow(front, -0.9), vgrad(8.5, 15.5, (255, 226, 110), (240, 186, 40)))
+    c.paint(grow(front, -hair(0.9)), vgrad(8.5, 15.5, (255, 226, 110), (240, 186, 40)))
     c.paint(seg(16.5, 1.5, 10.5, 7.5, 2.6), (20, 50, 140))
     c.paint(seg(16.5, 1.5, 10.5, 7.5, 1.0), (90, 140, 230))
     c.paint(poly([(9.2, 8.8), (10.0, 6.6), (11.4, 8.0)]), (40, 40, 40))
@@ -894,7 +949,7 @@ def icon_shutdown():
     c = Canvas(18, 18, FACE)
     sq = rrect(1, 1, 17, 17, 3.5)
     c.paint(sq, (130, 20, 10))
-    c.paint(grow(sq, -1), vgrad(2, 16, (244, 100, 70), (196, 30, 16)))
+    c.paint(grow(sq, -hair(1)), vgrad(2, 16, (244, 100, 70), (196, 30, 16)))
     c.paint(arc(9, 9.6, 4.6, 1.9, -55, 235), WHITE)
     c.paint(seg(9, 3.4, 9, 9, 2.0), WHITE)
     return c
@@ -924,10 +979,10 @@ def icon_notes():
     c = Canvas(18, 18, FACE)
     pad = rrect(2.5, 2.5, 15.5, 17, 1)
     c.paint(pad, (20, 50, 130))
-    c.paint(grow(pad, -1), vgrad(2, 17, (80, 140, 230), (30, 80, 180)))
+    c.paint(grow(pad, -hair(1)), vgrad(2, 17, (80, 140, 230), (30, 80, 180)))
     c.paint(rrect(5, 6, 13, 15), WHITE)
     for y in (8, 10, 12):
-        c.paint(rrect(6, y, 12, y + 1), (120, 150, 210))
+        c.paint(rrect(6, y, 12, y + hair(1)), (120, 150, 210))
     for x in (5, 8, 11):
         c.paint(rrect(x, 0.8, x + 1.6, 4.6, 0.8), (150, 150, 160))
     return c
@@ -987,8 +1042,8 @@ def cell_scissors(c):
     blue, dark = (60, 120, 230), (10, 40, 120)
     c.paint(seg(4, 1, 10.5, 10, 2.2), dark, False)
     c.paint(seg(12, 1, 5.5, 10, 2.2), dark, False)
-    c.paint(seg(4, 1, 10.5, 10, 1.0), (210, 220, 235), False)
-    c.paint(seg(12, 1, 5.5, 10, 1.0), (210, 220, 235), False)
+    c.paint(seg(4, 1, 10.5, 10, hair(1.0)), (210, 220, 235), False)
+    c.paint(seg(12, 1, 5.5, 10, hair(1.0)), (210, 220, 235), False)
     for cx in (4.2, 11.8):
         ring = circle(cx, 12.2, 2.9)
         c.paint(stroke(ring, 2.4), blue, False)
@@ -1010,7 +1065,7 @@ def cell_paste(c):
 def cell_undo(c, mirror=False):
     col, dark = (40, 110, 220), (10, 50, 130)
     a = arc(8, 9.5, 4.5, 2.4, 190, 40) if not mirror else arc(8, 9.5, 4.5, 2.4, 140, 350)
-    c.paint(grow(a, 0.8), dark, False)
+    c.paint(grow(a, hair(0.8)), dark, False)
     c.paint(a, col, False)
     if not mirror:
         head = poly([(0.5, 6.5), (7, 6.5), (3.8, 12.5)])
@@ -1021,7 +1076,7 @@ def cell_undo(c, mirror=False):
 
 def cell_cross(c, cx=8, cy=8, r=5.5, w=3.2):
     for s in (seg(cx - r, cy - r, cx + r, cy + r, w), seg(cx + r, cy - r, cx - r, cy + r, w)):
-        c.paint(grow(s, 0.9), (120, 0, 0), False)
+        c.paint(grow(s, hair(0.9)), (120, 0, 0), False)
     for s in (seg(cx - r, cy - r, cx + r, cy + r, w), seg(cx + r, cy - r, cx - r, cy + r, w)):
         c.paint(s, (230, 30, 30), False)
 
@@ -1053,13 +1108,13 @@ def cell_preview(c):
 
 def cell_window(c, x0=1, y0=2, x1=15, y1=14, title=(30, 80, 200)):
     c.outlined(rrect(x0, y0, x1, y1), WHITE, (60, 60, 80), 1, aa=False)
-    c.paint(rrect(x0 + 1, y0 + 1, x1 - 1, y0 + 3), title, False)
+    c.paint(rrect(x0 + hair(1), y0 + hair(1), x1 - hair(1), y0 + 3), title, False)
 
 
 def cell_layout(c):
     cell_window(c)
-    c.paint(rrect(7.5, 5, 8.5, 13), (60, 60, 80), False)
-    c.paint(rrect(8.5, 8.5, 14, 9.5), (60, 60, 80), False)
+    c.paint(rrect(8 - hair(0.5), 5, 8 + hair(0.5), 13), (60, 60, 80), False)
+    c.paint(rrect(8.5, 9 - hair(0.5), 14, 9 + hair(0.5)), (60, 60, 80), False)
 
 
 def cell_cascade(c):
@@ -1087,9 +1142,9 @@ def cell_printer(c):
 def cell_question(c):
     pointer = poly([(1.5, 1.5), (1.5, 12.5), (4.0, 10.3), (6.0, 14.6), (7.6, 13.8), (5.8, 9.6), (9.0, 9.6)])
     col, dark = (70, 130, 255), (20, 50, 160)
-    c.paint(grow(pointer, 0.9), BLACK, False)
+    c.paint(grow(pointer, hair(0.9)), BLACK, False)
     c.paint(pointer, WHITE, False)
-    for w, k in ((1.0, dark), (0.0, col)):
+    for w, k in ((hair(1.0), dark), (0.0, col)):
         c.paint(grow(arc(12, 4.2, 2.4, 2.0, 180, 90), w), k, False)
         c.paint(grow(seg(12, 7, 12, 9.5, 2.0), w), k, False)
         c.paint(grow(circle(12, 13, 1.2), w), k, False)
@@ -1149,7 +1204,7 @@ def make_cells():
         lambda c: (cell_folder(c, 4, 4, 15.5, 15), cell_arrow(c, 180, cx=5.5, cy=5.5, size=11)),
         lambda c: (cell_sheet(c, 1, 1, 9, 12, False), cell_arrow(c, -90, cx=11.5, cy=8, size=12)),
         lambda c: (cell_sheet(c, 1, 1, 12, 15), cell_cross(c, 11.5, 11.5, 3.2, 2.6)),
-        lambda c: (cell_window(c), [c.paint(rrect(3, y, 13, y + 1), (120, 140, 190), False) for y in (7, 9, 11)]),
+        lambda c: (cell_window(c), [c.paint(rrect(3, y, 13, y + hair(1)), (120, 140, 190), False) for y in (7, 9, 11)]),
         lambda c: (cell_arrow(c, -90, cx=5, cy=8, size=13), cell_arrow(c, 90, cx=11, cy=8, size=13)),
         lambda c: (cell_computer(c), cell_folder(c, 7, 8, 15.5, 15.5)),
         lambda c: (cell_folder(c, 1, 2, 15, 13), cell_cross(c, 11.5, 11.5, 3.2, 2.6)),
@@ -1167,17 +1222,26 @@ def menu_strip():
     for i, draw in enumerate(cells):
         cell = Canvas(16, 16, STRIP_BG)
         draw(cell)
-        c.draw(cell, 16 * i, 0)
+        c.draw(cell, D(16 * i), 0)
     return c
 
 
 # ---------------------------------------------------------------- main
 
 def main():
+    global K, SUBDIR
     save('open.wav', make_open())
     save('close.wav', make_close())
     save('reminder.wav', make_reminder())
     save('program.ico', make_icon())
+    pictures()
+    icon = make_icon_all_sizes()
+    for K, SUBDIR in ((1.5, '150'), (2.0, '200')):
+        save('program.ico', icon)
+        pictures()
+
+
+def pictures():
     save_gif('menu_strip.gif', menu_strip(), b'87a', 256)
     save('menu_extra.gif', menu_extra())
     save_gif('startup.gif', startup_picture())

@@ -5,12 +5,24 @@ file(GLOB ORAVIX_ASSET_FILES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/assets/*.gif
      ${PROJECT_SOURCE_DIR}/assets/*.ico)
 set(_rc "#include <winver.h>\n")
-string(APPEND _rc "1 ICON \"${PROJECT_SOURCE_DIR}/assets/program.ico\"\n")
+# The program's icon in every size Windows asks for, 16 to 256 pixels.
+string(APPEND _rc "1 ICON \"${PROJECT_SOURCE_DIR}/assets/200/program.ico\"\n")
 string(APPEND _rc "1 24 \"${PROJECT_SOURCE_DIR}/cmake/oravix.manifest\"\n")
 foreach(f IN LISTS ORAVIX_ASSET_FILES)
     get_filename_component(n ${f} NAME)
     string(TOUPPER ${n} N)
     string(APPEND _rc "${N} RCDATA \"${f}\"\n")
+endforeach()
+# The pictures drawn for 150 % and 200 %: assets/150/x.gif is "X.150.GIF".
+foreach(set 150 200)
+    file(GLOB _set_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/${set}/*.gif ${PROJECT_SOURCE_DIR}/assets/${set}/*.ico)
+    foreach(f IN LISTS _set_files)
+        get_filename_component(stem ${f} NAME_WLE)
+        get_filename_component(ext ${f} LAST_EXT)
+        string(TOUPPER "${stem}.${set}${ext}" N)
+        string(APPEND _rc "${N} RCDATA \"${f}\"\n")
+        list(APPEND ORAVIX_ASSET_FILES ${f})
+    endforeach()
 endforeach()
 string(APPEND _rc [=[
 VS_VERSION_INFO VERSIONINFO

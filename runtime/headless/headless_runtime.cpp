@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/access_keys.h"
+#include "runtime/dpi.h"
 #include "runtime/edit_rules.h"
 
 namespace oravix {
@@ -213,6 +214,63 @@ void HeadlessRuntime::setGeometry(std::string_view window, std::string_view cont
     if (!control.empty() && side == value) return;
     noteWrite(window, control, kParts[static_cast<int>(g)], std::to_string(value));
     side = value;
+    if (control.empty()) w.device = scaleWindowRect(w.desc.rect, w.dpi);
+}
+
+// ---- screens ------------------------------------------------------------
+
+void HeadlessRuntime::changeDpi(std::string_view window, int dpi, Rect suggested) {
+    Window& w = this->window(window);
+    if (dpi <= 0) fail("no DPI " + std::to_string(dpi));
+    w.dpi = dpi;
+    w.device = suggested;
+    w.desc.rect = {unscaleCoord(suggested.left, dpi), unscaleCoord(suggested.top, dpi),
+                   unscaleCoord(suggested.width, dpi), unscaleCoord(suggested.height, dpi)};
+}
+
+int HeadlessRuntime::dpi(std::string_view window) { return this->window(window).dpi; }
+
+Rect HeadlessRuntime::deviceRect(std::string_view window, std::string_view control) {
+    Window& w = this->window(window);
+    if (control.empty()) return w.device;
+    const Control& c = controlIn(w, control);
+    int x = 0, y = 0;
+    for (std::string_view up = c.desc.parent; !up.empty();) {
+        const ControlDesc& p = w.controls[w.index.find(up)->second].desc;
+        x += p.rect.left;
+        y += p.rect.top;
+        up = p.parent;
+    }
+    return scaleRect(c.desc.rect, x, y, w.dpi);
+}
+
+std::string HeadlessRuntime::pictureShown(std::string_view window, std::string_view control, int look) {
+    Window& w = this->window(window);
+    const ControlDesc& d = controlIn(w, control).desc;
+    std::string asset;
+    switch (d.kind) {
+    case ControlKind::Picture: asset = d.picture; break;
+    case ControlKind::PictureButton: {
+        const std::size_t i = look >= 0 && look < 3 ? static_cast<std::size_t>(look) : 0;
+        asset = d.pictures[i].empty() ? d.pictures[0] : d.pictures[i];
+        break;
+    }
+    case ControlKind::SuperButton: asset = d.icon; break;
+    default: fail("control " + d.name + " shows no picture");
+    }
+    return pictureFor(asset, w.dpi);
+}
+
+std::vector<std::string> HeadlessRuntime::controlNames(std::string_view window) {
+    std::vector<std::string> out;
+    for (const Control& c : this->window(window).controls) out.push_back(c.desc.name);
+    return out;
+}
+
+int HeadlessRuntime::fontHeight(std::string_view window, std::string_view control) {
+    Window& w = this->window(window);
+    const ControlDesc& d = controlIn(w, control).desc;
+    return fontHeightAt(d.font ? d.font->heightPx : 12, w.dpi);
 }
 
 void HeadlessRuntime::noteWrite(std::string_view window, std::string_view control, std::string_view what,
@@ -233,6 +291,8 @@ HeadlessRuntime::Window& HeadlessRuntime::build(const WindowDesc& desc) {
     w->desc.controls.clear();
     w->serial = nextSerial_++;
     w->handle = 0x10000 + static_cast<NativeHandle>(w->serial) * 0x10;
+    w->dpi = systemDpi_;
+    w->device = scaleWindowRect(desc.rect, w->dpi);
     for (const ControlDesc& c : desc.controls) {
         if (!w->index.emplace(c.name, w->controls.size()).second) fail("control " + c.name + " twice in " + desc.name);
         Control control{c, 0, std::nullopt};

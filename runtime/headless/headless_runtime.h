@@ -192,6 +192,23 @@ public:
     // The monitors' work areas; one 1920 x 1080 screen with a 40-pixel taskbar at first.
     void setWorkAreas(std::vector<Rect> areas) { workAreas_ = std::move(areas); }
 
+    // Screens. Windows open at the system's DPI (96 at first). A monitor of another DPI
+    // reaches a window as WM_DPICHANGED does: it takes the suggested rectangle (device
+    // pixels) and lays itself out, picks its fonts and pictures again at the new DPI.
+    void setSystemDpi(int dpi) { systemDpi_ = dpi; }
+    void changeDpi(std::string_view window, int dpi, Rect suggested);
+    int dpi(std::string_view window);
+    // Device pixels: the window on its screen (empty control name), or a control in
+    // its parent's client area, as the real backend places them (runtime/dpi.h).
+    Rect deviceRect(std::string_view window, std::string_view control);
+    // The asset a picture, picture button (look 0 normal, 1 hover, 2 pressed) or the
+    // icon of a flat button is drawn from at its window's DPI.
+    std::string pictureShown(std::string_view window, std::string_view control, int look = 0);
+    // The pixel height of the control's font at its window's DPI.
+    int fontHeight(std::string_view window, std::string_view control);
+    // The window's controls, in description order.
+    std::vector<std::string> controlNames(std::string_view window);
+
     bool exited() const { return exitCode_.has_value(); }
     int exitCode() const { return exitCode_.value_or(0); }
     bool loopEnded() const { return loopEnded_; }
@@ -216,6 +233,8 @@ private:
         std::uint64_t serial = 0;
         NativeHandle handle = 0;
         bool visible = true, enabled = true, drag = false, destroying = false;
+        int dpi = 96;
+        Rect device;                       // on the screen, in device pixels
     };
     struct Due {
         std::int64_t at;
@@ -262,6 +281,7 @@ private:
     std::vector<std::string> arguments_;
     bool console_ = false;
     bool loopEnded_ = false;
+    int systemDpi_ = 96;
 };
 
 // Runs fn, which is expected to end the process; its exit code, or nothing if fn returned.

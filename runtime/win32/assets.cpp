@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/dpi.h"
 #include "runtime/win32/gif.h"
 #include "runtime/win32/handles.h"
 #include "runtime/win32/text.h"
@@ -92,11 +93,14 @@ public:
 private:
     static int side(const IconDirEntry& e) { return e.width ? e.width : 256; }
 
-    // The largest image side that fits, else the smallest there is.
+    // The largest image side that fits, else the smallest there is. Among the sides a
+    // 96-dpi screen uses (16, 32, 48 ...): the others (20, 24, 40) are those sizes at 125 to 250 %.
     int fitting(int avail) const {
+        const bool designSides = std::any_of(entries_.begin(), entries_.end(), [](const auto& e) { return side(e) % 16 == 0; });
         int fit = 0, smallest = 0;
         for (const auto& e : entries_) {
             const int s = side(e);
+            if (designSides && s % 16 != 0) continue;
             if (s <= avail) fit = std::max(fit, s);
             smallest = smallest ? std::min(smallest, s) : s;
         }
@@ -138,6 +142,19 @@ std::unique_ptr<Picture> decodeIcon(std::span<const std::byte> data) {
     return std::make_unique<IconPicture>(data, std::move(entries));
 }
 
+// A picture of a larger set: drawn at its own size where the window's scale is
+// the set's, so a 150 % picture shows pixel for pixel at 144 dpi.
+class SetPicture final : public Picture {
+public:
+    SetPicture(const Picture& drawn, double density) : drawn_(drawn), density_(density) {}
+    void drawFit(HDC dc, const RECT& box, double scale) const override { drawn_.drawFit(dc, box, scale / density_); }
+    HICON icon(int size) const override { return drawn_.icon(size); }
+
+private:
+    const Picture& drawn_;
+    double density_;
+};
+
 } // namespace
 
 AssetStore::AssetStore(HINSTANCE instance) : instance_(instance) {}
@@ -170,7 +187,27 @@ const Picture* AssetStore::picture(std::string_view name) {
 }
 
 void AssetStore::release(std::string_view name) {
-    if (auto it = pictures_.find(name); it != pictures_.end()) pictures_.erase(it);
+    // The sets' drawings hold on to their pictures: they go first.
+    const std::string prefix = std::string(name) + '|';
+    for (auto it = setPictures_.lower_bound(prefix); it != setPictures_.end() && it->first.rfind(prefix, 0) == 0;)
+        it = setPictures_.erase(it);
+    for (const int dpi : {96, 144, 192})
+        if (auto it = pictures_.find(pictureFor(name, dpi)); it != pictures_.end()) pictures_.erase(it);
+}
+
+const Picture* AssetStore::picture(std::string_view name, int dpi) {
+    const std::string chosen = pictureFor(name, dpi);
+    if (chosen == name) return picture(name);
+    const std::string key = std::string(name) + '|' + std::to_string(dpi);
+    if (auto it = setPictures_.find(key); it != setPictures_.end()) return it->second.get();
+    const Picture* drawn = picture(chosen);
+    std::unique_ptr<Picture> pic;
+    // Icons choose their image by size themselves; raster pictures are drawn at the set's scale.
+    if (drawn && drawn->icon(16)) pic = std::make_unique<SetPicture>(*drawn, 1.0);
+    else if (drawn) pic = std::make_unique<SetPicture>(*drawn, pictureSet(dpi) / 100.0);
+    const Picture* p = pic ? pic.get() : picture(name);
+    if (pic) setPictures_.emplace(key, std::move(pic));
+    return p;
 }
 
 } // namespace oravix::win32

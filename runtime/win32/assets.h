@@ -35,10 +35,14 @@ public:
     const Picture* picture(std::string_view name);
     // Drops a decoded picture; the next use decodes it again.
     void release(std::string_view name);
+    // The picture drawn for a DPI: from the set nearest to it (runtime/dpi.h),
+    // else the 96-dpi one. Drawn with the window's scale (DPI / 96) like any other.
+    const Picture* picture(std::string_view name, int dpi);
 
 private:
     HINSTANCE instance_;
     std::map<std::string, std::unique_ptr<Picture>, std::less<>> pictures_;
+    std::map<std::string, std::unique_ptr<Picture>, std::less<>> setPictures_;  // by "name|dpi"
 };
 
 } // namespace oravix::win32

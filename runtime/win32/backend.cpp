@@ -36,17 +36,6 @@ Backend::Backend(HINSTANCE instance) : instance_(instance), assets_(instance) {
         if (screen.get()) dpi_ = std::max(96, GetDeviceCaps(screen.get(), LOGPIXELSY));
     }
     registerControlClasses(instance_);
-
-    // The dialog font of Chinese Windows, 宋体 9 pt: its half-width spaces are what
-    // the texts' leading blanks were measured in (the title clears its icon).
-    OwnedFont f(CreateFontW(-px(12), 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体"));
-    if (!f) {
-        LOGFONTW lf{};
-        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-        f.reset(CreateFontIndirectW(&lf));
-    }
-    defaultFont_ = f.get();
-    fonts_.emplace(L"", std::move(f));
 }
 
 Backend::~Backend() {
@@ -60,12 +49,40 @@ Backend::~Backend() {
     unregisterControlClasses(instance_);
 }
 
-HFONT Backend::font(const std::optional<Font>& f) {
-    if (!f) return defaultFont_;
-    std::wstring key = widen(f->face) + L'|' + std::to_wstring(f->heightPx) + (f->underline ? L"|u" : L"");
+int Backend::dpiAt(POINT pt) const {
+    // GetDpiForMonitor lives in shcore.dll, which Windows 8.1 and later have.
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const auto getDpi = [] {
+        HMODULE shcore = LoadLibraryW(L"shcore.dll");
+        const FARPROC p = shcore ? GetProcAddress(shcore, "GetDpiForMonitor") : nullptr;
+        return reinterpret_cast<GetDpiForMonitorFn>(reinterpret_cast<void (*)()>(p));
+    }();
+    UINT x = 0, y = 0;
+    if (getDpi && SUCCEEDED(getDpi(MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) && y)
+        return static_cast<int>(y);
+    return dpi_;
+}
+
+HFONT Backend::font(const std::optional<Font>& f, int dpi) {
+    std::wstring key = (f ? widen(f->face) + L'|' + std::to_wstring(f->heightPx) + (f->underline ? L"|u" : L"") : L"") +
+                       L'@' + std::to_wstring(dpi);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+    if (!f) {
+        // The dialog font of Chinese Windows, 宋体 9 pt at the window's DPI: its half-width
+        // spaces are what the texts' leading blanks were measured in (the title clears its icon).
+        OwnedFont made(CreateFontW(-fontHeightAt(12, dpi), 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, L"宋体"));
+        if (!made) {
+            LOGFONTW lf{};
+            GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+            lf.lfHeight = -fontHeightAt(12, dpi);
+            made.reset(CreateFontIndirectW(&lf));
+        }
+        HFONT h = made ? made.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        if (made) fonts_.emplace(std::move(key), std::move(made));
+        return h;
+    }
     LOGFONTW lf{};
-    lf.lfHeight = -px(f->heightPx);
+    lf.lfHeight = -fontHeightAt(f->heightPx, dpi);
     lf.lfWeight = FW_NORMAL;
     lf.lfUnderline = f->underline ? TRUE : FALSE;
     lf.lfCharSet = DEFAULT_CHARSET;
@@ -74,7 +91,7 @@ HFONT Backend::font(const std::optional<Font>& f) {
     face.resize(std::min<size_t>(face.size(), LF_FACESIZE - 1));
     std::copy(face.begin(), face.end(), lf.lfFaceName);
     OwnedFont made(CreateFontIndirectW(&lf));
-    HFONT h = made ? made.get() : defaultFont_;
+    HFONT h = made ? made.get() : font(std::nullopt, dpi);
     if (made) fonts_.emplace(std::move(key), std::move(made));
     return h;
 }
@@ -115,18 +132,23 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
     const std::wstring cls = L"Oravix." + widen(desc.name);
     registerWindowClass(desc, cls);
     const DWORD style = WS_CLIPCHILDREN | (desc.borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
-    CreateWindowExW(0, cls.c_str(), widen(desc.caption).c_str(), style, px(desc.rect.left), px(desc.rect.top),
-                    px(desc.rect.width), px(desc.rect.height), nullptr, nullptr, instance_, w.get());
+    // Placed at the system's DPI first; once the window knows its monitor, at that one's.
+    w->dpi = dpi_;
+    const Rect at = scaleWindowRect(desc.rect, w->dpi);
+    CreateWindowExW(0, cls.c_str(), widen(desc.caption).c_str(), style, at.left, at.top, at.width, at.height, nullptr,
+                    nullptr, instance_, w.get());
     if (!w->hwnd) {
         forget(*w);
         return w;
     }
+    if (const int own = static_cast<int>(GetDpiForWindow(w->hwnd)); own > 0 && own != w->dpi) {
+        w->dpi = own;
+        const Rect size = scaleWindowRect(desc.rect, own);
+        SetWindowPos(w->hwnd, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     w->nameAtom.reset(GlobalAddAtomW(widen(desc.name).c_str()));
     SetPropW(w->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(w->nameAtom.get())));
-    if (const Picture* icon = assets_.picture(desc.icon)) {
-        SendMessageW(w->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon->icon(GetSystemMetrics(SM_CXSMICON))));
-        SendMessageW(w->hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon->icon(GetSystemMetrics(SM_CXICON))));
-    }
+    setWindowIcons(*w);
 
     for (const auto& cd : desc.controls) {
         auto c = std::make_unique<Control>();
@@ -174,6 +196,47 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
     return w;
 }
 
+void Backend::setWindowIcons(Window& w) {
+    if (const Picture* icon = assets_.picture(w.desc.icon, w.dpi)) {
+        const auto dpi = static_cast<UINT>(w.dpi);
+        SendMessageW(w.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon->icon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
+        SendMessageW(w.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon->icon(GetSystemMetricsForDpi(SM_CXICON, dpi))));
+    }
+}
+
+Rect Backend::deviceRect(const Control& c) const {
+    int x = 0, y = 0, depth = 0;
+    for (const Control* p = c.parent; p && depth < 64; p = p->parent, ++depth) {
+        x += p->desc.rect.left;
+        y += p->desc.rect.top;
+    }
+    return scaleRect(c.desc.rect, x, y, c.window->dpi);
+}
+
+void Backend::changeDpi(Window& w, int dpi, const RECT& suggested) {
+    if (!w.hwnd || dpi <= 0) return;
+    w.dpi = dpi;
+    SetWindowPos(w.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Each control is placed in its parent's client area, so the order does not matter.
+    for (auto& c : w.controls) {
+        c->font = font(c->desc.font, dpi);
+        if (!c->hwnd) continue;
+        const Rect r = deviceRect(*c);
+        SetWindowPos(c->hwnd, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c->font), FALSE);
+        if (c->desc.kind == ControlKind::Edit)
+            SendMessageW(c->hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(w.px(1), w.px(1)));
+        if (c->desc.kind == ControlKind::Tab) {
+            SendMessageW(c->hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, w.px(18)));
+            placePages(*c);
+        }
+    }
+    setWindowIcons(w);
+    // Pictures are chosen by the window's DPI as they are drawn.
+    RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
 HWND Backend::parentHwnd(Window& w, const Control& c) const {
     const Control* p = c.parent;
     while (p && !p->hwnd) p = p->parent;  // a faceless "container" adds nothing
@@ -187,7 +250,7 @@ HWND Backend::parentHwnd(Window& w, const Control& c) const {
 
 void Backend::createControl(Window& w, Control& c, int id) {
     const ControlDesc& d = c.desc;
-    c.font = font(d.font);
+    c.font = font(d.font, w.dpi);
     if (!c.hasFace()) {
         if (d.kind == ControlKind::FileDialog) c.fileName.assign(4096, L'\0');
         return;
@@ -230,9 +293,9 @@ void Backend::createControl(Window& w, Control& c, int id) {
     case ControlKind::FileDialog: return;
     }
     c.programWrite = true;
-    c.hwnd = CreateWindowExW(ex, cls, widen(d.text).c_str(), style, px(d.rect.left), px(d.rect.top), px(d.rect.width),
-                             px(d.rect.height), parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                             instance_, &c);
+    const Rect at = deviceRect(c);
+    c.hwnd = CreateWindowExW(ex, cls, widen(d.text).c_str(), style, at.left, at.top, at.width, at.height,
+                             parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, &c);
     c.programWrite = false;
     if (!c.hwnd) return;
     byHwnd_[c.hwnd] = &c;
@@ -245,7 +308,7 @@ void Backend::createControl(Window& w, Control& c, int id) {
     case ControlKind::Edit:
         if (d.maxLength > 0) SendMessageW(c.hwnd, EM_LIMITTEXT, static_cast<WPARAM>(d.maxLength), 0);
         // Narrow margins: a two-digit field is only 18 pixels wide.
-        SendMessageW(c.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(1), px(1)));
+        SendMessageW(c.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(w.px(1), w.px(1)));
         c.lastText = windowText(c.hwnd);
         break;
     case ControlKind::Radio:
@@ -263,7 +326,7 @@ void Backend::createControl(Window& w, Control& c, int id) {
             SendMessageW(c.hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
         }
         // A strip of 20 pixels, as the page area assumes.
-        SendMessageW(c.hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, px(18)));
+        SendMessageW(c.hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, w.px(18)));
         const size_t n = std::max<size_t>(d.pages.size(), 1);
         for (size_t i = 0; i < n; ++i) {
             HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0),
@@ -281,7 +344,7 @@ void Backend::createControl(Window& w, Control& c, int id) {
 void Backend::placePages(Control& tab) {
     RECT rc{};
     GetClientRect(tab.hwnd, &rc);
-    const int h = std::max<int>(0, rc.bottom - px(20));
+    const int h = std::max<int>(0, rc.bottom - tab.window->px(20));
     for (HWND p : tab.pages) SetWindowPos(p, nullptr, 0, 0, rc.right, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/desc.h"
+#include "runtime/dpi.h"
 #include "runtime/win32/assets.h"
 #include "runtime/win32/handles.h"
 
@@ -68,6 +69,11 @@ struct Window : std::enable_shared_from_this<Window> {
     bool showPending = false;  // built; shown once its created handler has run
     bool keyboardCues = false; // focus rectangles shown: the keyboard moved the focus
     UINT secondClockRepeat = 0; // the period the second clock's system timer repeats at; 0: stopped
+    int dpi = 96;              // of the monitor the window is on
+
+    // The description's 96-dpi pixels in this window's device pixels.
+    int px(int v) const { return scaleCoord(v, dpi); }
+    double scale() const { return dpi / 96.0; }
 };
 
 class Backend {
@@ -80,12 +86,20 @@ public:
     HINSTANCE instance() const { return instance_; }
     AssetStore& assets() { return assets_; }
 
-    // Geometry in descriptions is in 96-DPI pixels.
-    int px(int v) const { return MulDiv(v, dpi_, 96); }
-    int dip(int v) const { return MulDiv(v, 96, dpi_); }
-    double scale() const { return dpi_ / 96.0; }
+    // Geometry in descriptions is in 96-DPI pixels; outside any window, the system's DPI.
+    int px(int v) const { return scaleCoord(v, dpi_); }
+    int dip(int v) const { return unscaleCoord(v, dpi_); }
+    // The DPI of the monitor that holds a point (screen pixels).
+    int dpiAt(POINT pt) const;
 
-    HFONT font(const std::optional<Font>& f);
+    // Fonts of a description at a DPI, made once and kept.
+    HFONT font(const std::optional<Font>& f, int dpi);
+    // A control's place in its parent's client area, in device pixels: every edge
+    // rounded from its place in the window (runtime/dpi.h).
+    Rect deviceRect(const Control& c) const;
+    // WM_DPICHANGED: the window moves to the rectangle the system suggests and
+    // lays out, picks fonts, icons and pictures again at the new DPI.
+    void changeDpi(Window& w, int dpi, const RECT& suggested);
 
     // Builds the window and its controls, hidden; then runs its created
     // handler and shows it unless the handler hid or destroyed it.
@@ -135,6 +149,7 @@ private:
     void moveFocus(Window& w, bool backwards);
     std::vector<Control*> tabStops(Window& w);
     void registerWindowClass(const WindowDesc& desc, const std::wstring& cls);
+    void setWindowIcons(Window& w);
     void createControl(Window& w, Control& c, int id);
     HWND parentHwnd(Window& w, const Control& c) const;
     void buttonClicked(Control& c);
@@ -148,7 +163,6 @@ private:
     bool shuttingDown_ = false;
     std::map<std::wstring, Brush> classes_;   // top-level classes and their background brushes
     std::map<std::wstring, OwnedFont> fonts_;
-    HFONT defaultFont_ = nullptr;
     AssetStore assets_;                       // before windows: pictures outlive no window
     std::vector<std::shared_ptr<Window>> windows_;
     std::weak_ptr<Window> startup_;

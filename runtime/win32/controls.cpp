@@ -112,7 +112,7 @@ LONG clearOfCovers(const Control& c, HDC dc, const std::wstring& text, LONG left
             RECT r{};
             GetWindowRect(s->hwnd, &r);
             if (r.top < bottom && r.bottom > top && r.left <= glyphs && r.right > glyphs) {
-                glyphs = r.right + c.window->backend->px(4);
+                glyphs = r.right + c.window->px(4);
                 moved = true;
             }
         }
@@ -168,8 +168,8 @@ void paintGroupBox(Control& c, HDC dc, const RECT& rc) {
     DrawEdge(dc, &box, EDGE_ETCHED, BF_RECT);
     const std::wstring text = windowText(c.hwnd);
     if (text.empty()) return;
-    const Backend& b = *c.window->backend;
-    RECT tr{rc.left + b.px(8), rc.top, rc.right - b.px(8), rc.top + tm.tmHeight};
+    const Window& w = *c.window;
+    RECT tr{rc.left + w.px(8), rc.top, rc.right - w.px(8), rc.top + tm.tmHeight};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_SINGLELINE | DT_CALCRECT);
     RECT pad{tr.left - 2, tr.top, tr.right + 2, tr.bottom};
     fill(dc, pad, face);
@@ -185,10 +185,10 @@ void paintPicture(Control& c, HDC dc, const RECT& rc) {
     RECT r = rc;
     drawBorder(dc, r, c.desc.border);
     Backend& b = *c.window->backend;
-    if (const Picture* p = b.assets().picture(c.desc.picture)) {
+    if (const Picture* p = b.assets().picture(c.desc.picture, c.window->dpi)) {
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-        p->drawFit(dc, r, b.scale());
+        p->drawFit(dc, r, c.window->scale());
         RestoreDC(dc, saved);
     }
 }
@@ -691,7 +691,8 @@ void drawPictureButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool en
     const auto& pics = c.desc.pictures;
     const size_t i = pressed ? 2 : (c.hover && enabled) ? 1 : 0;
     Backend& b = *c.window->backend;
-    if (const Picture* p = b.assets().picture(pics[i].empty() ? pics[0] : pics[i])) p->drawFit(dc, rc, b.scale());
+    if (const Picture* p = b.assets().picture(pics[i].empty() ? pics[0] : pics[i], c.window->dpi))
+        p->drawFit(dc, rc, c.window->scale());
 }
 
 void drawSuperButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enabled) {
@@ -702,13 +703,14 @@ void drawSuperButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enab
     if (pressed) DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
     else if (hover) DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
     RECT tr = rc;
-    const Picture* icon = b.assets().picture(c.desc.icon);
+    const Window& w = *c.window;
+    const Picture* icon = b.assets().picture(c.desc.icon, w.dpi);
     if (!c.desc.icon.empty()) {
-        const int s = b.px(18);
-        const RECT box{rc.left + b.px(3), rc.top + (rc.bottom - rc.top - s) / 2, rc.left + b.px(3) + s,
+        const int s = w.px(18);
+        const RECT box{rc.left + w.px(3), rc.top + (rc.bottom - rc.top - s) / 2, rc.left + w.px(3) + s,
                        rc.top + (rc.bottom - rc.top - s) / 2 + s};
-        if (icon) icon->drawFit(dc, box, b.scale());
-        tr.left = box.right + b.px(4);
+        if (icon) icon->drawFit(dc, box, w.scale());
+        tr.left = box.right + w.px(4);
     }
     if (pressed) OffsetRect(&tr, 1, 1);
     const std::wstring text = windowText(c.hwnd);
@@ -756,7 +758,7 @@ void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d) {
     // cues as always on). Pressed pictures carry a dotted frame of their own.
     if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT) && c.window->keyboardCues && !pressed) {
         RECT f = d.rcItem;
-        const int inset = c.window->backend->px(3);
+        const int inset = c.window->px(3);
         InflateRect(&f, -inset, -inset);
         if (f.right > f.left && f.bottom > f.top) DrawFocusRect(buf.get(), &f);
     }
@@ -812,6 +814,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_TIMER: b.tick(*w, wp); return 0;
     case WM_COPYDATA: return b.copyData(*w, reinterpret_cast<HWND>(wp), reinterpret_cast<const COPYDATASTRUCT*>(lp));
+    case WM_DPICHANGED: b.changeDpi(*w, HIWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_LBUTTONDOWN:
         if (w->drag) b.startDrag(*w);
         return 0;

@@ -62,18 +62,21 @@ private:
 
 } // namespace
 
-SkinnedMenu::SkinnedMenu(Backend& b, const MenuDesc& desc) : b_(b), desc_(desc) {
+SkinnedMenu::SkinnedMenu(Backend& b, const MenuDesc& desc) : b_(b), desc_(desc) {}
+
+int SkinnedMenu::height(size_t item) const {
+    return px(isSeparator(desc_.items[item]) ? kSeparatorHeight : kItemHeight);
+}
+
+int SkinnedMenu::track(HWND owner, POINT pt) {
+    // Measured and drawn at the DPI of the monitor it opens on.
+    dpi_ = b_.dpiAt(pt);
+    tops_.clear();
+    total_ = 0;
     for (size_t i = 0; i < desc_.items.size(); ++i) {
         tops_.push_back(total_);
         total_ += height(i);
     }
-}
-
-int SkinnedMenu::height(size_t item) const {
-    return b_.px(isSeparator(desc_.items[item]) ? kSeparatorHeight : kItemHeight);
-}
-
-int SkinnedMenu::track(HWND owner, POINT pt) {
     OwnedMenu menu(CreatePopupMenu());
     if (!menu) return -1;
     for (size_t i = 0; i < desc_.items.size(); ++i) {
@@ -139,13 +142,13 @@ void SkinnedMenu::measure(MEASUREITEMSTRUCT& m) {
     int textWidth = 0;
     if (!isSeparator(desc_.items[i])) {
         WindowDc screen(nullptr);
-        Selection font(screen.get(), b_.font(desc_.font));
+        Selection font(screen.get(), b_.font(desc_.font, dpi_));
         const std::wstring caption = widen(desc_.items[i].caption);
         RECT r{0, 0, 0, 0};
         DrawTextW(screen.get(), caption.c_str(), static_cast<int>(caption.size()), &r, DT_SINGLELINE | DT_CALCRECT);
         textWidth = r.right - r.left;
     }
-    m.itemWidth = static_cast<UINT>(std::max(b_.px(kBand + kTextGap + kRightPad) + textWidth, b_.px(kMinWidth)));
+    m.itemWidth = static_cast<UINT>(std::max(px(kBand + kTextGap + kRightPad) + textWidth, px(kMinWidth)));
 }
 
 void SkinnedMenu::draw(const DRAWITEMSTRUCT& d) {
@@ -158,7 +161,7 @@ void SkinnedMenu::draw(const DRAWITEMSTRUCT& d) {
     const Color start = desc_.gradient[0], end = desc_.gradient[1];
 
     // The band: one gradient from the top of the column to its bottom, item by item.
-    const RECT band{rc.left, rc.top, rc.left + b_.px(kBand), rc.bottom};
+    const RECT band{rc.left, rc.top, rc.left + px(kBand), rc.bottom};
     const double total = std::max(total_, 1);
     gradient(dc, band, mix(start, end, tops_[i] / total), mix(start, end, (tops_[i] + (rc.bottom - rc.top)) / total),
              GRADIENT_FILL_RECT_V);
@@ -167,38 +170,38 @@ void SkinnedMenu::draw(const DRAWITEMSTRUCT& d) {
     const bool selected = (d.itemState & ODS_SELECTED) && !isSeparator(item);
     if (selected) {
         gradient(dc, face, mix(start, end, 0.0), mix(start, end, 1.0), GRADIENT_FILL_RECT_H);
-    } else if (const Picture* tile = b_.assets().picture(desc_.extraPicture)) {
+    } else if (const Picture* tile = b_.assets().picture(desc_.extraPicture, dpi_)) {
         Clip clip(dc, face);
-        const int step = b_.px(kTile);
+        const int step = px(kTile);
         for (int y = face.top; y < face.bottom; y += step)
-            for (int x = face.left; x < face.right; x += step) tile->drawFit(dc, {x, y, x + step, y + step}, b_.scale());
+            for (int x = face.left; x < face.right; x += step) tile->drawFit(dc, {x, y, x + step, y + step}, scale());
     } else {
         fill(dc, face, RGB(kFace.r, kFace.g, kFace.b));
     }
 
     if (isSeparator(item)) {
         const int y = (rc.top + rc.bottom) / 2;
-        fill(dc, {face.left + b_.px(4), y - 1, face.right - b_.px(4), y}, RGB(128, 128, 128));
-        fill(dc, {face.left + b_.px(4), y, face.right - b_.px(4), y + 1}, RGB(255, 255, 255));
+        fill(dc, {face.left + px(4), y - 1, face.right - px(4), y}, RGB(128, 128, 128));
+        fill(dc, {face.left + px(4), y, face.right - px(4), y + 1}, RGB(255, 255, 255));
         return;
     }
 
     if (item.imageCell >= 0) {
-        if (const Picture* strip = b_.assets().picture(desc_.imageStrip)) {
-            const int s = b_.px(kCell);
+        if (const Picture* strip = b_.assets().picture(desc_.imageStrip, dpi_)) {
+            const int s = px(kCell);
             const int x = band.left + (band.right - band.left - s) / 2, y = rc.top + (rc.bottom - rc.top - s) / 2;
             // A thin light frame keeps the dark cell apart from the dark end of the band.
             const RECT frame{x - 1, y - 1, x + s + 1, y + s + 1};
             fill(dc, frame, selected ? RGB(255, 255, 255) : RGB(160, 160, 160));
             Clip clip(dc, {x, y, x + s, y + s});
-            const int offset = static_cast<int>(item.imageCell * kCell * b_.scale() + 0.5);
-            strip->drawFit(dc, {x - offset, y, x - offset + s, y + s}, b_.scale());
+            const int offset = static_cast<int>(item.imageCell * kCell * scale() + 0.5);
+            strip->drawFit(dc, {x - offset, y, x - offset + s, y + s}, scale());
         }
     }
 
     const std::wstring caption = widen(item.caption);
-    RECT text{face.left + b_.px(kTextGap), rc.top, face.right, rc.bottom};
-    Selection font(dc, b_.font(desc_.font));
+    RECT text{face.left + px(kTextGap), rc.top, face.right, rc.bottom};
+    Selection font(dc, b_.font(desc_.font, dpi_));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/desc.h"
+#include "runtime/dpi.h"
 
 namespace oravix::win32 {
 
@@ -29,11 +30,14 @@ private:
     void measure(MEASUREITEMSTRUCT& m);
     void draw(const DRAWITEMSTRUCT& d);
     LRESULT accessKey(wchar_t key) const;
+    int px(int v) const { return scaleCoord(v, dpi_); }
+    double scale() const { return dpi_ / 96.0; }
 
     Backend& b_;
     const MenuDesc& desc_;
     std::vector<int> tops_;  // each item's top within the column of items
     int total_ = 0;
+    int dpi_ = 96;
 };
 
 } // namespace oravix::win32

@@ -90,10 +90,11 @@ NotificationArea::Icon* NotificationArea::find(std::string_view window) {
 }
 
 HICON NotificationArea::image(const Icon& icon) const {
-    const Picture* picture = b_.assets().picture(icon.asset);
-    if (!picture) return nullptr;
+    // The DPI of the monitor that holds the notification area, where this hidden window lies.
     UINT dpi = hwnd_ ? GetDpiForWindow(hwnd_) : 0;
     if (!dpi) dpi = 96;
+    const Picture* picture = b_.assets().picture(icon.asset, static_cast<int>(dpi));
+    if (!picture) return nullptr;
     return picture->icon(GetSystemMetricsForDpi(SM_CXSMICON, dpi));
 }
 

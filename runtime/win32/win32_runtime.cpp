@@ -216,45 +216,42 @@ void Win32Runtime::setPosition(std::string_view window, std::string_view progres
 }
 
 int Win32Runtime::geometry(std::string_view window, std::string_view control, Geometry g) {
-    HWND h = nullptr;
-    if (control.empty()) {
-        Window* w = b_->window(window);
-        if (!w) return 0;
-        h = w->hwnd;
-    } else {
+    if (!control.empty()) {
+        // A control's 96-dpi place is what the program gave it; its device pixels follow from it.
         Control* c = b_->control(window, control);
         if (!c) return unknown(window, control), 0;
-        if (!c->hwnd) return pick(c->desc.rect, g);
-        h = c->hwnd;
+        return pick(c->desc.rect, g);
     }
-    const RECT r = placeOf(h, control.empty());
-    return b_->dip(pick(Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}, g));
+    Window* w = b_->window(window);
+    if (!w) return 0;
+    const RECT r = placeOf(w->hwnd, true);
+    return unscaleCoord(pick(Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}, g), w->dpi);
 }
 
 void Win32Runtime::setGeometry(std::string_view window, std::string_view control, Geometry g, int value) {
-    HWND h = nullptr;
-    Control* c = nullptr;
-    if (control.empty()) {
-        Window* w = b_->window(window);
-        if (!w) return;
-        h = w->hwnd;
-    } else {
-        c = b_->control(window, control);
+    if (!control.empty()) {
+        Control* c = b_->control(window, control);
         if (!c) return unknown(window, control);
+        // A control already there is left alone.
+        if (pick(c->desc.rect, g) == value && c->hwnd) return;
         put(c->desc.rect, g, value);
         if (!c->hwnd) return;
-        h = c->hwnd;
+        // Placed by the one rounding rule, as when it was built.
+        const Rect at = b_->deviceRect(*c);
+        SetWindowPos(c->hwnd, nullptr, at.left, at.top, std::max(at.width, 0), std::max(at.height, 0),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c->desc.kind == ControlKind::Tab) b_->placePages(*c);
+        return;
     }
-    const RECT r = placeOf(h, control.empty());
+    Window* w = b_->window(window);
+    if (!w) return;
+    const RECT r = placeOf(w->hwnd, true);
     Rect now{r.left, r.top, r.right - r.left, r.bottom - r.top};
     // Only the written side moves; the others keep their device pixels exactly.
-    // A control already there is left alone.
-    if (c && pick(now, g) == b_->px(value)) return;
-    put(now, g, b_->px(value));
+    put(now, g, w->px(value));
     const UINT keep = (g == Geometry::Left || g == Geometry::Top) ? SWP_NOSIZE : SWP_NOMOVE;
-    SetWindowPos(h, nullptr, now.left, now.top, std::max(now.width, 0), std::max(now.height, 0),
+    SetWindowPos(w->hwnd, nullptr, now.left, now.top, std::max(now.width, 0), std::max(now.height, 0),
                  keep | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (c && c->desc.kind == ControlKind::Tab) b_->placePages(*c);
 }
 
 // ---- windows -----------------------------------------------------------------

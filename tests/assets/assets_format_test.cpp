@@ -374,6 +374,61 @@ TEST(AssetsFormat, ProgramsGifReaderKnowsInterlaceAndTransparency) {
         EXPECT_FALSE(decode(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)))) << n;
 }
 
+// The sets for 150 % and 200 %: each picture again at its size times the set's
+// scale (halves rounded up, as the layout rounds), in the same format.
+TEST(AssetsFormat, LargerSetsHoldEveryPictureAtTheirScale) {
+    for (const int set : {150, 200}) {
+        for (const GifCase& c : gifCases()) {
+            const std::string file = std::to_string(set) + "/" + c.file;
+            SCOPED_TRACE(file);
+            const GifInfo g = parseGif(readAsset(file));
+            ASSERT_EQ(g.error, "");
+            EXPECT_EQ(g.version, c.version);
+            EXPECT_EQ(g.width, (c.width * set + 50) / 100);
+            EXPECT_EQ(g.height, (c.height * set + 50) / 100);
+            if (c.globalTable) {
+                EXPECT_EQ(g.globalTable, c.globalTable);
+            } else {
+                EXPECT_GE(g.globalTable, 2u);
+            }
+            EXPECT_FALSE(g.transparency);
+            EXPECT_EQ(g.images, 1);
+        }
+    }
+}
+
+// The program icon of the larger sets (also the executable's icon): every size
+// Windows asks for between 100 % and 200 %, the largest as PNG.
+TEST(AssetsFormat, LargeSetIconHoldsEverySize) {
+    for (const char* file : {"150/program.ico", "200/program.ico"}) {
+        SCOPED_TRACE(file);
+        const Bytes b = readAsset(file);
+        Reader r{b};
+        ASSERT_EQ(r.u16(0), 0u);
+        ASSERT_EQ(r.u16(2), 1u);
+        const std::uint32_t n = r.u16(4);
+        std::vector<std::uint32_t> sizes;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::size_t e = 6 + 16 * i;
+            const std::uint32_t side = r.u8(e) ? r.u8(e) : 256;
+            const std::uint32_t bytes = r.u32(e + 8), offset = r.u32(e + 12);
+            ASSERT_LE(std::uint64_t{offset} + bytes, b.size());
+            sizes.push_back(side);
+            if (side == 256) {
+                EXPECT_EQ(r.u32(offset), 0x474E5089u) << "PNG signature";
+            } else {
+                EXPECT_EQ(r.u32(offset), 40u) << "BITMAPINFOHEADER";
+                EXPECT_EQ(r.u32(offset + 4), side);
+                EXPECT_EQ(r.u32(offset + 8), 2 * side);
+                EXPECT_EQ(r.u16(offset + 14), 32u);
+            }
+        }
+        EXPECT_FALSE(r.bad);
+        EXPECT_EQ(sizes, (std::vector<std::uint32_t>{16, 20, 24, 32, 40, 48, 64, 256}));
+    }
+    EXPECT_EQ(readAsset("150/program.ico"), readAsset("200/program.ico"));
+}
+
 TEST(AssetsFormat, CloseButtonPressedLookEqualsNormalLook) {
     const Bytes normal = readAsset("btn_close_normal.gif");
     ASSERT_FALSE(normal.empty());
