@@ -1,18 +1,19 @@
 ; Oravix's installer: per user, Simplified Chinese, no elevation.
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=4.1.0 -DSTAGE=<folder with oravix.exe, 说明.txt, LICENSE.txt>
-;            -DICON=<program.ico> -DOUTFILE=<setup.exe> packaging/oravix.nsi
+;            -DICON=<program.ico> -DLICENCE_PAGE=<text> -DOUTFILE=<setup.exe> packaging/oravix.nsi
 ; scripts/release.sh passes these. Everything it writes is under the user's profile and the
 ; current user's part of the registry; the uninstaller removes exactly what it wrote.
 
-Unicode true
+; oravix.exe is x86-64 only, and so is the installer (it also runs where no 32-bit Wine is).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 ; Installed files keep the release's date (release.sh sets it), not the machine's clock.
 SetDateSave on
 
-!ifndef VERSION | STAGE | ICON | OUTFILE
-  !error "scripts/release.sh defines VERSION, STAGE, ICON and OUTFILE"
+!ifndef VERSION | STAGE | ICON | LICENCE_PAGE | OUTFILE
+  !error "scripts/release.sh defines VERSION, STAGE, ICON, LICENCE_PAGE and OUTFILE"
 !endif
 
 !define PRODUCT "Oravix"
@@ -42,7 +43,8 @@ ShowUninstDetails nevershow
 !define MUI_FINISHPAGE_RUN_TEXT "运行 Oravix"
 
 !insertmacro MUI_PAGE_WELCOME
-!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+; The licence with its paragraphs unwrapped: the page wraps them to its own width.
+!insertmacro MUI_PAGE_LICENSE "${LICENCE_PAGE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES

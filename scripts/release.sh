@@ -11,14 +11,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$repo/dist}")
 
-bash "$repo/scripts/setup.sh"
-for p in nsis; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || {
-        echo "release: installing $p"
-        sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$p" >/dev/null
-    }
-done
+bash "$repo/scripts/setup.sh"  # mingw-w64, nsis
 
 cd "$repo"
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
@@ -51,6 +44,8 @@ cp "$build/oravix.exe" "$stage/oravix.exe"
 { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$src/packaging/guide.zh.txt"; } >"$stage/说明.txt"
 { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$src/LICENSE"; } >"$stage/LICENSE.txt"
 touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
+# The installer's licence page wraps paragraphs itself.
+{ printf '\xef\xbb\xbf'; awk 'NF { printf "%s%s", (p ? " " : ""), $0; p = 1; next } { if (p) printf "\r\n"; printf "\r\n"; p = 0 } END { if (p) printf "\r\n" }' "$src/LICENSE"; } >"$work/licence-page.txt"
 
 zip=oravix-$version-win64.zip
 setup=oravix-$version-setup.exe
@@ -68,7 +63,7 @@ with zipfile.ZipFile(out, "w") as z:
         z.writestr(info, f.read_bytes(), zipfile.ZIP_DEFLATED, 9)
 EOF
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DICON="$src/assets/program.ico" \
-    -DOUTFILE="$work/dist/$setup" "$src/packaging/oravix.nsi"
+    -DLICENCE_PAGE="$work/licence-page.txt" -DOUTFILE="$work/dist/$setup" "$src/packaging/oravix.nsi"
 (cd "$work/dist" && sha256sum "$zip" "$setup" >SHA256SUMS)
 
 mkdir -p "$out"
