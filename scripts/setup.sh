@@ -6,6 +6,7 @@ packages=(
     cmake make g++ googletest libgtest-dev libgmock-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine64 xvfb xdotool xclip x11-utils imagemagick sox fonts-wqy-microhei locales python3 faketime
+    nsis
 )
 
 missing=()

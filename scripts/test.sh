@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds both presets and runs every test: the native unit and
-# scenario tests (ctest), then the end-to-end tests of oravix.exe under Wine
-# and Xvfb. Ends with one line: N passed, N failed.
+# scenario tests (ctest), the end-to-end tests of oravix.exe under Wine
+# and Xvfb, then the release's (tests/release). Ends with one line: N passed, N failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,6 +50,18 @@ if cmake --preset windows >/dev/null && cmake --build --preset windows; then
     fi
 else
     echo "windows build failed"; status=1; count 0 1
+fi
+
+echo "== release: two builds compared, installed and removed under Wine"
+probe=build/windows/tests/e2e/probe.exe
+[ -f "$probe" ] && probe_arg=(--probe "$probe") || probe_arg=()
+python3 tests/release/test_release.py "${probe_arg[@]}" --artifacts build/release-artifacts 2>&1 | tee "$log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
+if [ -n "$line" ]; then
+    count "$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"$line")" "$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")"
+else
+    status=1; count 0 1
 fi
 
 echo "$passed passed, $failed failed"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds a release from a clean copy of the tree and writes, under OUT (default dist/):
+#   oravix-<version>-win64.zip   oravix.exe, 说明.txt, LICENSE.txt
+#   oravix-<version>-setup.exe   the per-user installer (NSIS)
+#   SHA256SUMS
+# Two runs on the same commit give the same bytes, wherever they run: every date is
+# SOURCE_DATE_EPOCH (the commit's time unless set), the build's own folders are mapped
+# away, the PE header has no time stamp and the zip is sorted with fixed dates.
+#   bash scripts/release.sh [OUT]
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$repo/dist}")
+
+bash "$repo/scripts/setup.sh"  # mingw-w64, nsis
+
+cd "$repo"
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
+export TZ=UTC LC_ALL=C.UTF-8
+commit=$(git rev-parse --short HEAD)
+if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
+    echo "release: the tree has changes not in $commit; this is a release of the working tree"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/oravix-release.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+src=$work/src build=$work/build stage=$work/stage
+mkdir -p "$src" "$stage"
+
+# The files git knows or would take, without build outputs or anything ignored.
+git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do [ -f "$f" ] && printf '%s\0' "$f"; done |
+    tar --null -T - -cf - | tar -xf - -C "$src"
+
+cmake -S "$src" -B "$build" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DORAVIX_TARGET=windows \
+    -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$src=. -ffile-prefix-map=$build=build" \
+    -DCMAKE_EXE_LINKER_FLAGS="-Wl,--no-insert-timestamp" >/dev/null
+cmake --build "$build" --target oravix -j 2
+version=$(cat "$build/version.txt")
+
+# Windows' editors read UTF-8 with a byte-order mark and CRLF line ends.
+cp "$build/oravix.exe" "$stage/oravix.exe"
+{ printf '\xef\xbb\xbf'; sed 's/$/\r/' "$src/packaging/guide.zh.txt"; } >"$stage/说明.txt"
+{ printf '\xef\xbb\xbf'; sed 's/$/\r/' "$src/LICENSE"; } >"$stage/LICENSE.txt"
+touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
+# The installer's licence page wraps paragraphs itself.
+{ printf '\xef\xbb\xbf'; awk 'NF { printf "%s%s", (p ? " " : ""), $0; p = 1; next } { if (p) printf "\r\n"; printf "\r\n"; p = 0 } END { if (p) printf "\r\n" }' "$src/LICENSE"; } >"$work/licence-page.txt"
+
+zip=oravix-$version-win64.zip
+setup=oravix-$version-setup.exe
+mkdir -p "$work/dist"
+python3 - "$work/dist/$zip" "$stage" <<'EOF'
+import os, sys, time, zipfile
+from pathlib import Path
+out, stage = sys.argv[1], Path(sys.argv[2])
+stamp = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]  # zip dates start in 1980
+with zipfile.ZipFile(out, "w") as z:
+    for f in sorted(stage.iterdir(), key=lambda p: p.name.encode()):
+        info = zipfile.ZipInfo(f.name, stamp)
+        info.create_system = 0   # MS-DOS attributes: a plain archived file
+        info.external_attr = 0x20
+        z.writestr(info, f.read_bytes(), zipfile.ZIP_DEFLATED, 9)
+EOF
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DICON="$src/assets/program.ico" \
+    -DLICENCE_PAGE="$work/licence-page.txt" -DOUTFILE="$work/dist/$setup" "$src/packaging/oravix.nsi"
+(cd "$work/dist" && sha256sum "$zip" "$setup" >SHA256SUMS)
+
+mkdir -p "$out"
+rm -f "$out/$zip" "$out/$setup" "$out/SHA256SUMS"
+cp "$work/dist/$zip" "$work/dist/$setup" "$work/dist/SHA256SUMS" "$out/"
+echo "release $version ($commit, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH) in $out:"
+(cd "$out" && cat SHA256SUMS)
