@@ -3,6 +3,7 @@ the time fields, a reminder as long as its field holds, and many dialogs opened.
 
 import os
 import re
+import statistics
 import subprocess
 import time
 from pathlib import Path
@@ -106,7 +107,7 @@ class LongReminder(ProgramTestCase):
 
 
 HELP_BUTTON = (248, 139, 45, 20)  # 图形按钮5 "帮助"
-ROUNDS = 200
+BATCH, BATCHES = 25, 8
 
 
 def memory(pid: int) -> dict[str, int]:
@@ -142,6 +143,7 @@ class DialogMemory(ProgramTestCase):
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         time.sleep(1.0)
         self.s.wait_gone(window, 10)
+        time.sleep(0.5)
         return len(self.opened(app)) - before
 
     @staticmethod
@@ -149,29 +151,33 @@ class DialogMemory(ProgramTestCase):
         # The program's own UpdateWindow calls (its image lies at 0x140000000): one per window built.
         return [c for c in app.relay_calls("UpdateWindow") if " ret=14" in c.line]
 
-    def growth(self, app, origin, window: str, rounds: int) -> tuple[float, str]:
-        """Bytes of Pss_Anon an opening leaves after a first round of 20, and a line for the record."""
+    def growth(self, app, origin, window: str) -> tuple[float, str]:
+        """Bytes of Pss_Anon an opening leaves, after a first round of 20: the median over
+        batches of 25. Wine's heap takes or gives back a whole megabyte now and then, once
+        in a run whatever its length; a leak grows every batch alike."""
         first = self.open_and_close(app, origin, window, 20)
         self.assertGreater(first, 10, f"{window}: the first round hardly opened anything")
         time.sleep(1.0)
-        start = memory(app.pid)
-        n = self.open_and_close(app, origin, window, rounds)
-        time.sleep(1.0)
-        end = memory(app.pid)
-        self.assertGreater(n, rounds * 3 // 4, f"{window}: too few openings to judge")
-        grown = {k: end[k] - start[k] for k in start}
-        each = grown["Pss_Anon"] * 1024 / n
-        return each, f"{window}: {first} openings first, then {n}: {start} -> {end}, grown {grown} KB, {each:.0f} B an opening"
+        samples = [memory(app.pid)["Pss_Anon"]]
+        steps = []
+        for _ in range(BATCHES):
+            n = self.open_and_close(app, origin, window, BATCH)
+            self.assertGreater(n, BATCH * 3 // 4, f"{window}: too few openings to judge")
+            samples.append(memory(app.pid)["Pss_Anon"])
+            steps.append((samples[-1] - samples[-2]) * 1024 / n)
+        each = statistics.median(steps)
+        return each, (f"{window}: Pss_Anon {samples} KB after each {BATCH} openings, "
+                      f"{each:.0f} B an opening (median)")
 
     def test_many_openings_leave_no_more_than_the_system_keeps(self):
         churn = self.s.launch(reference_exe(), relay=True, name="dialog_churn")
         self.s.wait_window("Reference.Main", app=churn)
         ref, ref_line = self.growth(churn, tuple(self.s.tree("Reference.Main")["client_screen"][:2]),
-                                    "Reference.Popup", ROUNDS)
+                                    "Reference.Popup")
         churn.kill()
         self.start()
-        ours, our_line = self.growth(self.app, self.origin, "Oravix.HelpWindow", ROUNDS)
+        ours, our_line = self.growth(self.app, self.origin, "Oravix.HelpWindow")
         with open(self.artifacts / "memory.txt", "a") as f:
             f.write(f"{ref_line}\n{our_line}\n")
-        # Pss moves by whole pages and the heap grows in steps: 2 KB an opening of slack.
-        self.assertLess(ours, 1.5 * max(ref, 0) + 2048, f"{our_line}\nagainst {ref_line}")
+        # Pss moves by whole pages: 1 KB an opening of slack (a batch's 25 KB).
+        self.assertLess(ours, 1.5 * max(ref, 0) + 1024, f"{our_line}\nagainst {ref_line}")
