@@ -39,7 +39,8 @@ fi
 echo "== windows build and end-to-end tests"
 if cmake --preset windows >/dev/null && cmake --build --preset windows; then
     python3 tests/e2e/run_all.py --exe build/windows/oravix.exe --probe build/windows/tests/e2e/probe.exe \
-        --standin build/windows/tests/e2e/standin.exe --task build/windows/tests/e2e/task.exe --artifacts build/e2e-artifacts 2>&1 | tee "$log"
+        --standin build/windows/tests/e2e/standin.exe --task build/windows/tests/e2e/task.exe \
+        --reference build/windows/tests/e2e/dialog_churn.exe --artifacts build/e2e-artifacts 2>&1 | tee "$log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
     # "12 passed, 0 failed, 1 skipped"
     line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)

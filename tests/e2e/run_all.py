@@ -2,6 +2,7 @@
 """Runs every tests/e2e/test_*.py in one process and one Wine session.
 
   python3 tests/e2e/run_all.py [--exe oravix.exe] [--probe probe.exe] [--standin standin.exe]
+                               [--task task.exe] [--reference dialog_churn.exe]
                                [--artifacts DIR] [--fresh-prefix] [--keep] [-k PATTERN]
 
 probe.exe and the stand-in are built with mingw-w64 when not given.
@@ -52,6 +53,7 @@ def main() -> int:
     ap.add_argument("--probe", help="probe.exe (built when missing)")
     ap.add_argument("--standin", help="stand-in exe (built when missing)")
     ap.add_argument("--task", help="the third page's test program (built when missing)")
+    ap.add_argument("--reference", help="the plain popup program memory is judged against (built when missing)")
     ap.add_argument("--artifacts", help="screenshots and logs (default build/e2e-artifacts)")
     ap.add_argument("--fresh-prefix", action="store_true", help="a new Wine prefix for every test (+4 s each)")
     ap.add_argument("--keep", action="store_true", help="keep the temporary prefix for a post-mortem")
@@ -66,6 +68,9 @@ def main() -> int:
     os.environ["ORAVIX_E2E_STANDIN"] = str(standin.resolve())
     task = Path(args.task) if args.task else build(HERE / "fixtures" / "task_program.cpp", tools / "task.exe", ["-mwindows"])
     os.environ["ORAVIX_E2E_TASK"] = str(task.resolve())
+    reference = Path(args.reference) if args.reference else build(
+        HERE / "fixtures" / "dialog_churn.cpp", tools / "dialog_churn.exe", ["-mwindows", "-lcomctl32", "-lwinmm", "-lgdi32"])
+    os.environ["ORAVIX_E2E_REFERENCE"] = str(reference.resolve())
     if args.exe:
         os.environ["ORAVIX_E2E_EXE"] = str(Path(args.exe).resolve())
     if args.artifacts:
