@@ -1,6 +1,7 @@
 """The mode dialog of the real oravix.exe, and the countdown it opens up, driven
 through the program's own controls with real clicks and typing."""
 
+import datetime as dt
 import shutil
 import subprocess
 import time
@@ -117,25 +118,32 @@ class Modes(ModeSteps):
 
 
 class MarginPress(ModeSteps):
-    def test_press_on_the_third_page_margin_leaves_a_running_countdown_alone(self):
+    def test_press_on_the_third_page_margin_leaves_an_armed_schedule_alone(self):
+        # The mode dialog drops what is armed before it shows another page, so the
+        # third page in view is armed by its own 开始.
+        now = dt.datetime.now()
+        target = now + dt.timedelta(minutes=10)
+        if target.date() != now.date():
+            self.skipTest("the target would fall on the next day")
         app = self.start(relay=False)
-        self.choose_mode("倒时单选框")
-        self.s.click_control(MAIN, "编辑框2")
-        self.s.type("5")
-        self.s.click_control(MAIN, "计时图形按钮")
-        self.s.wait_until(lambda: self.caption().isdigit() or None, 5, what="countdown in the caption")
-        # The third page, with the countdown running on.
         self.choose_mode("其他单选框")
+        for field, value in zip(("时编辑框1", "分编辑框1", "秒编辑框1"), (target.hour, target.minute, 0)):
+            self.s.click_control(MAIN, field)
+            self.s.type(str(value))
+        self.s.click_control(MAIN, "定时图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框1")["enabled"] or None, 5, what="armed")
         x, y, w, h = self.s.control(MAIN, "外形框5")["rect"]
         group = self.s.control(MAIN, "分组框3")["rect"]
         self.assertGreater(group[0] - x, 2, "no margin left of the group box")
         self.s.click(x + 1, y + h // 2)
         time.sleep(1.0)
-        shown = self.caption()
-        self.s.wait_until(lambda: self.caption() != shown or None, 5, what="countdown still counting")
+        line = self.s.control(MAIN, "现在时间标签1")["text"]
+        self.assertTrue(line.startswith(" 剩余时间："), line)
+        self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签1")["text"] != line or None, 5,
+                          what="remaining time still counting")
         self.assertTrue(app.running())
         self.assertTrue(self.main_window()["visible"])
-        self.assertTrue(self.caption().isdigit(), self.caption())
+        self.assertFalse(self.s.control(MAIN, "时编辑框1")["enabled"])
 
 
 class ThirdPage(ModeSteps):
