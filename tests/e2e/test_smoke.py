@@ -74,7 +74,8 @@ class StandInSmoke(E2ETestCase):
         self.s.click(*self.s.center(button))
         call = app.wait_relay_call("ExitWindowsEx")[0]
         self.assertEqual(call.args, [EWX_POWEROFF | EWX_FORCE, SHTDN_REASON_FLAG_PLANNED])
-        self.assertEqual(call.retval, 1)
+        # The forced request may end the caller before its return reaches the trace.
+        self.assertIn(call.retval, (1, None))
         self.assertTrue(clicked <= call.time <= harness.monotonic_raw(), (clicked, call.time))
 
         # EWX_FORCE: Wine's wineboot --kill terminates every process of the prefix, with exit code 0.
