@@ -19,6 +19,17 @@ count() { # passed failed
     failed=$((failed + $2))
 }
 
+# Adds the counts of the log's last "12 passed, 0 failed, 1 skipped" line; none is a failure.
+count_summary() {
+    local line
+    line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
+    if [ -n "$line" ]; then
+        count "$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"$line")" "$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")"
+    else
+        status=1; count 0 1
+    fi
+}
+
 echo "== native build and tests"
 if cmake --preset native >/dev/null && cmake --build --preset native; then
     ctest --preset native 2>&1 | tee "$log"
@@ -42,13 +53,7 @@ if cmake --preset windows >/dev/null && cmake --build --preset windows; then
         --standin build/windows/tests/e2e/standin.exe --task build/windows/tests/e2e/task.exe \
         --reference build/windows/tests/e2e/dialog_churn.exe --artifacts build/e2e-artifacts 2>&1 | tee "$log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-    # "12 passed, 0 failed, 1 skipped"
-    line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
-    if [ -n "$line" ]; then
-        count "$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"$line")" "$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")"
-    else
-        status=1; count 0 1
-    fi
+    count_summary
 else
     echo "windows build failed"; status=1; count 0 1
 fi
@@ -58,12 +63,7 @@ probe=build/windows/tests/e2e/probe.exe
 [ -f "$probe" ] && probe_arg=(--probe "$probe") || probe_arg=()
 python3 tests/release/test_release.py "${probe_arg[@]}" --artifacts build/release-artifacts 2>&1 | tee "$log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
-if [ -n "$line" ]; then
-    count "$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"$line")" "$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")"
-else
-    status=1; count 0 1
-fi
+count_summary
 
 echo "$passed passed, $failed failed"
 exit $status
