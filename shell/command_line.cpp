@@ -89,10 +89,12 @@ std::string usageLine() {
 std::string usageText() {
     return usageLine() +
            "\r\n"
-           "  /shutdown 时间   关闭系统    /restart 时间   重新启动\r\n"
-           "  /logoff 时间     注销系统    /standby 时间   进入待机\r\n"
-           "      时间为 HH:MM 或 HH:MM:SS：在今天的这一时刻执行；\r\n"
-           "      时间为 +H:MM:SS 或 +分钟数：倒计时结束时执行。\r\n"
+           "  /shutdown 时间   关闭系统\r\n"
+           "  /restart 时间    重新启动\r\n"
+           "  /logoff 时间     注销系统\r\n"
+           "  /standby 时间    进入待机\r\n"
+           "    时间为 HH:MM 或 HH:MM:SS：在今天的这一时刻执行；\r\n"
+           "    时间为 +H:MM:SS 或 +分钟数：倒计时结束时执行。\r\n"
            "  /cancel          取消已设置的任务\r\n"
            "  /hide            启动时不显示主窗口，只在通知区域显示图标\r\n"
            "  /?               显示本说明\r\n"

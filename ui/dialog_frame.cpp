@@ -35,6 +35,7 @@ constexpr std::array kRows{
     textWindow(window::HelpWindow, "    帮助窗口  版本：V0401", "程序使用说明书"),
     textWindow(window::AboutAuthorWindow, "    关于作者 版本：V0401", ""),
     textWindow(window::SoftwareNotesWindow, "    软件说明  版本：V0401", "软件使用条款"),
+    textWindow(window::UsageWindow, "    命令行用法  版本：V0401", "命令行用法"),
     messageBox(window::InfoBox, "    信息提示框 版本：V0401"),
     messageBox(window::ReminderBox, "    任务提醒框 版本：V0401"),
     messageBox(window::AlreadyRunningBox, "    信息提示框 版本：V0401"),

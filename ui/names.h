@@ -18,6 +18,7 @@ inline constexpr std::string_view AlreadyRunningBox = "AlreadyRunningBox";
 inline constexpr std::string_view ExitHelperWindow = "ExitHelperWindow";
 inline constexpr std::string_view PowerConfirmBox = "PowerConfirmBox";
 inline constexpr std::string_view NoticeBox = "NoticeBox";
+inline constexpr std::string_view UsageWindow = "UsageWindow";
 } // namespace window
 
 // MainWindow.

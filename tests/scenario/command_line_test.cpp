@@ -183,9 +183,10 @@ TEST(CommandLine, RefusalsOfAFirstCopy) {
         p.rt.setArguments(c.args);
         p.rt.setConsole(c.console);
         std::string boxText;
+        const std::string_view box = c.exitCode == 0 ? window::UsageWindow : window::NoticeBox;
         p.rt.onModal([&] {
-            boxText = p.rt.text(window::NoticeBox, dlg::编辑框1);
-            p.rt.click(window::NoticeBox, dlg::图形按钮1);
+            boxText = p.rt.text(box, dlg::编辑框1);
+            p.rt.click(box, dlg::图形按钮1);
         });
         EXPECT_EQ(p.start(), c.exitCode);
         EXPECT_EQ(c.console ? consoleLines(p.rt) : Texts{boxText}, Texts{c.said});
