@@ -48,6 +48,16 @@ std::string_view programOf(std::string_view commandLine) {
     return commandLine.substr(0, commandLine.find(' '));
 }
 
+// What 开始 says to a target it refuses.
+std::optional<std::string> refusalOf(ArmVerdict verdict) {
+    switch (verdict) {
+    case ArmVerdict::OutOfBounds: return "错误";
+    case ArmVerdict::Earlier: return "小于当前时间";
+    case ArmVerdict::Accept: break;
+    }
+    return std::nullopt;
+}
+
 std::int32_t plusOne(std::int32_t a) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + 1u); }
 
 } // namespace
@@ -76,11 +86,7 @@ void Engine::armClockSchedule() {
 
 std::optional<std::string> Engine::tryArmClockSchedule() {
     const DateTime now = rt_.now();
-    switch (judgeTarget(target(), now)) {
-    case ArmVerdict::OutOfBounds: return "错误";
-    case ArmVerdict::Earlier: return "小于当前时间";
-    case ArmVerdict::Accept: break;
-    }
+    if (auto refusal = refusalOf(judgeTarget(target(), now))) return refusal;
     const std::int64_t moment = clockMomentMs(target(), now);
     // A second press in the second that just fired arms nothing: one firing per moment.
     if (lastFiredMomentMs_ == moment && toWallMs(now) >= moment) return std::nullopt;
@@ -93,18 +99,11 @@ std::optional<std::string> Engine::tryArmClockSchedule() {
 }
 
 std::optional<std::string> Engine::orderClockSchedule(PowerCode code, const ClockTarget& t) {
-    const ClockTarget kept = target();
+    // Refused, nothing changes: neither the targets nor what is armed.
+    if (auto refusal = refusalOf(judgeTarget(t, rt_.now()))) return refusal;
     state_.targetHour = t.hour;
     state_.targetMinute = t.minute;
     state_.targetSecond = t.second;
-    // Refused, nothing changes: neither the targets nor what is armed.
-    if (judgeTarget(t, rt_.now()) != ArmVerdict::Accept) {
-        const auto refusal = tryArmClockSchedule();
-        state_.targetHour = kept.hour;
-        state_.targetMinute = kept.minute;
-        state_.targetSecond = kept.second;
-        return refusal;
-    }
     if (state_.scheduleArmed != 0) {
         setTimeFieldsEnabled(true);
         state_.scheduleArmed = 0;
