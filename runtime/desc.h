@@ -48,6 +48,15 @@ struct Font {
 
 using Handler = std::function<void()>;
 
+// A mouse action on a notification-area icon.
+enum class TrayEvent { LeftClick = 1, LeftDoubleClick = 2, RightClick = 3 };
+
+// The platform's event codes 1, 2 and 3; any other code is no event.
+inline std::optional<TrayEvent> trayEventOfCode(int code) {
+    if (code < 1 || code > 3) return std::nullopt;
+    return static_cast<TrayEvent>(code);
+}
+
 struct ControlDesc {
     ControlKind kind = ControlKind::Label;
     std::string name;
@@ -142,7 +151,7 @@ struct WindowDesc {
     Handler onCreated;
     Handler onDestroying;
     Handler onCloseQuery;    // asked whether it may close
-    std::function<void(int)> onTrayEvent; // 1 left click, 2 left double click, 3 right click
+    std::function<void(TrayEvent)> onTrayEvent;
     // Text from another copy of the program; the result is its answer.
     std::function<int(std::string_view)> onMessage;
 };

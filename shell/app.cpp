@@ -56,7 +56,11 @@ int App::run() {
             return static_cast<int>(OrderAnswer::Refused);
         }
     }
-    rt_.loadStartupWindow(mainWindow_.describe());
+    // The icon is the shell's: its events come here, and it goes with the window.
+    WindowDesc main = mainWindow_.describe();
+    main.onTrayEvent = [this](TrayEvent event) { tray_.handleTrayEvent(event); };
+    main.onDestroying = [this] { tray_.removeTrayIcon(); };
+    rt_.loadStartupWindow(main);
     if (orders_.any()) {
         if (const auto refusal = carryOut(orders_)) {
             // The user asked for this copy only to carry the orders out.

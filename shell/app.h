@@ -34,8 +34,6 @@ public:
     bool anotherInstanceRuns() override;
     int takeOrders(std::string_view text) override;
     void endSecondInstance() override;
-    void removeTrayIcon() override { tray_.removeTrayIcon(); }
-    void handleTrayEvent(int code) override { tray_.handleTrayEvent(code); }
     void checkPowerWarning() override { warning_.check(); }
 
     Tray& tray() { return tray_; }
@@ -50,9 +48,9 @@ private:
     Orders orders_;                        // of this start
     std::optional<int> instanceAtStart_;   // the guard's answer, taken early for a start with orders
     Engine engine_;
-    Tray tray_{*this};
-    PowerWarning warning_{rt_, engine_};
     MainWindow mainWindow_{*this};
+    Tray tray_{*this, mainWindow_};
+    PowerWarning warning_{rt_, engine_, mainWindow_};
 };
 
 } // namespace oravix

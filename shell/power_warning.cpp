@@ -43,9 +43,8 @@ void PowerWarning::tell(const std::string& text) { balloon(text); }
 
 // A click on the balloon shows MainWindow.
 void PowerWarning::balloon(const std::string& text) {
-    Runtime& rt = rt_;
-    rt_.showTrayBalloon(kMainWindow, "Oravix", text, [&rt] {
-        if (rt.windowExists(kMainWindow)) rt.setVisible(kMainWindow, "", true);
+    rt_.showTrayBalloon(kMainWindow, "Oravix", text, [this] {
+        if (rt_.windowExists(kMainWindow)) mainWindow_.showMainWindow(ShowFrom::Balloon);
     });
 }
 

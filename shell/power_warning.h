@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "runtime/runtime.h"
+#include "ui/main_window.h"
 
 namespace oravix {
 
@@ -17,7 +18,8 @@ class PowerWarning {
 public:
     static constexpr std::int64_t kLeadMs = 60000;
 
-    PowerWarning(Runtime& rt, Engine& engine) : rt_(rt), engine_(engine) {}
+    PowerWarning(Runtime& rt, Engine& engine, MainWindow& mainWindow)
+        : rt_(rt), engine_(engine), mainWindow_(mainWindow) {}
 
     // Warns once for each planned request that has come within the lead time.
     void check();
@@ -32,6 +34,7 @@ private:
     };
     Runtime& rt_;
     Engine& engine_;
+    MainWindow& mainWindow_;
     std::optional<Warned> warned_;
 };
 

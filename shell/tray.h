@@ -2,6 +2,7 @@
 // MainWindow's notification-area icon and its pop-up menu 右键菜单.
 #include "runtime/runtime.h"
 #include "ui/host.h"
+#include "ui/main_window.h"
 
 namespace oravix {
 
@@ -9,7 +10,7 @@ inline constexpr std::string_view kTrayTooltip = "Oravix 版本：V0401  单击�
 
 class Tray {
 public:
-    explicit Tray(Host& host);
+    Tray(Host& host, MainWindow& mainWindow);
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;
 
@@ -18,18 +19,16 @@ public:
     void setUpMenuSkin();
     // MainWindow is about to go: no dead icon is left behind.
     void removeTrayIcon();
-    // 1 left click, 2 left double click, 3 right click; any other code does nothing.
-    void handleTrayEvent(int code);
+    void handleTrayEvent(TrayEvent event);
 
     const MenuDesc& menu() const { return menu_; }
 
 private:
     void trayOpenHelp();
     void trayOpenAbout();
-    void trayShowMainWindow();
-    void cancelSchedules();
 
     Host& host_;
+    MainWindow& mainWindow_;
     Runtime& rt_;
     MenuDesc menu_;
 };

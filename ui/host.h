@@ -22,9 +22,6 @@ public:
     virtual bool anotherInstanceRuns() = 0;
     virtual void endSecondInstance() = 0;
 
-    // The notification area: MainWindow's icon goes with it; its mouse actions.
-    virtual void removeTrayIcon() = 0;
-    virtual void handleTrayEvent(int code) = 0;
     // Warns in a balloon when a power action is near; called each second and at arming.
     virtual void checkPowerWarning() = 0;
 

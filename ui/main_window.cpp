@@ -330,8 +330,6 @@ WindowDesc MainWindow::describe() {
     w.background = kFace;
     w.icon = "program.ico";
     w.onCreated = [&win] { win.host().prepareMainWindow(); };
-    w.onDestroying = [&win] { win.host().removeTrayIcon(); };
-    w.onTrayEvent = [&win](int code) { win.host().handleTrayEvent(code); };
     w.onMessage = [&win](std::string_view text) { return win.host().takeOrders(text); };
 
     // Topmost first; a container always comes before its children.

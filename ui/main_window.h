@@ -11,6 +11,9 @@ namespace oravix {
 // The command column's start and change buttons of the countdown, or of the clock time.
 void showScheduleButtons(Runtime& rt, bool countdown);
 
+// Where MainWindow is brought back from: each has its place and its order of writes.
+enum class ShowFrom { IconClick, IconDoubleClick, Menu, Balloon };
+
 class MainWindow final : public SchedulePanel {
 public:
     explicit MainWindow(Host& host);
@@ -23,6 +26,7 @@ public:
     Host& host() { return host_; }
     Engine& engine() { return host_.engine(); }
 
+    void showMainWindow(ShowFrom from);
     void hideMainWindow();
     void hideDropDownPanels();
     void openDropDownPanel(std::string_view panel, std::string_view button);

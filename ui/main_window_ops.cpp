@@ -12,6 +12,20 @@ namespace {
 constexpr std::string_view kPanels[] = {mainw::外形框1, mainw::外形框2, mainw::外形框3};
 } // namespace
 
+void MainWindow::showMainWindow(ShowFrom from) {
+    const auto place = [this](int at) {
+        rt_.setGeometry(kMainWindow, "", Geometry::Left, at);
+        rt_.setGeometry(kMainWindow, "", Geometry::Top, at);
+    };
+    const auto show = [this] { rt_.setVisible(kMainWindow, "", true); };
+    switch (from) {
+    case ShowFrom::IconClick: show(); place(50); break;
+    case ShowFrom::IconDoubleClick: place(50); show(); break;
+    case ShowFrom::Menu: place(100); show(); break;
+    case ShowFrom::Balloon: show(); break;  // where it was
+    }
+}
+
 void MainWindow::hideMainWindow() { rt_.setVisible(kMainWindow, "", false); }
 
 void MainWindow::hideDropDownPanel(std::string_view panel) { rt_.setVisible(kMainWindow, panel, false); }

@@ -669,7 +669,7 @@ bool HeadlessRuntime::trayEvent(std::string_view window, int code) {
     Window* w = findWindow(window);
     if (!w || !trayIcons_.count(window) || !w->desc.onTrayEvent) return false;
     const auto handler = w->desc.onTrayEvent;  // the handler may destroy the window
-    handler(code);
+    if (const auto event = trayEventOfCode(code)) handler(*event);
     return true;
 }
 

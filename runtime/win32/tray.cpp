@@ -187,13 +187,14 @@ void NotificationArea::callback(WPARAM wp, LPARAM lp) {
     case NIN_BALLOONUSERCLICK: b_.fire(icon->balloonClick); return;
     default: break;
     }
-    if (!code) return;
+    const auto event = trayEventOfCode(code);
+    if (!event) return;
     Window* w = b_.window(icon->window);
     if (!w || !w->desc.onTrayEvent) return;
     auto keep = w->weak_from_this().lock();
-    const std::function<void(int)> handler = w->desc.onTrayEvent;
+    const std::function<void(TrayEvent)> handler = w->desc.onTrayEvent;
     anchor_ = at;
-    b_.fire([&handler, code] { handler(code); });
+    b_.fire([&handler, event] { handler(*event); });
     anchor_.reset();
 }
 

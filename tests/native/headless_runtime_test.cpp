@@ -368,7 +368,7 @@ TEST(HeadlessNotificationArea, IconsEventsAndBalloons) {
     Texts events;
     WindowDesc w;
     w.name = "T";
-    w.onTrayEvent = [&](int code) { events.push_back("tray " + std::to_string(code)); };
+    w.onTrayEvent = [&](TrayEvent e) { events.push_back("tray " + std::to_string(static_cast<int>(e))); };
     rt.loadStartupWindow(w);
 
     EXPECT_FALSE(rt.trayEvent("T", 1));  // no icon yet
