@@ -70,6 +70,10 @@ void Engine::tell(const std::string& text) {
     if (noticeHook_) noticeHook_(text);
 }
 
+void Engine::changed() {
+    if (watcher_) watcher_->armedChanged();
+}
+
 // ---- clock-time schedule ------------------------------------------------
 
 void Engine::readTargetHour(std::string_view text) { state_.targetHour = truncateToInt(textToNumber(text)); }
@@ -95,6 +99,7 @@ std::optional<std::string> Engine::tryArmClockSchedule() {
     lineHeld_ = false;
     clockMomentMs_ = moment;
     checkClockSchedule();
+    changed();
     return std::nullopt;
 }
 
@@ -123,6 +128,7 @@ void Engine::tickClockSchedule() {
     if (state_.scheduleArmed == 0) return;
     panel_->showClockLines(remainingTimeText());
     checkClockSchedule();
+    if (state_.scheduleArmed != 0 && watcher_) watcher_->secondCounted();
 }
 
 void Engine::checkClockSchedule() {
@@ -139,6 +145,7 @@ void Engine::fireClockSchedule() {
     panel_->closeQuestions();  // a 是 given after this would make a second power request
     setTimeFieldsEnabled(true);
     state_.scheduleArmed = 0;
+    changed();
     runTaskActions();
 }
 
@@ -149,6 +156,7 @@ void Engine::dropMissedClockSchedule() {
     const std::string notice = missedNotice(clockMomentMs_);
     panel_->showClockLines(lineOf(notice));
     lineHeld_ = true;  // the clock leaves the line alone until the next arming or change
+    changed();
     tell(notice);
 }
 
@@ -160,6 +168,7 @@ void Engine::changeClockSchedule() {
     countdownActive_ = false;
     panel_->clearCountdownFields();
     panel_->lockCountdownFields(false, false);
+    changed();
 }
 
 void Engine::cancelArmed() {
@@ -202,6 +211,7 @@ std::optional<std::string> Engine::tryArmCountdown() {
     countdownRunMs_ = 0;
     panel_->showPauseCaption(kPauseCaption);  // a new countdown runs, whatever the last one was left at
     panel_->setCountdownPeriod(kSecondMs);
+    changed();
     return std::nullopt;
 }
 
@@ -233,12 +243,14 @@ void Engine::tickCountdown() {
                                         numberToText(state_.remainingSecondsPart), "秒后执行"));
     state_.countdownElapsed = plusOne(state_.countdownElapsed);
     panel_->showCaption(numberToText(state_.remainingTotal));
+    if (watcher_) watcher_->secondCounted();
 }
 
 void Engine::fireCountdown() {
     panel_->setCountdownPeriod(0);
     countdownActive_ = false;
     panel_->closeQuestions();
+    changed();
     performCheckedPowerAction(PowerPage::Countdown);
 }
 
@@ -252,6 +264,7 @@ void Engine::toggleCountdownPause() {
         }
         panel_->showPauseCaption(kContinueCaption);
         panel_->setCountdownPeriod(0);
+        changed();
         return;
     }
     panel_->showPauseCaption(kPauseCaption);
@@ -260,6 +273,7 @@ void Engine::toggleCountdownPause() {
     if (countdownActive_ && panel_->countdownPeriod() == 0) {
         countdownSince_ = readClocks();
         panel_->setCountdownPeriod(kSecondMs);
+        changed();
     }
 }
 
@@ -267,6 +281,7 @@ void Engine::changeCountdown() {
     panel_->lockCountdownFields(false, true);
     panel_->setCountdownPeriod(0);
     countdownActive_ = false;
+    changed();
 }
 
 void Engine::dropMissedCountdown(std::int64_t momentMs) {

@@ -38,11 +38,23 @@ struct PlannedPower {
     std::int64_t inMs = 0;
 };
 
+// Told when what is armed changes (armed, fired, dropped, paused, continued,
+// moved), and of each second counted while something waits.
+class ArmedWatcher {
+public:
+    virtual void armedChanged() = 0;
+    virtual void secondCounted() = 0;
+
+protected:
+    ~ArmedWatcher() = default;
+};
+
 class Engine {
 public:
     explicit Engine(Runtime& rt);
     // The window the schedules live on; set before the first event.
     void attach(SchedulePanel& panel) { panel_ = &panel; }
+    void watch(ArmedWatcher& watcher) { watcher_ = &watcher; }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -106,11 +118,13 @@ private:
     void dropMissedClockSchedule();
     void dropMissedCountdown(std::int64_t momentMs);
     void tell(const std::string& text);
+    void changed();
     std::string remainingTimeText();
     void setTimeFieldsEnabled(bool on);
 
     Runtime& rt_;
     SchedulePanel* panel_ = nullptr;
+    ArmedWatcher* watcher_ = nullptr;
     TimerState state_;
     std::int64_t clockMomentMs_ = 0;                 // of the armed clock-time schedule
     std::optional<std::int64_t> lastFiredMomentMs_;  // one firing per moment

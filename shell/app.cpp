@@ -10,6 +10,7 @@ namespace oravix {
 
 App::App(Runtime& rt) : rt_(rt), engine_(rt) {
     engine_.attach(mainWindow_);
+    engine_.watch(warning_);
     engine_.setNoticeHook([this](const std::string& text) { warning_.tell(text); });
 }
 
@@ -77,10 +78,8 @@ std::optional<std::string> App::carryOut(const Orders& orders) {
     if (orders.cancel) engine_.cancelArmed();
     if (!orders.power) return std::nullopt;
     const PowerOrder& p = *orders.power;
-    const auto refusal = p.countdown ? engine_.orderCountdown(p.code, p.hour, p.minute, p.second)
-                                     : engine_.orderClockSchedule(p.code, ClockTarget{p.hour, p.minute, p.second});
-    if (!refusal) warning_.check();  // as after 开始
-    return refusal;
+    return p.countdown ? engine_.orderCountdown(p.code, p.hour, p.minute, p.second)
+                       : engine_.orderClockSchedule(p.code, ClockTarget{p.hour, p.minute, p.second});
 }
 
 int App::takeOrders(std::string_view text) {

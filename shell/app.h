@@ -34,7 +34,6 @@ public:
     bool anotherInstanceRuns() override;
     int takeOrders(std::string_view text) override;
     void endSecondInstance() override;
-    void checkPowerWarning() override { warning_.check(); }
 
     Tray& tray() { return tray_; }
 

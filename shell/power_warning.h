@@ -14,7 +14,7 @@ namespace oravix {
 // "将在 23:30:00 关闭系统。右击图标选择“取消设置”可取消。"
 std::string powerWarningText(PowerCode code, const DateTime& at);
 
-class PowerWarning {
+class PowerWarning final : public ArmedWatcher {
 public:
     static constexpr std::int64_t kLeadMs = 60000;
 
@@ -23,6 +23,8 @@ public:
 
     // Warns once for each planned request that has come within the lead time.
     void check();
+    void armedChanged() override { check(); }
+    void secondCounted() override { check(); }
     // What the engine wants the user to hear of: a task dropped, a task that failed.
     void tell(const std::string& text);
 

@@ -22,9 +22,6 @@ public:
     virtual bool anotherInstanceRuns() = 0;
     virtual void endSecondInstance() = 0;
 
-    // Warns in a balloon when a power action is near; called each second and at arming.
-    virtual void checkPowerWarning() = 0;
-
 protected:
     ~Host() = default;
 };

@@ -99,14 +99,8 @@ void commandColumn(ControlList& c, MainWindow& win) {
     };
     auto& countdownStart = button("计时图形按钮", 62, "开始", "btn_start");
     countdownStart.visible = false;
-    countdownStart.onClick = [&win] {
-        win.engine().armCountdown();
-        win.host().checkPowerWarning();
-    };
-    button("定时图形按钮", 62, "开始", "btn_start").onClick = [&win] {
-        win.engine().armClockSchedule();
-        win.host().checkPowerWarning();
-    };
+    countdownStart.onClick = [&win] { win.engine().armCountdown(); };
+    button("定时图形按钮", 62, "开始", "btn_start").onClick = [&win] { win.engine().armClockSchedule(); };
     button("图形按钮6", 165, "退出", "btn_exit").onClick = [&win] { win.host().exitProgram(); };
     button("图形按钮5", 139, "帮助", "btn_help").onClick = [&win] { openHelpWindow(win.host()); };
     button("图形按钮4", 114, "隐藏", "btn_hide").onClick = [&win] { win.hideMainWindow(); };
@@ -315,7 +309,6 @@ void clocks(ControlList& c, MainWindow& win) {
     timer("剩余时间时钟", 1000, [&win] { win.engine().tickClockSchedule(); }).onTheSecond = true;
     timer("时钟2", 0, [&win] { win.engine().tickCountdown(); });
     timer("时钟3", 500, [&win] { win.advanceSplashCounter(); });
-    timer("警告时钟", 1000, [&win] { win.host().checkPowerWarning(); }).onTheSecond = true;
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST(PowerWarning, AMinuteBeforeOrAtArmingAndTheFiringKeepsItsSecond) {
         const char* name;
         DateTime start;
         std::function<void(HeadlessRuntime&)> arm;
-        DateTime warnAt;     // the moment of arming when it is due at once
+        DateTime warnAt;     // the moment of arming when it is due at once; a countdown warns on its tick
         std::string text;
         DateTime fireAt;
         std::string power;
@@ -83,7 +83,7 @@ TEST(PowerWarning, AMinuteBeforeOrAtArmingAndTheFiringKeepsItsSecond) {
         {"countdown of two minutes", at(10, 0, 0), [](HeadlessRuntime& r) { countdown(r, "2", "", "重启1"); },
          at(10, 1, 2), "将在 10:02:02 重新启动。右击图标选择“取消设置”可取消。", at(10, 2, 2), "power 2 force"},
         {"countdown armed mid-second", atMs(10, 0, 0, 500), [](HeadlessRuntime& r) { countdown(r, "2", "", "关机1"); },
-         at(10, 1, 3), "将在 10:02:02 关闭系统。右击图标选择“取消设置”可取消。", atMs(10, 2, 2, 500),
+         atMs(10, 1, 2, 500), "将在 10:02:02 关闭系统。右击图标选择“取消设置”可取消。", atMs(10, 2, 2, 500),
          "power 1 force"},
         {"countdown of half a minute, at arming", at(10, 0, 0), [](HeadlessRuntime& r) { countdown(r, "", "30", "待机1"); },
          at(10, 0, 0), "将在 10:00:32 进入待机状态。右击图标选择“取消设置”可取消。", at(10, 0, 32), "power 4 force"},
