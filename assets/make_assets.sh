@@ -1251,7 +1251,8 @@ def pictures():
             ('btn_exit', 45, '退出', None), ('btn_browse_a', 50, '浏览(A)', 3),
             ('btn_browse_b', 50, '浏览(B)', 3), ('btn_ok', 60, '确定(E)', None),
             ('btn_dlgclose', 60, '关闭(C)', None), ('btn_yes', 60, '是(Y)', None),
-            ('btn_no', 60, '否(N)', None)]
+            ('btn_no', 60, '否(N)', None), ('btn_cancel', 60, '取消', None),
+            ('btn_postpone', 76, '推迟10分钟', None)]
     for name, w, label, under in sets:
         for look in ('normal', 'hover', 'pressed'):
             save_gif('%s_%s.gif' % (name, look), button(w, label, under, look))

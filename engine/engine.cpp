@@ -171,6 +171,30 @@ void Engine::changeClockSchedule() {
     changed();
 }
 
+std::optional<std::string> Engine::postpone(PowerPage page) {
+    constexpr int kPostponeS = 600;
+    if (page == PowerPage::Countdown) {
+        if (!countdownActive_) return std::nullopt;
+        state_.countdownTotal = static_cast<std::int32_t>(std::min<std::int64_t>(
+            std::int64_t{state_.countdownTotal} + kPostponeS, INT32_MAX));
+        changed();
+        return std::nullopt;
+    }
+    if (state_.scheduleArmed == 0) return std::nullopt;
+    // A clock time is a moment of today: the day's last second is as far as it goes.
+    const int later = (state_.targetHour * 60 + state_.targetMinute) * 60 + state_.targetSecond + kPostponeS;
+    if (later > 24 * 3600 - 1) return "不能推迟到明天";
+    const ClockTarget moved{later / 3600, later / 60 % 60, later % 60};
+    panel_->showClockTarget(moved);
+    state_.targetHour = moved.hour;
+    state_.targetMinute = moved.minute;
+    state_.targetSecond = moved.second;
+    clockMomentMs_ += std::int64_t{kPostponeS} * kSecondMs;
+    panel_->showClockLines(remainingTimeText());
+    changed();
+    return std::nullopt;
+}
+
 void Engine::cancelArmed() {
     const bool clockArmed = state_.scheduleArmed != 0;
     if (countdownActive_) {

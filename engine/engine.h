@@ -32,10 +32,24 @@ struct TimerState {
     std::int32_t remainingSecondsPart = 0;
 };
 
-// A power request that an armed schedule will make: its code and how far off it is.
+// A power request that an armed schedule will make: its code, how far off it
+// is, and which page's schedule makes it.
 struct PlannedPower {
     PowerCode code = PowerCode::Shutdown;
     std::int64_t inMs = 0;
+    PowerPage page = PowerPage::Clock;
+};
+
+// What is armed, for the words that tell it: each schedule's moment on the
+// wall clock and its power choice (none: only the third page's tasks).
+struct ArmedSummary {
+    struct Armed {
+        std::int64_t atMs = 0;
+        std::optional<PowerCode> power;
+    };
+    std::optional<Armed> clock;
+    std::optional<Armed> countdown;  // running
+    bool countdownPaused = false;
 };
 
 // Told when what is armed changes (armed, fired, dropped, paused, continued,
@@ -92,6 +106,10 @@ public:
     void cancelArmed();
     // The earliest power request of the armed schedules within horizonMs from now.
     std::optional<PlannedPower> plannedPower(std::int64_t horizonMs);
+    ArmedSummary armedSummary();
+    // Moves the armed schedule of the page 10 minutes later: a clock time to its
+    // target + 10 min, a countdown by 600 s more. The refusal's text, or nothing.
+    std::optional<std::string> postpone(PowerPage page);
 
     // Clock displays.
     void refreshDateLabels();
@@ -112,6 +130,9 @@ public:
 
 private:
     ClockReading readClocks();
+    // How far off the armed schedules' moments are; nothing when not armed (or paused).
+    std::optional<std::int64_t> clockDueInMs();
+    std::optional<std::int64_t> countdownDueInMs();
     std::optional<std::string> tryArmClockSchedule();
     std::optional<std::string> tryArmCountdown();
     ClockTarget target() const { return {state_.targetHour, state_.targetMinute, state_.targetSecond}; }

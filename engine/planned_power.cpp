@@ -6,29 +6,46 @@
 #include "engine/schedule_rules.h"
 
 namespace oravix {
+
+std::optional<std::int64_t> Engine::clockDueInMs() {
+    if (state_.scheduleArmed == 0) return std::nullopt;
+    // Its moment, or now for one seen late that the next check fires.
+    const std::int64_t nowMs = toWallMs(rt_.now());
+    if (judgeMoment(clockMomentMs_, nowMs) == Due::Missed) return std::nullopt;
+    return std::max<std::int64_t>(clockMomentMs_ - nowMs, 0);
+}
+
+std::optional<std::int64_t> Engine::countdownDueInMs() {
+    if (!countdownActive_) return std::nullopt;
+    // Running: the tick after the one that shows 0 requests it.
+    const auto next = panel_->countdownNextTickIn();
+    if (!next) return std::nullopt;
+    const std::int64_t ticksAfterNext =
+        std::max<std::int64_t>(std::int64_t{state_.countdownTotal} - state_.countdownElapsed + 1, 0);
+    return *next + ticksAfterNext * panel_->countdownPeriod();
+}
+
 std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
     std::optional<PlannedPower> best;
-    const auto consider = [&](std::optional<PowerCode> code, std::int64_t inMs) {
-        if (!code || inMs > horizonMs) return;
-        if (!best || inMs < best->inMs) best = PlannedPower{*code, inMs};
+    const auto consider = [&](PowerPage page, std::optional<std::int64_t> inMs) {
+        const auto code = checkedPower(page);
+        if (!code || !inMs || *inMs > horizonMs) return;
+        if (!best || *inMs < best->inMs) best = PlannedPower{*code, *inMs, page};
     };
-
-    if (state_.scheduleArmed != 0) {
-        // Its moment, or now for one seen late that the next check fires.
-        const std::int64_t nowMs = toWallMs(rt_.now());
-        if (judgeMoment(clockMomentMs_, nowMs) != Due::Missed)
-            consider(checkedPower(PowerPage::Clock), std::max<std::int64_t>(clockMomentMs_ - nowMs, 0));
-    }
-
-    if (countdownActive_) {
-        // Running: the tick after the one that shows 0 requests it.
-        if (const auto next = panel_->countdownNextTickIn()) {
-            const std::int64_t ticksAfterNext =
-                std::max<std::int64_t>(std::int64_t{state_.countdownTotal} - state_.countdownElapsed + 1, 0);
-            consider(checkedPower(PowerPage::Countdown), *next + ticksAfterNext * panel_->countdownPeriod());
-        }
-    }
+    consider(PowerPage::Clock, clockDueInMs());
+    consider(PowerPage::Countdown, countdownDueInMs());
     return best;
+}
+
+ArmedSummary Engine::armedSummary() {
+    ArmedSummary s;
+    const std::int64_t nowMs = toWallMs(rt_.now());
+    if (const auto in = clockDueInMs()) s.clock = ArmedSummary::Armed{nowMs + *in, checkedPower(PowerPage::Clock)};
+    if (const auto in = countdownDueInMs())
+        s.countdown = ArmedSummary::Armed{nowMs + *in, checkedPower(PowerPage::Countdown)};
+    else
+        s.countdownPaused = countdownActive_;
+    return s;
 }
 
 } // namespace oravix

@@ -22,6 +22,8 @@ public:
 
     // The clock-time schedule's six fields (first and third page), locked while it is armed.
     virtual void lockClockFields(bool locked) = 0;
+    // A new target in the clock-time fields of both pages.
+    virtual void showClockTarget(const ClockTarget& target) = 0;
     // The remaining-time lines of the first and third page, in that order.
     virtual void showClockLines(std::string_view text) = 0;
 

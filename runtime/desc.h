@@ -145,6 +145,9 @@ struct WindowDesc {
     std::string defaultButton;  // pressed by Enter
     std::string cancelButton;   // pressed by Escape, and by a request to close the window
     std::string initialFocus;   // has the focus when the window opens; else the default button
+    // Above every other window, shown without taking the focus from where the user
+    // types, and usable while a modal window is open.
+    bool floating = false;
     // Names in the order Tab visits them; controls not named follow in reading order.
     std::vector<std::string> tabOrder;
 

@@ -58,6 +58,9 @@ public:
     virtual void loadStartupWindow(const WindowDesc& desc) = 0;
     // Builds the window, runs its created handler and returns once it is destroyed.
     virtual void loadModal(const WindowDesc& desc) = 0;
+    // Builds the window and runs its created handler; returns at once, the window
+    // living beside the others until it is destroyed.
+    virtual void openWindow(const WindowDesc& desc) = 0;
     virtual void destroyWindow(std::string_view window) = 0;
     virtual bool windowExists(std::string_view window) = 0;
     virtual void enableDrag(std::string_view window) = 0;
@@ -73,6 +76,7 @@ public:
     // Its mouse actions reach the window's onTrayEvent.
     virtual void setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) = 0;
     virtual void removeTrayIcon(std::string_view window) = 0;
+    virtual void setTrayTooltip(std::string_view window, std::string_view tooltip) = 0;
     // A warning balloon at the window's icon; onClick runs if the user clicks it.
     virtual void showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
                                  Handler onClick) = 0;

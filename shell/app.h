@@ -49,7 +49,7 @@ private:
     Engine engine_;
     MainWindow mainWindow_{*this};
     Tray tray_{*this, mainWindow_};
-    PowerWarning warning_{rt_, engine_, mainWindow_};
+    PowerWarning warning_{rt_, engine_, mainWindow_, tray_};
 };
 
 } // namespace oravix

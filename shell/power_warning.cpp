@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 
+#include "ui/dialog_frame.h"
 #include "ui/names.h"
 
 namespace oravix {
@@ -11,32 +11,82 @@ namespace {
 
 constexpr std::array<const char*, 4> kActions{"关闭系统", "重新启动", "注销系统", "进入待机状态"};
 
+std::string hms(std::int64_t wallMs) {
+    const DateTime t = fromWallMs(wallMs);
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return clock;
+}
+
+std::string actionOf(std::optional<PowerCode> code) {
+    return code ? kActions[static_cast<std::size_t>(*code) - 1] : "执行任务";
+}
+
 } // namespace
 
 std::string powerWarningText(PowerCode code, const DateTime& at) {
-    char clock[16];
-    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", at.hour, at.minute, at.second);
-    const char* action = kActions[static_cast<std::size_t>(code) - 1];
-    return std::string("将在 ") + clock + " " + action + "。右击图标选择“取消设置”可取消。";
+    return "将在 " + hms(toWallMs(at)) + " " + actionOf(code) + "。右击图标选择“取消设置”可取消。";
 }
 
+std::string armedTooltip(const ArmedSummary& armed) {
+    const auto& clock = armed.clock;
+    const auto& countdown = armed.countdown;
+    // Of two, the one that comes first.
+    if (clock && !(countdown && countdown->atMs < clock->atMs)) {
+        if (!clock->power) return "Oravix  " + hms(clock->atMs) + " 执行任务";
+        return "Oravix  将在 " + hms(clock->atMs) + " " + actionOf(clock->power);
+    }
+    if (countdown) return "Oravix  倒计时：将在 " + hms(countdown->atMs) + " " + (countdown->power ? actionOf(countdown->power) : "结束");
+    if (armed.countdownPaused) return "Oravix  倒计时已暂停";
+    return std::string(kTrayTooltip);
+}
+
+PowerWarning::PowerWarning(Runtime& rt, Engine& engine, MainWindow& mainWindow, Tray& tray)
+    : rt_(rt), engine_(engine), mainWindow_(mainWindow), tray_(tray),
+      box_(rt, {[this] { engine_.cancelArmed(); }, [this] { postpone(); }, [this] { dismissBox(); }}) {}
+
+void PowerWarning::armedChanged() {
+    tray_.showTooltip(armedTooltip(engine_.armedSummary()));
+    check();
+}
+
+// Warns once a moment in the balloon, and opens the box for it, as the moment comes near.
 void PowerWarning::check() {
-    if (!rt_.windowExists(kMainWindow)) return;
-    const auto planned = engine_.plannedPower(kLeadMs);
-    if (!planned) {
+    const auto planned = rt_.windowExists(kMainWindow) ? engine_.plannedPower(kLeadMs) : std::nullopt;
+    std::optional<Moment> due;
+    if (planned)
+        due = Moment{planned->page, planned->code, floorDiv(toWallMs(rt_.now()) + planned->inMs, 1000)};
+
+    if (!due) {
         warned_.reset();
-        return;
+    } else if (warned_ && warned_->same(*due)) {
+        warned_->second = due->second;
+    } else {
+        warned_ = due;
+        balloon(powerWarningText(due->code, fromSerialSeconds(due->second)));
     }
-    const DateTime now = rt_.now();
-    const std::int64_t atMs = toWallMs(now) + planned->inMs;
-    const std::int64_t second = floorDiv(atMs, 1000);
-    // A countdown's moment is judged from its ticks, which may slip a little.
-    if (warned_ && warned_->code == planned->code && std::llabs(warned_->second - second) <= 1) {
-        warned_->second = second;
-        return;
+
+    const bool near = due && planned->inMs <= kBoxLeadMs;
+    if (boxed_ && !(near && boxed_->same(*due))) {
+        box_.close();  // fired, dropped or moved
+        boxed_.reset();
     }
-    warned_ = Warned{planned->code, second};
-    balloon(powerWarningText(planned->code, fromSerialSeconds(second)));
+    if (!near || (dismissed_ && dismissed_->same(*due))) return;
+    dismissed_.reset();
+    boxed_ = due;
+    box_.show(powerCountText(due->code, std::max<std::int64_t>((planned->inMs + 999) / 1000, 1)));
+}
+
+void PowerWarning::postpone() {
+    if (!boxed_) return;
+    // A moved moment closes the box; a refusal is said in it.
+    if (const auto refusal = engine_.postpone(boxed_->page)) box_.showNote(*refusal);
+}
+
+void PowerWarning::dismissBox() {
+    dismissed_ = boxed_;
+    boxed_.reset();
+    closeDialog(rt_, window::PowerWarningBox);
 }
 
 void PowerWarning::tell(const std::string& text) { balloon(text); }

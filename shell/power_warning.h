@@ -1,43 +1,58 @@
 #pragma once
-// A forced power action closes programs without saving: a balloon at the
-// notification-area icon says a minute ahead what will happen and when.
+// A forced power action closes programs without saving. What is armed is told
+// three ways: the icon's tooltip says it all along, a balloon a minute ahead,
+// and PowerWarningBox counts the last half minute down with a way out.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "engine/engine.h"
 #include "runtime/runtime.h"
+#include "shell/tray.h"
 #include "ui/main_window.h"
+#include "ui/power_warning_box.h"
 
 namespace oravix {
 
 // "将在 23:30:00 关闭系统。右击图标选择“取消设置”可取消。"
 std::string powerWarningText(PowerCode code, const DateTime& at);
+// The icon's tooltip for what is armed.
+std::string armedTooltip(const ArmedSummary& armed);
 
 class PowerWarning final : public ArmedWatcher {
 public:
-    static constexpr std::int64_t kLeadMs = 60000;
+    static constexpr std::int64_t kLeadMs = 60000;     // the balloon
+    static constexpr std::int64_t kBoxLeadMs = 30000;  // the box
 
-    PowerWarning(Runtime& rt, Engine& engine, MainWindow& mainWindow)
-        : rt_(rt), engine_(engine), mainWindow_(mainWindow) {}
+    PowerWarning(Runtime& rt, Engine& engine, MainWindow& mainWindow, Tray& tray);
 
-    // Warns once for each planned request that has come within the lead time.
-    void check();
-    void armedChanged() override { check(); }
+    void armedChanged() override;
     void secondCounted() override { check(); }
     // What the engine wants the user to hear of: a task dropped, a task that failed.
     void tell(const std::string& text);
 
 private:
-    void balloon(const std::string& text);
-    struct Warned {
+    // A planned request, by its page and wall-clock second.
+    struct Moment {
+        PowerPage page;
         PowerCode code;
-        std::int64_t second;  // of the request, in serial seconds
+        std::int64_t second;
+        // A countdown's moment is judged from its ticks, which may slip a little.
+        bool same(const Moment& o) const { return page == o.page && code == o.code && second - o.second <= 1 && o.second - second <= 1; }
     };
+    void check();
+    void balloon(const std::string& text);
+    void postpone();
+    void dismissBox();
+
     Runtime& rt_;
     Engine& engine_;
     MainWindow& mainWindow_;
-    std::optional<Warned> warned_;
+    Tray& tray_;
+    PowerWarningBox box_;
+    std::optional<Moment> warned_;     // by the balloon
+    std::optional<Moment> boxed_;      // by the box while it is open
+    std::optional<Moment> dismissed_;  // its box closed by the user
 };
 
 } // namespace oravix

@@ -30,9 +30,15 @@ Tray::Tray(Host& host, MainWindow& mainWindow) : host_(host), mainWindow_(mainWi
     };
 }
 
-void Tray::installTrayIcon() { rt_.setTrayIcon(kMainWindow, "program.ico", kTrayTooltip); }
+void Tray::installTrayIcon() { rt_.setTrayIcon(kMainWindow, "program.ico", tooltip_); }
 
 void Tray::removeTrayIcon() { rt_.removeTrayIcon(kMainWindow); }
+
+void Tray::showTooltip(std::string_view text) {
+    if (text == tooltip_) return;
+    tooltip_ = std::string(text);
+    if (rt_.windowExists(kMainWindow)) rt_.setTrayTooltip(kMainWindow, tooltip_);
+}
 
 // The items carry their cells from the start; the strip they index comes with the skin.
 void Tray::setUpMenuSkin() {

@@ -20,6 +20,8 @@ public:
     // MainWindow is about to go: no dead icon is left behind.
     void removeTrayIcon();
     void handleTrayEvent(TrayEvent event);
+    // Written only when the text changes.
+    void showTooltip(std::string_view text);
 
     const MenuDesc& menu() const { return menu_; }
 
@@ -31,6 +33,7 @@ private:
     MainWindow& mainWindow_;
     Runtime& rt_;
     MenuDesc menu_;
+    std::string tooltip_{kTrayTooltip};
 };
 
 } // namespace oravix

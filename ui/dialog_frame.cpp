@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kConfirm = "btn_ok";
 constexpr std::string_view kClose = "btn_dlgclose";
 constexpr std::string_view kNo = "btn_no";
+constexpr std::string_view kCancel = "btn_cancel";
 
 // Sizes 187 x 123, 300 x 200 and 200 x 121; the rows of one size differ only in their texts.
 constexpr DialogFrameRow modeSelect(std::string_view window, std::string_view caption, std::string_view groupCaption) {
@@ -42,6 +43,8 @@ constexpr std::array kRows{
     // Its bottom-right button answers 否.
     messageBox(window::PowerConfirmBox, "    操作确认框 版本：V0401", kNo),
     messageBox(window::NoticeBox, "    信息提示框 版本：V0401"),
+    // Its bottom-right button answers 取消.
+    messageBox(window::PowerWarningBox, "    关机警告框 版本：V0401", kCancel),
 };
 
 Rect shift(Rect r, int dx, int dy) { return {r.left - dx, r.top - dy, r.width, r.height}; }
@@ -76,7 +79,10 @@ void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Han
     const Rect okRect{row.okLeft, row.okTop, 60, 20};
     auto& ok = c.add(ControlKind::PictureButton, dlg::图形按钮1, row.okInGroup ? row.group : row.frameBox,
                      row.okInGroup ? inContentGroup(row, okRect) : inFrame(okRect),
-                     row.okSet == kConfirm ? "确定(&E)" : row.okSet == kNo ? "否(&N)" : "关闭(&C)");
+                     row.okSet == kConfirm ? "确定(&E)"
+                     : row.okSet == kNo   ? "否(&N)"
+                     : row.okSet == kCancel ? "取消"
+                                            : "关闭(&C)");
     ok.pictures = pictureSet(std::string(row.okSet));
     ok.onClick = std::move(onOk);
 

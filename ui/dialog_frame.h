@@ -21,7 +21,7 @@ struct DialogFrameRow {
     Rect groupRect;
     std::string_view groupCaption;
     int okLeft = 0, okTop = 0;
-    std::string_view okSet;         // btn_ok (确定(E)), btn_dlgclose (关闭(C)) or btn_no (否(N))
+    std::string_view okSet;         // btn_ok (确定(E)), btn_dlgclose (关闭(C)), btn_no (否(N)) or btn_cancel (取消)
     bool okInGroup = false;         // else it sits in the frame box
 };
 

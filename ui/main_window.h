@@ -47,6 +47,7 @@ public:
     // SchedulePanel: the engine's view of the task pages.
     bool panelOpen() override;
     void lockClockFields(bool locked) override;
+    void showClockTarget(const ClockTarget& target) override;
     void showClockLines(std::string_view text) override;
     std::array<std::string, 3> countdownFields() override;
     void clearCountdownFields() override;

@@ -112,6 +112,11 @@ void MainWindow::lockClockFields(bool locked) {
     for (auto field : kClockFields) rt_.setEnabled(kMainWindow, field, !locked);
 }
 
+void MainWindow::showClockTarget(const ClockTarget& target) {
+    const int values[] = {target.hour, target.minute, target.second};
+    for (int i = 0; i < 6; ++i) rt_.setText(kMainWindow, kClockFields[i], std::to_string(values[i % 3]));
+}
+
 void MainWindow::showClockLines(std::string_view text) {
     rt_.setText(kMainWindow, mainw::剩余时间标签, text);
     rt_.setText(kMainWindow, mainw::现在时间标签1, text);

@@ -19,6 +19,7 @@ inline constexpr std::string_view ExitHelperWindow = "ExitHelperWindow";
 inline constexpr std::string_view PowerConfirmBox = "PowerConfirmBox";
 inline constexpr std::string_view NoticeBox = "NoticeBox";
 inline constexpr std::string_view UsageWindow = "UsageWindow";
+inline constexpr std::string_view PowerWarningBox = "PowerWarningBox";
 } // namespace window
 
 // MainWindow.

@@ -330,6 +330,25 @@ void HeadlessRuntime::loadModal(const WindowDesc& desc) {
     if (findWindow(desc.name)) destroyWindow(desc.name);
 }
 
+std::vector<std::string> HeadlessRuntime::requestsBesides(std::string_view window) const {
+    const std::string opened = "open " + std::string(window);
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < requests_.size(); ++i) {
+        if (requests_[i] != opened) {
+            rest.push_back(requests_[i]);
+            continue;
+        }
+        if (i + 1 < requests_.size() && requests_[i + 1].rfind("sound ", 0) == 0) ++i;
+    }
+    return rest;
+}
+
+void HeadlessRuntime::openWindow(const WindowDesc& desc) {
+    record("open " + desc.name);
+    build(desc);
+    call(desc.onCreated);
+}
+
 void HeadlessRuntime::destroyWindow(std::string_view window) {
     const std::string name(window);
     Window& w = this->window(name);
@@ -657,6 +676,13 @@ void HeadlessRuntime::setTrayIcon(std::string_view window, std::string_view icon
 void HeadlessRuntime::removeTrayIcon(std::string_view window) {
     if (const auto it = trayIcons_.find(window); it != trayIcons_.end()) trayIcons_.erase(it);
     trayRequests_.push_back("tray remove " + std::string(window));
+}
+
+void HeadlessRuntime::setTrayTooltip(std::string_view window, std::string_view tooltip) {
+    const auto it = trayIcons_.find(window);
+    if (it == trayIcons_.end()) return;
+    it->second.tooltip = std::string(tooltip);
+    trayRequests_.push_back("tray tip " + std::string(window) + " " + std::string(tooltip));
 }
 
 std::optional<HeadlessRuntime::TrayIcon> HeadlessRuntime::trayIcon(std::string_view window) const {

@@ -72,6 +72,7 @@ public:
 
     void loadStartupWindow(const WindowDesc& desc) override;
     void loadModal(const WindowDesc& desc) override;
+    void openWindow(const WindowDesc& desc) override;
     void destroyWindow(std::string_view window) override;
     bool windowExists(std::string_view window) override;
     void enableDrag(std::string_view window) override;
@@ -82,6 +83,7 @@ public:
 
     void setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) override;
     void removeTrayIcon(std::string_view window) override;
+    void setTrayTooltip(std::string_view window, std::string_view tooltip) override;
     void showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
                          Handler onClick) override;
     void popUpMenu(std::string_view window, const MenuDesc& menu) override;
@@ -146,6 +148,9 @@ public:
 
     // What the program asked for, in order.
     const std::vector<std::string>& requests() const { return requests_; }
+    // The same without a window's openings and the sound each made as it opened:
+    // for tests of other things that a notice may come between.
+    std::vector<std::string> requestsBesides(std::string_view window) const;
     void clearRequests() { requests_.clear(); }
 
     // Scripts for the nested waits, used in order; none queued: the default.
@@ -171,7 +176,7 @@ public:
     };
     std::optional<TrayIcon> trayIcon(std::string_view window) const;
     // What the program asked of it, in order: "tray add <window> <icon> <tooltip>",
-    // "tray remove <window>", "balloon <window> <title>|<text>".
+    // "tray remove <window>", "tray tip <window> <tooltip>", "balloon <window> <title>|<text>".
     const std::vector<std::string>& trayRequests() const { return trayRequests_; }
     // A mouse action on the window's icon, as its event code; false if it has no icon.
     bool trayEvent(std::string_view window, int code);

@@ -135,7 +135,9 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
     // Placed at the system's DPI first; once the window knows its monitor, at that one's.
     w->dpi = dpi_;
     const Rect at = scaleWindowRect(desc.rect, w->dpi);
-    CreateWindowExW(0, cls.c_str(), widen(desc.caption).c_str(), style, at.left, at.top, at.width, at.height, nullptr,
+    // A floating window stays above the others and out of the taskbar, and a click does not activate it.
+    const DWORD ex = desc.floating ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : 0;
+    CreateWindowExW(ex, cls.c_str(), widen(desc.caption).c_str(), style, at.left, at.top, at.width, at.height, nullptr,
                     nullptr, instance_, w.get());
     if (!w->hwnd) {
         forget(*w);
@@ -360,7 +362,10 @@ void Backend::finishCreation(Window& w) {
     auto keep = w.weak_from_this().lock();
     w.showPending = true;
     fire(w.desc.onCreated);
-    if (w.hwnd && w.showPending) {
+    if (w.hwnd && w.showPending && w.desc.floating) {
+        ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);  // the focus stays where the user types
+        UpdateWindow(w.hwnd);
+    } else if (w.hwnd && w.showPending) {
         w.showPending = false;
         ShowWindow(w.hwnd, SW_SHOW);
         UpdateWindow(w.hwnd);
@@ -373,7 +378,7 @@ void Backend::finishCreation(Window& w) {
 void Backend::runModalLoop(const Window& w) {
     std::vector<std::weak_ptr<Window>> disabled;
     for (auto& other : windows_)
-        if (other.get() != &w && other->hwnd && IsWindowEnabled(other->hwnd)) {
+        if (other.get() != &w && other->hwnd && !other->desc.floating && IsWindowEnabled(other->hwnd)) {
             EnableWindow(other->hwnd, FALSE);
             disabled.push_back(other);
         }

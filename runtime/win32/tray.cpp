@@ -131,6 +131,14 @@ void NotificationArea::set(std::string_view window, std::string_view asset, std:
     show(*icon);
 }
 
+void NotificationArea::setTooltip(std::string_view window, std::string_view tooltip) {
+    Icon* icon = find(window);
+    if (!icon) return;
+    icon->tooltip = widen(tooltip);  // also for an icon added again after a taskbar restart
+    NOTIFYICONDATAW d = data(*icon, NIF_TIP | NIF_SHOWTIP);
+    Shell_NotifyIconW(NIM_MODIFY, &d);
+}
+
 void NotificationArea::remove(std::string_view window) {
     for (auto it = icons_.begin(); it != icons_.end(); ++it) {
         if (it->window != window) continue;
@@ -229,6 +237,10 @@ void Win32Runtime::setTrayIcon(std::string_view window, std::string_view icon, s
 
 void Win32Runtime::removeTrayIcon(std::string_view window) {
     if (tray_) tray_->remove(window);
+}
+
+void Win32Runtime::setTrayTooltip(std::string_view window, std::string_view tooltip) {
+    if (tray_) tray_->setTooltip(window, tooltip);
 }
 
 void Win32Runtime::showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,

@@ -25,6 +25,7 @@ public:
 
     void set(std::string_view window, std::string_view asset, std::string_view tooltip);
     void remove(std::string_view window);
+    void setTooltip(std::string_view window, std::string_view tooltip);
     void balloon(std::string_view window, std::string_view title, std::string_view text, Handler onClick);
     void popUp(std::string_view window, const MenuDesc& menu);
 

@@ -271,6 +271,11 @@ void Win32Runtime::loadModal(const WindowDesc& desc) {
     b_->runModalLoop(*w);
 }
 
+void Win32Runtime::openWindow(const WindowDesc& desc) {
+    auto w = b_->build(desc);
+    if (w->hwnd) b_->finishCreation(*w);
+}
+
 void Win32Runtime::destroyWindow(std::string_view window) {
     Window* w = b_->window(window);
     if (!w || !w->hwnd || w->destroying) return;

@@ -51,6 +51,7 @@ public:
 
     void setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) override;
     void removeTrayIcon(std::string_view window) override;
+    void setTrayTooltip(std::string_view window, std::string_view tooltip) override;
     void showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
                          Handler onClick) override;
     void popUpMenu(std::string_view window, const MenuDesc& menu) override;

@@ -305,7 +305,8 @@ std::vector<GifCase> gifCases() {
     const std::pair<const char*, std::uint32_t> buttons[] = {
         {"btn_start", 45}, {"btn_change", 45}, {"btn_hide", 45}, {"btn_help", 45},
         {"btn_exit", 45}, {"btn_browse_a", 50}, {"btn_browse_b", 50}, {"btn_ok", 60},
-        {"btn_dlgclose", 60}, {"btn_yes", 60}, {"btn_no", 60}, {"btn_close", 20}};
+        {"btn_dlgclose", 60}, {"btn_yes", 60}, {"btn_no", 60}, {"btn_cancel", 60},
+        {"btn_postpone", 76}, {"btn_close", 20}};
     for (const auto& [set, width] : buttons)
         for (const char* look : {"_normal.gif", "_hover.gif", "_pressed.gif"})
             cases.push_back({std::string(set) + look, "89a", width, 20, 0});

@@ -117,7 +117,7 @@ struct Harness {
 
     std::vector<std::string> requestsStartingWith(std::string_view prefix) {
         std::vector<std::string> found;
-        for (const std::string& r : rt.requests())
+        for (const std::string& r : rt.requestsBesides("PowerWarningBox"))
             if (r.compare(0, prefix.size(), prefix) == 0) found.push_back(r);
         return found;
     }

@@ -29,14 +29,14 @@ TEST(TaskActions, ThirdPageRunsItsTasksInOrderEachBoxHoldingTheNextStep) {
     setUpAllTasks(w);
     std::string reminder, info;
     Texts beforeReminderClosed, beforeInfoClosed;
-    w.answerBox("ReminderBox", "图形按钮1", &reminder, [&] { beforeReminderClosed = w.rt.requests(); });
-    w.answerBox("InfoBox", "图形按钮2", &info, [&] { beforeInfoClosed = w.rt.requests(); });
+    w.answerBox("ReminderBox", "图形按钮1", &reminder, [&] { beforeReminderClosed = w.rt.requestsBesides("PowerWarningBox"); });
+    w.answerBox("InfoBox", "图形按钮2", &info, [&] { beforeInfoClosed = w.rt.requestsBesides("PowerWarningBox"); });
     w.runUntil(23, 0, 0);
     EXPECT_EQ(beforeReminderClosed,
               (Texts{R"(program C:\Tools\backup.exe /quiet)", "open ReminderBox", "sound reminder.wav"}));
     EXPECT_EQ(beforeInfoClosed, (Texts{R"(program C:\Tools\backup.exe /quiet)", "open ReminderBox", "sound reminder.wav",
                                        "sound close.wav", R"(music D:\音乐\晚安.mp3)", "open InfoBox", "sound open.wav"}));
-    EXPECT_EQ(w.rt.requests(), (Texts{R"(program C:\Tools\backup.exe /quiet)", "open ReminderBox", "sound reminder.wav",
+    EXPECT_EQ(w.rt.requestsBesides("PowerWarningBox"), (Texts{R"(program C:\Tools\backup.exe /quiet)", "open ReminderBox", "sound reminder.wav",
                                       "sound close.wav", R"(music D:\音乐\晚安.mp3)", "open InfoBox", "sound open.wav",
                                       "sound close.wav", "power 1 force"}));
     EXPECT_EQ(reminder, "该休息了");
@@ -97,7 +97,7 @@ TEST(TaskActions, WindowStaysLiveWhileTheProgramRuns) {
         EXPECT_EQ(w.text("现在时间标签2"), " 现在时间：2024-05-09 23:00:05");
         EXPECT_EQ(w.text("时间标签"), "2024年5月9日");
         EXPECT_TRUE(w.timeFieldsEnabled(true));
-        seenDuringWait = w.rt.requests();
+        seenDuringWait = w.rt.requestsBesides("PowerWarningBox");
     });
     w.answerBox("ReminderBox");
     w.answerBox("InfoBox");
@@ -105,7 +105,7 @@ TEST(TaskActions, WindowStaysLiveWhileTheProgramRuns) {
     // Nothing after the program until it ended, and the schedule fired once.
     EXPECT_EQ(seenDuringWait, Texts{R"(program C:\Tools\backup.exe /quiet)"});
     EXPECT_EQ(w.requestsStartingWith("open"), (Texts{"open ReminderBox", "open InfoBox"}));
-    EXPECT_EQ(w.rt.requests().back(), "power 1 force");
+    EXPECT_EQ(w.rt.requestsBesides("PowerWarningBox").back(), "power 1 force");
 }
 
 TEST(TaskActions, ClocksTickAndARunningCountdownFiresWhileABoxIsOpen) {
@@ -129,7 +129,7 @@ TEST(TaskActions, ClocksTickAndARunningCountdownFiresWhileABoxIsOpen) {
     w.rt.clearRequests();
     w.tick();
     EXPECT_EQ(clockInBox, " 现在时间：2024-05-09 23:00:09");
-    EXPECT_EQ(w.rt.requests(), (Texts{"open ReminderBox", "sound reminder.wav", "power 3 force", "sound close.wav",
+    EXPECT_EQ(w.rt.requestsBesides("PowerWarningBox"), (Texts{"open ReminderBox", "sound reminder.wav", "power 3 force", "sound close.wav",
                                       "open InfoBox", "sound open.wav", "sound close.wav", "power 1 force"}));
 }
 
@@ -187,7 +187,7 @@ TEST(TaskActions, ConfigurationEdgeCases) {
             w.rt.setChecked(kMainWindow, "关机", 0);  // as the mode-selection dialog leaves them
         w.enterClockTarget("10", "45", "20", "1");
         w.click("定时图形按钮");  // due this very second: fires within the click
-        EXPECT_EQ(w.rt.requests(), c.expected);
+        EXPECT_EQ(w.rt.requestsBesides("PowerWarningBox"), c.expected);
         EXPECT_TRUE(w.timeFieldsEnabled(true));
     }
 }
@@ -205,7 +205,7 @@ TEST(TaskActions, ExitDuringTheProgramWaitEndsTheSequence) {
     setUpAllTasks(w);
     w.rt.onProgram([&] { w.rt.destroyWindow(kMainWindow); });
     w.runUntil(23, 0, 0);
-    EXPECT_EQ(w.rt.requests(), Texts{R"(program C:\Tools\backup.exe /quiet)"});
+    EXPECT_EQ(w.rt.requestsBesides("PowerWarningBox"), Texts{R"(program C:\Tools\backup.exe /quiet)"});
 }
 
 TEST(ClockLabels, ShowTheDateAndTimeFromTheStartAndEverySecond) {
@@ -240,7 +240,7 @@ TEST(TaskActions, FailuresAreToldAndTheSequenceGoesOn) {
     EXPECT_EQ(w.notices, (std::vector<std::string>{"无法启动程序 backup.exe：找不到文件",
                                                    "无法播放音乐 晚安.mp3：无法播放此文件"}));
     EXPECT_EQ(w.requestsStartingWith("open"), (std::vector<std::string>{"open ReminderBox", "open InfoBox"}));
-    EXPECT_EQ(w.rt.requests().back(), "power 1 force");
+    EXPECT_EQ(w.rt.requestsBesides("PowerWarningBox").back(), "power 1 force");
 }
 
 } // namespace

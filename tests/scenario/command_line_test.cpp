@@ -113,7 +113,7 @@ TEST(CommandLine, OrdersReplaceWhatIsArmedOfTheSameKindOnly) {
     EXPECT_EQ(SecondCopy(system, {"/standby", "10:00:20"}).exitCode, 0);  // replaces the restart
     rt.clearRequests();
     rt.advance(20'000);
-    EXPECT_EQ(rt.requests(), Texts{"power 4 force"});  // at 10:00:20
+    EXPECT_EQ(rt.requestsBesides("PowerWarningBox"), Texts{"power 4 force"});  // at 10:00:20
     rt.clearRequests();
     rt.advance(22'000);
     EXPECT_EQ(rt.requests(), Texts{"power 1 force"});  // the countdown's 42nd tick

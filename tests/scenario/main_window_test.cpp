@@ -231,7 +231,7 @@ TEST_F(AppTest, PathsOutsideTheChineseCodePageSurviveToTheirUse) {
     rt.type(kMain, "秒编辑框1", "1");
     rt.click(kMain, "定时图形按钮");
     rt.advance(1000);
-    EXPECT_EQ(rt.requests(), (std::vector<std::string>{"filedialog 音乐通用对话框", "program " + program, "music " + music,
+    EXPECT_EQ(rt.requestsBesides("PowerWarningBox"), (std::vector<std::string>{"filedialog 音乐通用对话框", "program " + program, "music " + music,
                                                        "power 1 force"}));
 }
 

@@ -202,9 +202,9 @@ TEST(ModeDialog, ChoosingWhileArmedAsksFirst) {
             // The countdown ends on its 42nd tick, the clock-time target at 10:00:42.
             rt.clearRequests();
             rt.advance(36'000);
-            EXPECT_TRUE(rt.requests().empty());
+            EXPECT_TRUE(rt.requestsBesides("PowerWarningBox").empty());
             rt.advance(2'000);
-            EXPECT_EQ(rt.requests(), answer.yes ? Texts{} : Texts{"power 1 force"});
+            EXPECT_EQ(rt.requestsBesides("PowerWarningBox"), answer.yes ? Texts{} : Texts{"power 1 force"});
         }
     }
 }

@@ -104,9 +104,9 @@ TEST(PowerWarning, AMinuteBeforeOrAtArmingAndTheFiringKeepsItsSecond) {
         EXPECT_EQ(balloons(r), Texts{balloon(c.text)});
 
         r.advance(toWallMs(c.fireAt) - toWallMs(r.now()) - 1);
-        EXPECT_EQ(r.requests(), Texts{}) << "fired early";
+        EXPECT_EQ(r.requestsBesides("PowerWarningBox"), Texts{}) << "fired early";
         r.advance(1);
-        EXPECT_EQ(r.requests(), Texts{c.power});
+        EXPECT_EQ(r.requestsBesides("PowerWarningBox"), Texts{c.power});
         r.advance(5 * 60 * 1000);
         EXPECT_EQ(balloons(r).size(), 1u);
     }
@@ -144,7 +144,7 @@ TEST_F(AppTest, BalloonClickShowsMainWindow) {
     ASSERT_EQ(balloons(rt).size(), 1u);
     EXPECT_TRUE(rt.clickBalloon());
     EXPECT_TRUE(rt.visible(kMain, ""));
-    EXPECT_EQ(rt.requests(), Texts{});
+    EXPECT_EQ(rt.requestsBesides("PowerWarningBox"), Texts{});
 }
 
 // A target passed while the machine slept is dropped, and the balloon says so.
@@ -170,7 +170,7 @@ TEST_F(AppTest, WarnsAgainForANewTargetAfterCancelling) {
                                    balloon("将在 10:00:50 重新启动。右击图标选择“取消设置”可取消。")}));
     rt.advance(60 * 1000);
     EXPECT_EQ(balloons(rt).size(), 2u);
-    EXPECT_EQ(rt.requests(), (Texts{"menu 右键菜单", "power 2 force"}));
+    EXPECT_EQ(rt.requestsBesides("PowerWarningBox"), (Texts{"menu 右键菜单", "power 2 force"}));
 }
 
 } // namespace

@@ -48,9 +48,9 @@ TEST(Clocks, TickAsTheSecondTurnsWhenStartedMidSecond) {
     p.rt.type(kMain, "秒编辑框", "5");
     p.rt.click(kMain, "定时图形按钮");
     p.rt.advance(3999);
-    EXPECT_TRUE(p.rt.requests().empty());
+    EXPECT_TRUE(p.rt.requestsBesides("PowerWarningBox").empty());
     p.rt.advance(1);
-    EXPECT_EQ(p.rt.requests(), std::vector<std::string>{"power 1 force"});
+    EXPECT_EQ(p.rt.requestsBesides("PowerWarningBox"), std::vector<std::string>{"power 1 force"});
 }
 
 TEST_F(AppTest, SplashGoesAfterThreeSecondsOrOnAPress) {
@@ -283,7 +283,7 @@ TEST_F(AppTest, MarginPressEndsTheProgramOnlyWithNothingArmed) {
         Engine& e = p.app.engine();
         EXPECT_TRUE(e.state().scheduleArmed != 0 || e.countdownArmed());
         p.rt.advance(43000);
-        EXPECT_EQ(p.rt.requests(), c.fired);
+        EXPECT_EQ(p.rt.requestsBesides("PowerWarningBox"), c.fired);
     }
 }
 

@@ -1,0 +1,73 @@
+#include "ui/power_warning_box.h"
+
+#include "ui/controls.h"
+#include "ui/dialog_frame.h"
+#include "ui/names.h"
+
+namespace oravix {
+namespace {
+
+constexpr std::string_view kPostponeButton = "图形按钮3";
+constexpr std::string_view kNote = "编辑框2";
+constexpr int kCornerGap = 12;
+// By code: 1 shut down, 2 restart, 3 log off, 4 standby.
+constexpr std::string_view kActions[] = {"关闭系统", "重新启动", "注销系统", "进入待机"};
+
+} // namespace
+
+std::string powerCountText(PowerCode code, std::int64_t seconds) {
+    return "将在 " + std::to_string(seconds) + " 秒后" + std::string(kActions[static_cast<int>(code) - 1]);
+}
+
+bool PowerWarningBox::isOpen() { return rt_.windowExists(window::PowerWarningBox); }
+
+void PowerWarningBox::show(std::string_view count) {
+    if (isOpen()) {
+        rt_.setText(window::PowerWarningBox, dlg::编辑框1, count);
+        return;
+    }
+    rt_.openWindow(describe(count));
+}
+
+void PowerWarningBox::showNote(std::string_view note) {
+    if (isOpen()) rt_.setText(window::PowerWarningBox, kNote, note);
+}
+
+void PowerWarningBox::close() {
+    if (isOpen()) rt_.destroyWindow(window::PowerWarningBox);
+}
+
+WindowDesc PowerWarningBox::describe(std::string_view count) {
+    const DialogFrameRow& row = dialogFrameRow(window::PowerWarningBox);
+    WindowDesc w = dialogWindow(row);
+    w.floating = true;
+    w.onCreated = [this] {
+        placeInCorner();
+        rt_.playSound("open.wav");
+    };
+    ControlList c;
+    // Left of 取消, in the frame box as 取消 is.
+    auto& postpone = c.add(ControlKind::PictureButton, kPostponeButton, row.frameBox,
+                           {52 - row.frame.left, row.okTop - row.frame.top, 76, 20}, "推迟10分钟");
+    postpone.pictures = pictureSet("btn_postpone");
+    postpone.onClick = [this] { actions_.postpone(); };
+    addMessageText(c, row, {59, 37, 125, 18}, std::string(count));
+    addMessageText(c, row, {59, 59, 125, 18}, "").name = std::string(kNote);
+    addWarningPicture(c, row);
+    addDialogFrame(c, row, [this] { actions_.cancel(); }, [this] { actions_.close(); });
+    w.controls = c.take();
+    return w;
+}
+
+// The bottom-right corner of the screen that shows MainWindow; of the main screen while it is hidden.
+void PowerWarningBox::placeInCorner() {
+    const bool shown = rt_.windowExists(kMainWindow) && rt_.visible(kMainWindow, "");
+    const Rect area = shown ? rt_.workAreaNear(rt_.geometry(kMainWindow, "", Geometry::Left) + 150,
+                                               rt_.geometry(kMainWindow, "", Geometry::Top) + 97)
+                            : rt_.workAreaNear(0, 0);
+    const DialogFrameRow& row = dialogFrameRow(window::PowerWarningBox);
+    rt_.setGeometry(window::PowerWarningBox, "", Geometry::Left, area.left + area.width - row.width - kCornerGap);
+    rt_.setGeometry(window::PowerWarningBox, "", Geometry::Top, area.top + area.height - row.height - kCornerGap);
+}
+
+} // namespace oravix
