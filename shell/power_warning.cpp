@@ -54,8 +54,11 @@ void PowerWarning::armedChanged() {
 void PowerWarning::check() {
     const auto planned = rt_.windowExists(kMainWindow) ? engine_.plannedPower(kLeadMs) : std::nullopt;
     std::optional<Moment> due;
-    if (planned)
-        due = Moment{planned->page, planned->code, floorDiv(toWallMs(rt_.now()) + planned->inMs, 1000)};
+    std::int64_t inMs = 0;
+    if (planned) {
+        inMs = planned->inMs;
+        due = Moment{planned->page, planned->code, floorDiv(toWallMs(rt_.now()) + inMs, 1000)};
+    }
 
     if (!due) {
         warned_.reset();
@@ -66,7 +69,7 @@ void PowerWarning::check() {
         balloon(powerWarningText(due->code, fromSerialSeconds(due->second)));
     }
 
-    const bool near = due && planned->inMs <= kBoxLeadMs;
+    const bool near = due && inMs <= kBoxLeadMs;
     if (boxed_ && !(near && boxed_->same(*due))) {
         box_.close();  // fired, dropped or moved
         boxed_.reset();
@@ -74,7 +77,7 @@ void PowerWarning::check() {
     if (!near || (dismissed_ && dismissed_->same(*due))) return;
     dismissed_.reset();
     boxed_ = due;
-    box_.show(powerCountText(due->code, std::max<std::int64_t>((planned->inMs + 999) / 1000, 1)));
+    box_.show(powerCountText(due->code, std::max<std::int64_t>((inMs + 999) / 1000, 1)));
 }
 
 void PowerWarning::postpone() {

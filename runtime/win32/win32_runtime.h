@@ -41,6 +41,7 @@ public:
 
     void loadStartupWindow(const WindowDesc& desc) override;
     void loadModal(const WindowDesc& desc) override;
+    void openWindow(const WindowDesc& desc) override;
     void destroyWindow(std::string_view window) override;
     bool windowExists(std::string_view window) override;
     void enableDrag(std::string_view window) override;
