@@ -154,7 +154,8 @@ std::string topJson(HWND h) {
                     std::to_string(pid) + ", \"text\": " + quote(windowText(h)) + ", \"rect\": " + rectJson(r) +
                     ", \"visible\": " + (IsWindowVisible(h) ? "true" : "false") +
                     ", \"enabled\": " + (IsWindowEnabled(h) ? "true" : "false") +
-                    ", \"foreground\": " + (GetForegroundWindow() == h ? "true" : "false");
+                    ", \"foreground\": " + (GetForegroundWindow() == h ? "true" : "false") +
+                    ", \"topmost\": " + ((GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) ? "true" : "false");
     HWND owner = GetWindow(h, GW_OWNER);
     if (owner) s += ", \"owner\": " + hwndJson(owner) + ", \"owner_class\": " + quote(className(owner));
     return s + "}";

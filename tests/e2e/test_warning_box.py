@@ -1,0 +1,125 @@
+"""The last warning before a forced power action: PowerWarningBox floats at the
+bottom-right corner half a minute ahead, counts down without taking the focus
+from where the user types, and 取消 or 推迟10分钟 keeps the action from coming;
+left alone, the action comes on its second with the box open."""
+
+from __future__ import annotations
+
+import re
+import time
+import unittest
+
+import harness
+from harness import EWX_FORCE, EWX_POWEROFF
+from program import MAIN, START_BUTTON, wall_time
+from test_tray import TrayTestCase
+
+BOX = "Oravix.PowerWarningBox"
+COUNT = re.compile(r"^将在 (\d+) 秒后关闭系统$")
+NOTEPAD = "Notepad"
+LENGTH = 40  # the countdown, in seconds; it fires on its 42nd tick
+
+
+class WarningBox(TrayTestCase):
+    def arm_countdown(self) -> float:
+        """A countdown of 0,0,40 with 关机, while the user types into Notepad; when it was armed."""
+        self.start()
+        self.choose_mode("倒时单选框")
+        self.s.click_control(MAIN, "编辑框3")
+        self.s.type(str(LENGTH))
+        self.s.wait_until(lambda: self.s.control(MAIN, "编辑框3")["text"] == str(LENGTH) or None, 5, what="typed")
+        since = harness.monotonic_raw()
+        self.click_client(START_BUTTON)
+        armed = self.s.wait_until(lambda: [c for c in self.app.relay_calls("SetTimer")
+                                           if c.time >= since and c.args[2] == 1000], 10, what="countdown armed")[0]
+        # Notepad would lie over MainWindow: it comes once the countdown runs.
+        self.s.launch("notepad", name="notepad")
+        x, y, w, h = self.s.wait_window(NOTEPAD, timeout=20)["rect"]
+        self.s.click(x + w // 2, y + h // 2)
+        self.s.type("abc")
+        return wall_time(armed.time)
+
+    def notepad_text(self) -> str:
+        def edits(node):
+            if node["class"].lower() == "edit":
+                yield node
+            for child in node.get("children", []):
+                yield from edits(child)
+        found = list(edits(self.s.tree(NOTEPAD)))
+        return found[0]["text"] if found else ""
+
+    def wait_box(self, armed: float) -> dict:
+        box = self.s.wait_window(BOX, timeout=LENGTH)
+        opened = time.time()
+        # At about 30 s left: 12 s after arming, or a late tick after.
+        self.assertGreater(opened - armed, LENGTH + 2 - 30 - 1.0)
+        self.assertLess(opened - armed, LENGTH + 2 - 30 + 4.0)
+        return box
+
+    def count(self) -> int:
+        text = self.s.control(BOX, "编辑框1")["text"]
+        m = COUNT.match(text)
+        self.assertTrue(m, text)
+        return int(m.group(1))
+
+    def tooltip(self) -> str:
+        """The icon's tooltip, as Wine's tray shows it under the pointer."""
+        self.s.move(*self.s.tray_icon_point())
+        tips = self.s.wait_until(lambda: [w for w in self.s.windows(all=True) if w["class"] == "tooltips_class32"
+                                          and w["visible"] and w["text"].startswith("Oravix")], 10,
+                                 what="tooltip shown")
+        text = tips[0]["text"]
+        self.s.move(harness.SCREEN[0] - 1, harness.SCREEN[1] - 1)
+        return text
+
+    def test_box_floats_counts_and_cancel_keeps_the_action_from_coming(self):
+        armed = self.arm_countdown()
+        box = self.wait_box(armed)
+        self.assertTrue(self.s.wait_until(lambda: self.notepad_text() == "abc" or None, 5, what="typing kept"))
+        # Top-most at the bottom-right corner, the focus still in Notepad.
+        self.assertTrue(box["topmost"])
+        x, y, w, h = box["rect"]
+        self.assertEqual((w, h), (200, 121))
+        self.assertTrue(harness.SCREEN[0] - 40 < x + w <= harness.SCREEN[0], box["rect"])
+        self.assertTrue(harness.SCREEN[1] - 80 < y + h <= harness.SCREEN[1], box["rect"])
+        focus = self.s.probe("focus")[1]
+        self.assertEqual(focus["foreground"]["class"], NOTEPAD)
+        self.s.type("def")
+        self.s.wait_until(lambda: self.notepad_text() == "abcdef" or None, 5, what="typing goes on into Notepad")
+        # Counting down.
+        first = self.count()
+        self.assertLessEqual(first, 30)
+        time.sleep(1.5)
+        self.assertLess(self.count(), first)
+        self.s.screenshot("warning_box.png", region=(x - 10, y - 10, w + 20, h + 20))
+
+        self.s.click_control(BOX, "图形按钮1")  # 取消
+        self.s.wait_gone(BOX, 5)
+        self.s.wait_text(MAIN, "现在时间标签3", " 剩余时间：已取消")
+        time.sleep(max(0.0, armed + LENGTH + 2 + 5 - time.time()))
+        self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
+
+    def test_postpone_moves_the_end_ten_minutes_and_nothing_comes_at_the_old_one(self):
+        armed = self.arm_countdown()
+        self.wait_box(armed)
+        old_end = armed + LENGTH + 2
+        self.s.click_control(BOX, "图形按钮3")  # 推迟10分钟
+        self.s.wait_gone(BOX, 5)
+        new_end = time.localtime(old_end + 600)
+        self.assertEqual(self.tooltip(), "Oravix  倒计时：将在 %s 关闭系统" % time.strftime("%H:%M:%S", new_end))
+        time.sleep(max(0.0, old_end + 5 - time.time()))
+        self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
+        self.assertFalse([w for w in self.s.windows() if w["class"] == BOX])
+
+    def test_left_alone_the_action_comes_on_its_second_with_the_box_open(self):
+        armed = self.arm_countdown()
+        self.wait_box(armed)
+        self.s.wait_until(lambda: self.count() <= 2 or None, 35, what="the last seconds")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=10)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        late = wall_time(call.time) - (armed + LENGTH + 2)
+        self.assertTrue(-0.5 < late < 1.0, f"fired {late:+.3f} s from its second")
+
+
+if __name__ == "__main__":
+    unittest.main()
