@@ -16,7 +16,7 @@ constexpr std::string_view kClose = "btn_dlgclose";
 constexpr std::string_view kNo = "btn_no";
 constexpr std::string_view kCancel = "btn_cancel";
 
-// Sizes 187 x 123, 300 x 200 and 200 x 121; the rows of one size differ only in their texts.
+// Sizes 187 x 123, 300 x 200 and 200 x 121 (or wider by `wider`); the rows of one size differ only in their texts.
 constexpr DialogFrameRow modeSelect(std::string_view window, std::string_view caption, std::string_view groupCaption) {
     return {window, 187, 123, "外形框7", {2, 2, 184, 119}, {3, 3, 182, 20}, caption, 3, 3, 163, 3,
             "分组框4", {10, 30, 169, 83}, groupCaption, 104, 87, kConfirm, true};
@@ -26,9 +26,9 @@ constexpr DialogFrameRow textWindow(std::string_view window, std::string_view ca
             "分组框4", {9, 29, 283, 139}, groupCaption, 230, 172, kClose, false};
 }
 constexpr DialogFrameRow messageBox(std::string_view window, std::string_view caption,
-                                    std::string_view okSet = kConfirm) {
-    return {window, 200, 121, "外形框1", {2, 2, 196, 117}, {2, 2, 195, 20}, caption, 5, 2, 175, 2,
-            "分组框1", {8, 22, 184, 70}, "", 132, 95, okSet, false};
+                                    std::string_view okSet = kConfirm, int wider = 0) {
+    return {window, 200 + wider, 121, "外形框1", {2, 2, 196 + wider, 117}, {2, 2, 195 + wider, 20}, caption, 5, 2,
+            175 + wider, 2, "分组框1", {8, 22, 184 + wider, 70}, "", 132 + wider, 95, okSet, false};
 }
 
 constexpr std::array kRows{
@@ -44,7 +44,8 @@ constexpr std::array kRows{
     messageBox(window::PowerConfirmBox, "    操作确认框 版本：V0401", kNo),
     messageBox(window::NoticeBox, "    信息提示框 版本：V0401"),
     // Its bottom-right button answers 取消.
-    messageBox(window::PowerWarningBox, "    关机警告框 版本：V0401", kCancel),
+    // Wide enough for its count on one line.
+    messageBox(window::PowerWarningBox, "    关机警告框 版本：V0401", kCancel, 50),
 };
 
 Rect shift(Rect r, int dx, int dy) { return {r.left - dx, r.top - dy, r.width, r.height}; }

@@ -48,11 +48,11 @@ WindowDesc PowerWarningBox::describe(std::string_view count) {
     ControlList c;
     // Left of 取消, in the frame box as 取消 is.
     auto& postpone = c.add(ControlKind::PictureButton, kPostponeButton, row.frameBox,
-                           {52 - row.frame.left, row.okTop - row.frame.top, 76, 20}, "推迟10分钟");
+                           {row.okLeft - 80 - row.frame.left, row.okTop - row.frame.top, 76, 20}, "推迟10分钟");
     postpone.pictures = pictureSet("btn_postpone");
     postpone.onClick = [this] { actions_.postpone(); };
-    addMessageText(c, row, {59, 37, 125, 18}, std::string(count));
-    addMessageText(c, row, {59, 59, 125, 18}, "").name = std::string(kNote);
+    addMessageText(c, row, {59, 37, row.width - 75, 18}, std::string(count));
+    addMessageText(c, row, {59, 59, row.width - 75, 18}, "").name = std::string(kNote);
     addWarningPicture(c, row);
     addDialogFrame(c, row, [this] { actions_.cancel(); }, [this] { actions_.close(); });
     w.controls = c.take();

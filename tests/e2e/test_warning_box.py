@@ -16,6 +16,7 @@ from test_tray import TrayTestCase
 
 BOX = "Oravix.PowerWarningBox"
 COUNT = re.compile(r"^将在 (\d+) 秒后关闭系统$")
+LINE = re.compile(r"^ 剩余时间：0时(\d+)分(\d+)秒后执行$")
 NOTEPAD = "Notepad"
 LENGTH = 40  # the countdown, in seconds; it fires on its 42nd tick
 
@@ -62,16 +63,6 @@ class WarningBox(TrayTestCase):
         self.assertTrue(m, text)
         return int(m.group(1))
 
-    def tooltip(self) -> str:
-        """The icon's tooltip, as Wine's tray shows it under the pointer."""
-        self.s.move(*self.s.tray_icon_point())
-        tips = self.s.wait_until(lambda: [w for w in self.s.windows(all=True) if w["class"] == "tooltips_class32"
-                                          and w["visible"] and w["text"].startswith("Oravix")], 10,
-                                 what="tooltip shown")
-        text = tips[0]["text"]
-        self.s.move(harness.SCREEN[0] - 1, harness.SCREEN[1] - 1)
-        return text
-
     def test_box_floats_counts_and_cancel_keeps_the_action_from_coming(self):
         armed = self.arm_countdown()
         box = self.wait_box(armed)
@@ -79,7 +70,7 @@ class WarningBox(TrayTestCase):
         # Top-most at the bottom-right corner, the focus still in Notepad.
         self.assertTrue(box["topmost"])
         x, y, w, h = box["rect"]
-        self.assertEqual((w, h), (200, 121))
+        self.assertEqual((w, h), (250, 121))
         self.assertTrue(harness.SCREEN[0] - 40 < x + w <= harness.SCREEN[0], box["rect"])
         self.assertTrue(harness.SCREEN[1] - 80 < y + h <= harness.SCREEN[1], box["rect"])
         focus = self.s.probe("focus")[1]
@@ -92,6 +83,7 @@ class WarningBox(TrayTestCase):
         time.sleep(1.5)
         self.assertLess(self.count(), first)
         self.s.screenshot("warning_box.png", region=(x - 10, y - 10, w + 20, h + 20))
+        self.s.screenshot("screen_with_box.png")
 
         self.s.click_control(BOX, "图形按钮1")  # 取消
         self.s.wait_gone(BOX, 5)
@@ -105,8 +97,13 @@ class WarningBox(TrayTestCase):
         old_end = armed + LENGTH + 2
         self.s.click_control(BOX, "图形按钮3")  # 推迟10分钟
         self.s.wait_gone(BOX, 5)
-        new_end = time.localtime(old_end + 600)
-        self.assertEqual(self.tooltip(), "Oravix  倒计时：将在 %s 关闭系统" % time.strftime("%H:%M:%S", new_end))
+        # The line shows the new end (Wine's fallback tray shows no tooltip for an inactive owner).
+        def moved():
+            m = LINE.match(self.s.control(MAIN, "现在时间标签3")["text"])
+            return m if m and int(m.group(1)) >= 9 else None
+        line = self.s.wait_until(moved, 5, what="remaining time moved")
+        left = int(line.group(1)) * 60 + int(line.group(2))
+        self.assertAlmostEqual(time.time() + left + 1, old_end + 600, delta=2.5)
         time.sleep(max(0.0, old_end + 5 - time.time()))
         self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
         self.assertFalse([w for w in self.s.windows() if w["class"] == BOX])

@@ -104,7 +104,7 @@ TEST_F(AppTest, WarningBoxFloatsAtTheCornerOfTheScreenWithMainWindowWithoutTakin
     rt.setGeometry(kMain, "", Geometry::Left, 2100);
     armClock(rt, "10", "0", "20");
     ASSERT_TRUE(rt.windowExists(kBox));
-    EXPECT_EQ(rt.geometry(kBox, "", Geometry::Left), 1920 + 1280 - 200 - 12);
+    EXPECT_EQ(rt.geometry(kBox, "", Geometry::Left), 1920 + 1280 - 250 - 12);
     EXPECT_EQ(rt.geometry(kBox, "", Geometry::Top), 984 - 121 - 12);
     EXPECT_EQ(rt.requests(), (Texts{"open PowerWarningBox", "sound open.wav"}));
     rt.advance(3000);
@@ -117,7 +117,7 @@ TEST_F(AppTest, WarningBoxFloatsAtTheCornerOfTheScreenWithMainWindowWithoutTakin
     rt.setVisible(kMain, "", false);
     rt.advance(12 * 1000);
     ASSERT_TRUE(rt.windowExists(kBox));
-    EXPECT_EQ(rt.geometry(kBox, "", Geometry::Left), 1920 - 200 - 12);
+    EXPECT_EQ(rt.geometry(kBox, "", Geometry::Left), 1920 - 250 - 12);
     EXPECT_EQ(rt.geometry(kBox, "", Geometry::Top), 1040 - 121 - 12);
 }
 
