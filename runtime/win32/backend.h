@@ -35,6 +35,7 @@ struct Control {
     bool hover = false;
     bool pressed = false;      // press seen on a clickable self-drawn control
     bool programWrite = false; // edit boxes: content written by the program, not typed
+    bool textPending = false;  // labels out of sight: desc.text goes to the window once it is painted or read
     std::wstring lastText;     // edit boxes: content when last reported
     UINT_PTR timerId = 0;
     ULONGLONG nextDue = 0;     // timers: when the next tick is due (GetTickCount64)

@@ -280,6 +280,10 @@ LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT out = 0;
     // Any of these may hold other controls.
     if (c->window->backend->notify(msg, wp, lp, out)) return out;
+    if (c->textPending && (msg == WM_PAINT || msg == WM_PRINTCLIENT || msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH)) {
+        c->textPending = false;
+        DefWindowProcW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(widen(c->desc.text).c_str()));
+    }
     return controlMessage(*c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
         switch (m) {
         case WM_ERASEBKGND: return 1;

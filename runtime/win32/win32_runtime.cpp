@@ -91,6 +91,13 @@ void Win32Runtime::setText(std::string_view window, std::string_view control, st
         std::copy_n(t.begin(), n, c->fileName.begin());
     }
     if (!c->hwnd) return;
+    // A clock line on a hidden page or in a hidden window is written each second
+    // for nobody: it reaches the window when it is painted or read.
+    if (c->desc.kind == ControlKind::Label && !IsWindowVisible(c->hwnd)) {
+        c->textPending = true;
+        return;
+    }
+    c->textPending = false;
     // Only the user's typing counts as a change of content.
     c->programWrite = true;
     win32::setControlText(*c, t);

@@ -46,7 +46,7 @@ SCREEN = (1024, 768)
 # mciSendStringW the music, PlaySoundW the cues; the notification-area icon's adds (0),
 # changes (1) and removals (2); UpdateWindow's return, a window built and first painted.
 RELAY_INCLUDE = ("user32.ExitWindowsEx;powrprof.SetSuspendState;user32.SetTimer;user32.KillTimer;"
-                 "winmm.mciSendStringW;winmm.PlaySoundW;shell32.Shell_NotifyIconW;user32.UpdateWindow")
+                 "winmm.mciSendStringW;winmm.PlaySoundW;shell32.Shell_NotifyIconW;user32.UpdateWindow;user32.SetWindowTextW")
 NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETVERSION = 0, 1, 2, 4
 RELAY_DEBUG = "-all,+timestamp,+relay"
 

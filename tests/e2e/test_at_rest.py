@@ -1,0 +1,52 @@
+"""What the program does while it waits: a clock line reaches its window only
+where it can be seen, and one out of sight still reads true when asked."""
+
+from __future__ import annotations
+
+import datetime as dt
+import time
+import unittest
+
+import harness
+from program import CLOCK_TEXT, MAIN
+from test_tray import TrayTestCase
+
+SPAN = 5.0  # seconds counted
+
+
+class AtRest(TrayTestCase):
+    def label_writes(self, seconds: float) -> list:
+        """SetWindowTextW calls of the program in the next `seconds`."""
+        since = harness.monotonic_raw()
+        time.sleep(seconds)
+        until = harness.monotonic_raw()
+        return [c for c in self.app.relay_calls("SetWindowTextW") if since <= c.time < until]
+
+    def test_only_lines_in_sight_are_written_and_those_out_of_sight_read_true(self):
+        self.start()
+        time.sleep(1.5)
+        # The first page: its clock line turns each second; the date stays.
+        writes = self.label_writes(SPAN)
+        self.assertLessEqual(len(writes), SPAN + 1, [c.line for c in writes])
+        self.assertGreaterEqual(len(writes), SPAN - 2)
+        # The countdown page's clock line was not written, yet reads the time.
+        shown = CLOCK_TEXT.match(self.s.control(MAIN, "现在时间标签2")["text"])
+        self.assertTrue(shown)
+        late = dt.datetime.now() - dt.datetime.strptime(shown.group(1), "%Y-%m-%d %H:%M:%S")
+        self.assertLess(abs(late.total_seconds()), 2.5)
+
+        self.hide_main()
+        time.sleep(1.5)
+        self.assertEqual(self.label_writes(SPAN), [])
+        # Brought back, it shows the time of now.
+        self.s.click_tray_icon()
+        self.wait_main_at(50, 50)
+        self.s.wait_until(lambda: CLOCK_TEXT.match(self.s.control(MAIN, "现在时间标签")["text"]), 5,
+                          what="clock line")
+        shown = CLOCK_TEXT.match(self.s.control(MAIN, "现在时间标签")["text"])
+        late = dt.datetime.now() - dt.datetime.strptime(shown.group(1), "%Y-%m-%d %H:%M:%S")
+        self.assertLess(abs(late.total_seconds()), 2.5)
+
+
+if __name__ == "__main__":
+    unittest.main()
