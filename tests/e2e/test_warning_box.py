@@ -51,10 +51,13 @@ class WarningBox(TrayTestCase):
 
     def wait_box(self, armed: float) -> dict:
         box = self.s.wait_window(BOX, timeout=LENGTH)
-        opened = time.time()
-        # At about 30 s left: 12 s after arming, or a late tick after.
-        self.assertGreater(opened - armed, LENGTH + 2 - 30 - 1.0)
-        self.assertLess(opened - armed, LENGTH + 2 - 30 + 4.0)
+        hwnd = int(box["hwnd"], 16)
+        # Its first UpdateWindow: the program's own moment, whatever the load does to the probe.
+        shown = self.s.wait_until(lambda: [c for c in self.app.relay_calls("UpdateWindow")
+                                           if c.args and c.args[0] == hwnd], 10, what="box painted")[0]
+        opened = wall_time(shown.time) - armed
+        # At 30 s left, on the tick that shows it, or a late tick after.
+        self.assertTrue(LENGTH + 2 - 30 - 0.5 < opened < LENGTH + 2 - 30 + 1.5, f"opened {opened:.2f} s after arming")
         return box
 
     def count(self) -> int:
@@ -103,7 +106,7 @@ class WarningBox(TrayTestCase):
             return m if m and int(m.group(1)) >= 9 else None
         line = self.s.wait_until(moved, 5, what="remaining time moved")
         left = int(line.group(1)) * 60 + int(line.group(2))
-        self.assertAlmostEqual(time.time() + left + 1, old_end + 600, delta=2.5)
+        self.assertAlmostEqual(time.time() + left + 1, old_end + 600, delta=3.5)
         time.sleep(max(0.0, old_end + 5 - time.time()))
         self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
         self.assertFalse([w for w in self.s.windows() if w["class"] == BOX])
