@@ -5,6 +5,7 @@ left alone, the action comes on its second with the box open."""
 
 from __future__ import annotations
 
+import datetime as dt
 import re
 import time
 import unittest
@@ -22,7 +23,7 @@ LENGTH = 40  # the countdown, in seconds; it fires on its 42nd tick
 
 
 class WarningBox(TrayTestCase):
-    def arm_countdown(self) -> float:
+    def arm_countdown(self, notepad: bool = True) -> float:
         """A countdown of 0,0,40 with 关机, while the user types into Notepad; when it was armed."""
         self.start()
         self.choose_mode("倒时单选框")
@@ -33,6 +34,8 @@ class WarningBox(TrayTestCase):
         self.click_client(START_BUTTON)
         armed = self.s.wait_until(lambda: [c for c in self.app.relay_calls("SetTimer")
                                            if c.time >= since and c.args[2] == 1000], 10, what="countdown armed")[0]
+        if not notepad:
+            return wall_time(armed.time)
         # Notepad would lie over MainWindow: it comes once the countdown runs.
         self.s.launch("notepad", name="notepad")
         x, y, w, h = self.s.wait_window(NOTEPAD, timeout=20)["rect"]
@@ -66,6 +69,20 @@ class WarningBox(TrayTestCase):
         self.assertTrue(m, text)
         return int(m.group(1))
 
+    def tooltip(self) -> str:
+        """The icon's tooltip, as Wine's tray shows it under the pointer."""
+        x, y = self.s.tray_icon_point()
+        for dx in (-3, 0, 1):  # moved over the icon, then resting on it
+            self.s.move(x + dx, y)
+            time.sleep(0.2)
+        tips = self.s.wait_until(lambda: [w for w in self.s.windows(all=True) if w["class"] == "tooltips_class32"
+                                          and w["visible"] and w["text"].startswith("Oravix")], 10,
+                                 what="tooltip shown")
+        x, y, w, h = tips[0]["rect"]
+        self.s.screenshot("tooltip.png", region=(max(0, x - 10), max(0, y - 10), w + 20, h + 20))
+        self.s.move(harness.SCREEN[0] - 1, harness.SCREEN[1] - 1)
+        return tips[0]["text"]
+
     def test_box_floats_counts_and_cancel_keeps_the_action_from_coming(self):
         armed = self.arm_countdown()
         box = self.wait_box(armed)
@@ -95,18 +112,24 @@ class WarningBox(TrayTestCase):
         self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
 
     def test_postpone_moves_the_end_ten_minutes_and_nothing_comes_at_the_old_one(self):
-        armed = self.arm_countdown()
+        armed = self.arm_countdown(notepad=False)  # it would hide the tray's window
         self.wait_box(armed)
         old_end = armed + LENGTH + 2
         self.s.click_control(BOX, "图形按钮3")  # 推迟10分钟
         self.s.wait_gone(BOX, 5)
-        # The line shows the new end (Wine's fallback tray shows no tooltip for an inactive owner).
+        # The line and the icon's tooltip show the new end.
         def moved():
             m = LINE.match(self.s.control(MAIN, "现在时间标签3")["text"])
             return m if m and int(m.group(1)) >= 9 else None
         line = self.s.wait_until(moved, 5, what="remaining time moved")
         left = int(line.group(1)) * 60 + int(line.group(2))
         self.assertAlmostEqual(time.time() + left + 1, old_end + 600, delta=3.5)
+        tip = re.match(r"^Oravix  倒计时：将在 (\d\d:\d\d:\d\d) 关闭系统$", self.tooltip())
+        self.assertTrue(tip)
+        shown = dt.datetime.combine(dt.date.today(), dt.time.fromisoformat(tip.group(1))).timestamp()
+        if shown < time.time():
+            shown += 86400  # past midnight
+        self.assertAlmostEqual(shown, old_end + 600, delta=1.5)
         time.sleep(max(0.0, old_end + 5 - time.time()))
         self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
         self.assertFalse([w for w in self.s.windows() if w["class"] == BOX])
