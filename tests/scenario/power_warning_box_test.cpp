@@ -176,6 +176,26 @@ TEST_F(AppTest, WarningBoxClosesWhenTheScheduleIsChangedOrCancelledElsewhere) {
     }
 }
 
+TEST_F(AppTest, WarningBoxClosesWhenAnOrderCancelsOrMovesTheSchedule) {
+    const auto order = [this](std::vector<std::string> args) {
+        Process second(system);
+        second.rt.setArguments(std::move(args));
+        second.rt.setConsole(true);
+        EXPECT_EQ(second.start(), 0);
+    };
+    armClock(rt, "10", "0", "20");
+    ASSERT_TRUE(rt.windowExists(kBox));
+    order({"/cancel"});
+    EXPECT_FALSE(rt.windowExists(kBox));
+
+    armCountdown(rt, "20");
+    ASSERT_TRUE(rt.windowExists(kBox));
+    order({"/shutdown", "+0:05:00"});
+    EXPECT_FALSE(rt.windowExists(kBox));
+    rt.advance(60 * 1000);
+    EXPECT_EQ(powers(rt), Texts{});
+}
+
 TEST(PowerWarningBox, PostponeMovesTheMomentTenMinutesOrSaysWhyNot) {
     struct Case {
         const char* name;
