@@ -74,7 +74,11 @@ void PowerWarning::check() {
         box_.close();  // fired, dropped or moved
         boxed_.reset();
     }
-    if (!near || (dismissed_ && dismissed_->same(*due))) return;
+    if (!near) return;
+    if (dismissed_ && dismissed_->same(*due)) {
+        dismissed_ = due;  // follows a countdown's slipping ticks, as the others do
+        return;
+    }
     dismissed_.reset();
     boxed_ = due;
     box_.show(powerCountText(due->code, std::max<std::int64_t>((inMs + 999) / 1000, 1)));
