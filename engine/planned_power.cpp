@@ -28,8 +28,9 @@ std::optional<std::int64_t> Engine::countdownDueInMs() {
 std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
     std::optional<PlannedPower> best;
     const auto consider = [&](PowerPage page, std::optional<std::int64_t> inMs) {
-        const auto code = checkedPower(page);
-        if (!code || !inMs || *inMs > horizonMs) return;
+        if (!inMs || *inMs > horizonMs) return;
+        const auto code = checkedPower(page);  // its choices are read only for a moment that counts
+        if (!code) return;
         if (!best || *inMs < best->inMs) best = PlannedPower{*code, *inMs, page};
     };
     consider(PowerPage::Clock, clockDueInMs());
