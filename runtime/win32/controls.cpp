@@ -618,6 +618,14 @@ bool mayChangeText(UINT msg) {
 // text through, and other scripts' digits even when typed.
 LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
     Control& c = *reinterpret_cast<Control*>(ref);
+    if (msg == WM_DESTROY && !c.longText && GetWindowTextLengthW(h) > 0) {
+        // Wine's edit control keeps a table of word breaks (a byte a character) once it
+        // has wrapped a line, and frees it when its text changes but not when it goes:
+        // emptied first (already out of sight), a box opened again and again leaks nothing.
+        c.programWrite = true;
+        DefSubclassProc(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        c.programWrite = false;
+    }
     if (c.longText) {
         LRESULT out = 0;
         if (longTextMessage(c, h, msg, wp, lp, out)) return out;

@@ -108,6 +108,7 @@ class LongReminder(ProgramTestCase):
 
 HELP_BUTTON = (248, 139, 45, 20)  # 图形按钮5 "帮助"
 BATCH, BATCHES = 25, 8
+GOAL_PER_OPENING = 200 * 1024 / 1000  # B: 1000 openings within 200 KB
 
 
 def memory(pid: int) -> dict[str, int]:
@@ -126,9 +127,10 @@ def reference_exe() -> str | None:
 
 
 class DialogMemory(ProgramTestCase):
-    """Private memory left by opening and closing the help window, set against a plain
-    Win32 program that opens a popup of the same make (fixtures/dialog_churn.cpp) in the
-    same prefix: what Wine itself keeps per opening is not ours to remove."""
+    """Private memory left by opening and closing the help window: 1000 openings within
+    200 KB. A plain Win32 program that opens a popup of the same make
+    (fixtures/dialog_churn.cpp) in the same prefix shows what Wine itself keeps; should
+    that be more, it is not ours to remove."""
 
     def open_and_close(self, app, origin, window: str, rounds: int) -> int:
         """Clicks 帮助 and closes the window with Escape, as fast as a hand would;
@@ -153,21 +155,30 @@ class DialogMemory(ProgramTestCase):
 
     def growth(self, app, origin, window: str) -> tuple[float, str]:
         """Bytes of Pss_Anon an opening leaves, after a first round of 20: the median over
-        batches of 25. Wine's heap takes or gives back a whole megabyte now and then, once
-        in a run whatever its length; a leak grows every batch alike."""
+        batches of 25. Wine keeps about a megabyte more or less at times (with the sounds;
+        not without them), for one batch or several: each reading is set against the last
+        one that held as many of those megabytes. A leak grows every batch alike."""
         first = self.open_and_close(app, origin, window, 20)
         self.assertGreater(first, 10, f"{window}: the first round hardly opened anything")
         time.sleep(1.0)
-        samples = [memory(app.pid)["Pss_Anon"]]
-        steps = []
+        samples, opened = [memory(app.pid)["Pss_Anon"]], [0]
         for _ in range(BATCHES):
             n = self.open_and_close(app, origin, window, BATCH)
             self.assertGreater(n, BATCH * 3 // 4, f"{window}: too few openings to judge")
             samples.append(memory(app.pid)["Pss_Anon"])
-            steps.append((samples[-1] - samples[-2]) * 1024 / n)
+            opened.append(opened[-1] + n)
+        low = min(samples)
+        last: dict[int, int] = {}
+        steps = []
+        for i, kb in enumerate(samples):
+            megabytes = round((kb - low) / 1000)
+            if megabytes in last:
+                j = last[megabytes]
+                steps.append((kb - samples[j]) * 1024 / (opened[i] - opened[j]))
+            last[megabytes] = i
         each = statistics.median(steps)
         return each, (f"{window}: Pss_Anon {samples} KB after each {BATCH} openings, "
-                      f"{each:.0f} B an opening (median)")
+                      f"{each:.0f} B an opening (median of {len(steps)})")
 
     def test_many_openings_leave_no_more_than_the_system_keeps(self):
         churn = self.s.launch(reference_exe(), relay=True, name="dialog_churn")
@@ -179,5 +190,9 @@ class DialogMemory(ProgramTestCase):
         ours, our_line = self.growth(self.app, self.origin, "Oravix.HelpWindow")
         with open(self.artifacts / "memory.txt", "a") as f:
             f.write(f"{ref_line}\n{our_line}\n")
-        # Pss moves by whole pages: 1 KB an opening of slack (a batch's 25 KB).
-        self.assertLess(ours, 1.5 * max(ref, 0) + 1024, f"{our_line}\nagainst {ref_line}")
+        # 1000 openings within 200 KB: 200 B an opening, which a batch leaving one page
+        # (164 B an opening) passes and two pages fail. Should this Wine keep more than
+        # that itself, the popup program shows it: half as much again is allowed then.
+        allowed = max(GOAL_PER_OPENING, 1.5 * ref)
+        self.assertLessEqual(ours, allowed, f"{our_line}: {ours * 1000 / 1024:.0f} KB over 1000 openings\n"
+                                            f"against {ref_line}")
