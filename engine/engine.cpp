@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "engine/timetext.h"
 
@@ -17,13 +16,6 @@ constexpr PowerCode kPowerCodes[] = {PowerCode::Shutdown, PowerCode::Restart, Po
 constexpr std::string_view kCancelledLine = " 剩余时间：已取消";
 
 std::string lineOf(std::string_view notice) { return joinTexts(" 剩余时间：", notice); }
-
-std::string hms(std::int64_t wallMs) {
-    const DateTime t = fromWallMs(wallMs);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-    return text;
-}
 
 // A path as a balloon can hold it: its file name, or that name's end.
 std::string shortName(std::string_view path) {
@@ -62,7 +54,7 @@ std::int32_t plusOne(std::int32_t a) { return static_cast<std::int32_t>(static_c
 
 } // namespace
 
-std::string missedNotice(std::int64_t momentMs) { return joinTexts("已错过 ", hms(momentMs), "，任务已取消"); }
+std::string missedNotice(std::int64_t momentMs) { return joinTexts("已错过 ", clockText(momentMs), "，任务已取消"); }
 
 Engine::Engine(Runtime& rt) : rt_(rt) {}
 

@@ -80,6 +80,11 @@ std::string dateTimeToText(const DateTime& t) {
                      padded(t.minute, 2), ":", padded(t.second, 2));
 }
 
+std::string clockText(std::int64_t wallMs) {
+    const DateTime t = fromWallMs(wallMs);
+    return joinTexts(padded(t.hour, 2), ":", padded(t.minute, 2), ":", padded(t.second, 2));
+}
+
 std::string dateText(const DateTime& t) {
     return joinTexts(numberToText(t.year), "年", numberToText(t.month), "月", numberToText(t.day), "日");
 }

@@ -34,5 +34,7 @@ bool textEquals(std::string_view a, std::string_view b);
 std::string dateTimeToText(const DateTime& t);
 // "2024年5月9日"
 std::string dateText(const DateTime& t);
+// "23:30:00": the time of day of a wall-clock moment.
+std::string clockText(std::int64_t wallMs);
 
 } // namespace oravix

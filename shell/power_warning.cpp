@@ -1,22 +1,17 @@
 #include "shell/power_warning.h"
 
 #include <array>
-#include <cstdio>
 
+#include "engine/timetext.h"
 #include "ui/dialog_frame.h"
 #include "ui/names.h"
 
 namespace oravix {
 namespace {
 
+// By code, from 1; the box's count has room only for the short standby.
 constexpr std::array<const char*, 4> kActions{"关闭系统", "重新启动", "注销系统", "进入待机状态"};
-
-std::string hms(std::int64_t wallMs) {
-    const DateTime t = fromWallMs(wallMs);
-    char clock[16];
-    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-    return clock;
-}
+constexpr std::array<const char*, 4> kCountActions{"关闭系统", "重新启动", "注销系统", "进入待机"};
 
 std::string actionOf(std::optional<PowerCode> code) {
     return code ? kActions[static_cast<std::size_t>(*code) - 1] : "执行任务";
@@ -25,7 +20,11 @@ std::string actionOf(std::optional<PowerCode> code) {
 } // namespace
 
 std::string powerWarningText(PowerCode code, const DateTime& at) {
-    return "将在 " + hms(toWallMs(at)) + " " + actionOf(code) + "。右击图标选择“取消设置”可取消。";
+    return "将在 " + clockText(toWallMs(at)) + " " + actionOf(code) + "。右击图标选择“取消设置”可取消。";
+}
+
+std::string powerCountText(PowerCode code, std::int64_t seconds) {
+    return "将在 " + std::to_string(seconds) + " 秒后" + kCountActions[static_cast<std::size_t>(code) - 1];
 }
 
 std::string armedTooltip(const ArmedSummary& armed) {
@@ -33,10 +32,10 @@ std::string armedTooltip(const ArmedSummary& armed) {
     const auto& countdown = armed.countdown;
     // Of two, the one that comes first.
     if (clock && !(countdown && countdown->atMs < clock->atMs)) {
-        if (!clock->power) return "Oravix  " + hms(clock->atMs) + " 执行任务";
-        return "Oravix  将在 " + hms(clock->atMs) + " " + actionOf(clock->power);
+        if (!clock->power) return "Oravix  " + clockText(clock->atMs) + " 执行任务";
+        return "Oravix  将在 " + clockText(clock->atMs) + " " + actionOf(clock->power);
     }
-    if (countdown) return "Oravix  倒计时：将在 " + hms(countdown->atMs) + " " + (countdown->power ? actionOf(countdown->power) : "结束");
+    if (countdown) return "Oravix  倒计时：将在 " + clockText(countdown->atMs) + " " + (countdown->power ? actionOf(countdown->power) : "结束");
     if (armed.countdownPaused) return "Oravix  倒计时已暂停";
     return std::string(kTrayTooltip);
 }

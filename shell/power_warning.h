@@ -16,6 +16,8 @@ namespace oravix {
 
 // "将在 23:30:00 关闭系统。右击图标选择“取消设置”可取消。"
 std::string powerWarningText(PowerCode code, const DateTime& at);
+// "将在 30 秒后关闭系统": PowerWarningBox's count.
+std::string powerCountText(PowerCode code, std::int64_t seconds);
 // The icon's tooltip for what is armed.
 std::string armedTooltip(const ArmedSummary& armed);
 

@@ -10,14 +10,8 @@ namespace {
 constexpr std::string_view kPostponeButton = "图形按钮3";
 constexpr std::string_view kNote = "编辑框2";
 constexpr int kCornerGap = 12;
-// By code: 1 shut down, 2 restart, 3 log off, 4 standby.
-constexpr std::string_view kActions[] = {"关闭系统", "重新启动", "注销系统", "进入待机"};
 
 } // namespace
-
-std::string powerCountText(PowerCode code, std::int64_t seconds) {
-    return "将在 " + std::to_string(seconds) + " 秒后" + std::string(kActions[static_cast<int>(code) - 1]);
-}
 
 bool PowerWarningBox::isOpen() { return rt_.windowExists(window::PowerWarningBox); }
 

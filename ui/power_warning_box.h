@@ -9,9 +9,6 @@
 
 namespace oravix {
 
-// "将在 30 秒后关闭系统"
-std::string powerCountText(PowerCode code, std::int64_t seconds);
-
 class PowerWarningBox {
 public:
     struct Actions {

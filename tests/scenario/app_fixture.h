@@ -1,6 +1,8 @@
 #pragma once
 // One Oravix process on the headless backend, started as the real program starts.
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,35 @@ namespace oravix::test {
 inline constexpr std::string_view kMain = "MainWindow";
 
 inline DateTime at(int h, int m, int s, int y = 2025, int mo = 1, int d = 1) { return {y, mo, d, h, m, s, 0}; }
+
+// Arms the clock-time schedule as a hand does: the power choice ("" for none), the
+// fields of the first page (the third with suffix "1"), then 开始.
+inline void armClockTime(HeadlessRuntime& r, const char* h, const char* m, const char* s, const char* power = "关机",
+                         const char* suffix = "") {
+    for (auto radio : {"关机", "重启", "注销", "待机"}) r.setChecked(kMain, radio, 0);
+    if (*power) r.setChecked(kMain, power, 1);
+    r.selectPage(kMain, "选择夹1", *suffix ? 2 : 0);
+    for (const auto& [field, text] : {std::pair{"时编辑框", h}, {"分编辑框", m}, {"秒编辑框", s}}) {
+        r.clearByUser(kMain, std::string(field) + suffix);
+        r.type(kMain, std::string(field) + suffix, text);
+    }
+    r.click(kMain, "定时图形按钮");
+}
+
+// Arms a countdown of minutes and seconds with a power choice ("" for none), its
+// buttons shown as the countdown mode shows them.
+inline void armCountdownFor(HeadlessRuntime& r, const char* minutes, const char* seconds, const char* power) {
+    for (auto radio : {"关机1", "重启1", "注销1", "待机1"}) r.setChecked(kMain, radio, 0);
+    if (*power) r.setChecked(kMain, power, 1);
+    r.setVisible(kMain, "计时图形按钮", true);
+    r.setVisible(kMain, "计时更改按钮", true);
+    r.selectPage(kMain, "选择夹1", 1);
+    for (const auto& [field, text] : {std::pair{"编辑框2", minutes}, {"编辑框3", seconds}}) {
+        r.clearByUser(kMain, field);
+        r.type(kMain, field, text);
+    }
+    r.click(kMain, "计时图形按钮");
+}
 
 struct Process {
     explicit Process(std::shared_ptr<HeadlessSystem> system, DateTime start = at(10, 0, 0))

@@ -13,30 +13,6 @@ namespace {
 using Texts = std::vector<std::string>;
 constexpr std::string_view kBox = "PowerWarningBox";
 
-void typeInto(HeadlessRuntime& r, const char* field, const char* text) {
-    r.clearByUser(kMain, field);
-    r.type(kMain, field, text);
-}
-
-void armClock(HeadlessRuntime& r, const char* h, const char* m, const char* s, const char* power = "关机") {
-    for (auto radio : {"关机", "重启", "注销", "待机"}) r.setChecked(kMain, radio, 0);
-    if (*power) r.setChecked(kMain, power, 1);
-    typeInto(r, "时编辑框", h);
-    typeInto(r, "分编辑框", m);
-    typeInto(r, "秒编辑框", s);
-    r.click(kMain, "定时图形按钮");
-}
-
-void armCountdown(HeadlessRuntime& r, const char* seconds, const char* power = "关机1") {
-    for (auto radio : {"关机1", "重启1", "注销1", "待机1"}) r.setChecked(kMain, radio, 0);
-    r.setChecked(kMain, power, 1);
-    r.setVisible(kMain, "计时图形按钮", true);
-    r.setVisible(kMain, "计时更改按钮", true);
-    r.selectPage(kMain, "选择夹1", 1);
-    typeInto(r, "编辑框3", seconds);
-    r.click(kMain, "计时图形按钮");
-}
-
 std::size_t opened(const HeadlessRuntime& r) {
     std::size_t n = 0;
     for (const auto& q : r.requests()) n += q == "open PowerWarningBox";
@@ -62,12 +38,12 @@ TEST(PowerWarningBox, OpensHalfAMinuteAheadOrAtArmingAndCountsEachSecond) {
         DateTime firesAt;
     };
     const Case cases[] = {
-        {"clock time five minutes ahead", at(10, 0, 0), [](HeadlessRuntime& r) { armClock(r, "10", "5", "0"); },
+        {"clock time five minutes ahead", at(10, 0, 0), [](HeadlessRuntime& r) { armClockTime(r, "10", "5", "0"); },
          at(10, 4, 30), "将在 30 秒后关闭系统", at(10, 5, 0)},
-        {"clock time 20 s ahead", at(10, 0, 0), [](HeadlessRuntime& r) { armClock(r, "10", "0", "20", "待机"); },
+        {"clock time 20 s ahead", at(10, 0, 0), [](HeadlessRuntime& r) { armClockTime(r, "10", "0", "20", "待机"); },
          at(10, 0, 0), "将在 20 秒后进入待机", at(10, 0, 20)},
         // Shown 40 at arming, 0 on tick 41, fired on tick 42.
-        {"countdown of 40 s", at(10, 0, 0), [](HeadlessRuntime& r) { armCountdown(r, "40", "重启1"); },
+        {"countdown of 40 s", at(10, 0, 0), [](HeadlessRuntime& r) { armCountdownFor(r, "", "40", "重启1"); },
          at(10, 0, 12), "将在 30 秒后重新启动", at(10, 0, 42)},
     };
     for (const Case& c : cases) {
@@ -102,7 +78,7 @@ TEST(PowerWarningBox, OpensHalfAMinuteAheadOrAtArmingAndCountsEachSecond) {
 TEST_F(AppTest, WarningBoxFloatsAtTheCornerOfTheScreenWithMainWindowWithoutTakingTheFocus) {
     rt.setWorkAreas({Rect{0, 0, 1920, 1040}, Rect{1920, 0, 1280, 984}});
     rt.setGeometry(kMain, "", Geometry::Left, 2100);
-    armClock(rt, "10", "0", "20");
+    armClockTime(rt, "10", "0", "20");
     ASSERT_TRUE(rt.windowExists(kBox));
     EXPECT_EQ(rt.geometry(kBox, "", Geometry::Left), 1920 + 1280 - 250 - 12);
     EXPECT_EQ(rt.geometry(kBox, "", Geometry::Top), 984 - 121 - 12);
@@ -113,7 +89,7 @@ TEST_F(AppTest, WarningBoxFloatsAtTheCornerOfTheScreenWithMainWindowWithoutTakin
     // Hidden MainWindow: the main screen's corner.
     rt.click(kMain, "定时更改按钮");
     EXPECT_FALSE(rt.windowExists(kBox));
-    armCountdown(rt, "40");
+    armCountdownFor(rt, "", "40", "关机1");
     rt.setVisible(kMain, "", false);
     rt.advance(12 * 1000);
     ASSERT_TRUE(rt.windowExists(kBox));
@@ -122,7 +98,7 @@ TEST_F(AppTest, WarningBoxFloatsAtTheCornerOfTheScreenWithMainWindowWithoutTakin
 }
 
 TEST_F(AppTest, WarningBoxCancelDropsTheScheduleAndTheCloseButtonOnlyTheBox) {
-    armClock(rt, "10", "0", "20");
+    armClockTime(rt, "10", "0", "20");
     ASSERT_TRUE(rt.windowExists(kBox));
     rt.click(kBox, "图形按钮2");  // close: the action stays
     EXPECT_FALSE(rt.windowExists(kBox));
@@ -132,7 +108,7 @@ TEST_F(AppTest, WarningBoxCancelDropsTheScheduleAndTheCloseButtonOnlyTheBox) {
 
     // 取消 as 取消设置: nothing fires, and the next arming warns again.
     rt.click(kMain, "定时更改按钮");
-    armClock(rt, "10", "0", "25", "注销");
+    armClockTime(rt, "10", "0", "25", "注销");
     ASSERT_TRUE(rt.windowExists(kBox));
     EXPECT_EQ(count(rt), "将在 20 秒后注销系统");
     rt.click(kBox, "图形按钮1");
@@ -150,16 +126,16 @@ TEST_F(AppTest, WarningBoxClosesWhenTheScheduleIsChangedOrCancelledElsewhere) {
         std::function<void(HeadlessRuntime&)> drop;
     };
     const Case cases[] = {
-        {"更改 of the clock time", [](HeadlessRuntime& r) { armClock(r, "10", "0", "20"); },
+        {"更改 of the clock time", [](HeadlessRuntime& r) { armClockTime(r, "10", "0", "20"); },
          [](HeadlessRuntime& r) { r.click(kMain, "定时更改按钮"); }},
-        {"更改 of the countdown", [](HeadlessRuntime& r) { armCountdown(r, "20"); },
+        {"更改 of the countdown", [](HeadlessRuntime& r) { armCountdownFor(r, "", "20", "关机1"); },
          [](HeadlessRuntime& r) { r.click(kMain, "计时更改按钮"); }},
-        {"取消设置 in the menu", [](HeadlessRuntime& r) { armCountdown(r, "20"); },
+        {"取消设置 in the menu", [](HeadlessRuntime& r) { armCountdownFor(r, "", "20", "关机1"); },
          [](HeadlessRuntime& r) {
              r.menuAnswer("(&C).取消设置");
              r.trayEvent(kMain, 3);
          }},
-        {"the countdown paused", [](HeadlessRuntime& r) { armCountdown(r, "20"); },
+        {"the countdown paused", [](HeadlessRuntime& r) { armCountdownFor(r, "", "20", "关机1"); },
          [](HeadlessRuntime& r) { r.click(kMain, "超级按钮4"); }},
     };
     for (const Case& c : cases) {
@@ -183,12 +159,12 @@ TEST_F(AppTest, WarningBoxClosesWhenAnOrderCancelsOrMovesTheSchedule) {
         second.rt.setConsole(true);
         EXPECT_EQ(second.start(), 0);
     };
-    armClock(rt, "10", "0", "20");
+    armClockTime(rt, "10", "0", "20");
     ASSERT_TRUE(rt.windowExists(kBox));
     order({"/cancel"});
     EXPECT_FALSE(rt.windowExists(kBox));
 
-    armCountdown(rt, "20");
+    armCountdownFor(rt, "", "20", "关机1");
     ASSERT_TRUE(rt.windowExists(kBox));
     order({"/shutdown", "+0:05:00"});
     EXPECT_FALSE(rt.windowExists(kBox));
@@ -206,13 +182,13 @@ TEST(PowerWarningBox, PostponeMovesTheMomentTenMinutesOrSaysWhyNot) {
         std::string line;                   // after 推迟
     };
     const Case cases[] = {
-        {"clock time", at(10, 0, 0), [](HeadlessRuntime& r) { armClock(r, "10", "0", "20"); }, at(10, 0, 20),
+        {"clock time", at(10, 0, 0), [](HeadlessRuntime& r) { armClockTime(r, "10", "0", "20"); }, at(10, 0, 20),
          at(10, 10, 20), " 剩余时间：0时10分18秒"},
-        {"clock time up to the day's last second", at(23, 49, 30), [](HeadlessRuntime& r) { armClock(r, "23", "49", "59"); },
+        {"clock time up to the day's last second", at(23, 49, 30), [](HeadlessRuntime& r) { armClockTime(r, "23", "49", "59"); },
          at(23, 49, 59), at(23, 59, 59), " 剩余时间：0时10分27秒"},
-        {"clock time past midnight", at(23, 55, 0), [](HeadlessRuntime& r) { armClock(r, "23", "55", "20"); },
+        {"clock time past midnight", at(23, 55, 0), [](HeadlessRuntime& r) { armClockTime(r, "23", "55", "20"); },
          at(23, 55, 20), std::nullopt, " 剩余时间：0时0分18秒"},
-        {"countdown", at(10, 0, 0), [](HeadlessRuntime& r) { armCountdown(r, "20"); }, at(10, 0, 22), at(10, 10, 22),
+        {"countdown", at(10, 0, 0), [](HeadlessRuntime& r) { armCountdownFor(r, "", "20", "关机1"); }, at(10, 0, 22), at(10, 10, 22),
          ""},
     };
     for (const Case& c : cases) {
@@ -276,7 +252,7 @@ TEST_F(AppTest, TooltipChangesOnlyWhenWhatIsArmedChanges) {
             if (t.rfind("tray tip ", 0) == 0) found.push_back(t.substr(std::string("tray tip MainWindow ").size()));
         return found;
     };
-    armCountdown(rt, "90");
+    armCountdownFor(rt, "", "90", "关机1");
     rt.advance(10 * 1000);
     rt.click(kMain, "超级按钮4");
     rt.advance(5 * 1000);

@@ -29,29 +29,6 @@ Texts balloons(const HeadlessRuntime& r) {
 
 std::string balloon(const std::string& text) { return "balloon MainWindow Oravix|" + text; }
 
-void clockTarget(HeadlessRuntime& r, const char* h, const char* m, const char* s, const char* power,
-                 const char* suffix = "") {
-    for (auto radio : {"关机", "重启", "注销", "待机"}) r.setChecked(kMain, radio, 0);
-    if (*power) r.setChecked(kMain, power, 1);
-    r.selectPage(kMain, "选择夹1", *suffix ? 2 : 0);
-    const std::pair<const char*, const char*> fields[] = {{"时编辑框", h}, {"分编辑框", m}, {"秒编辑框", s}};
-    for (const auto& [field, text] : fields) {
-        r.clearByUser(kMain, std::string(field) + suffix);
-        r.type(kMain, std::string(field) + suffix, text);
-    }
-    r.click(kMain, "定时图形按钮");
-}
-
-void countdown(HeadlessRuntime& r, const char* minutes, const char* seconds, const char* power) {
-    for (auto radio : {"关机1", "重启1", "注销1", "待机1"}) r.setChecked(kMain, radio, 0);
-    if (*power) r.setChecked(kMain, power, 1);
-    r.setVisible(kMain, "计时图形按钮", true);
-    r.selectPage(kMain, "选择夹1", 1);
-    r.type(kMain, "编辑框2", minutes);
-    r.type(kMain, "编辑框3", seconds);
-    r.click(kMain, "计时图形按钮");
-}
-
 TEST(PowerWarning, TextNamesTheActionAndItsSecond) {
     EXPECT_EQ(powerWarningText(PowerCode::Shutdown, at(23, 30, 0)), "将在 23:30:00 关闭系统。右击图标选择“取消设置”可取消。");
     EXPECT_EQ(powerWarningText(PowerCode::Restart, at(7, 5, 9)), "将在 07:05:09 重新启动。右击图标选择“取消设置”可取消。");
@@ -71,21 +48,21 @@ TEST(PowerWarning, AMinuteBeforeOrAtArmingAndTheFiringKeepsItsSecond) {
     };
     const Case cases[] = {
         {"clock time two minutes ahead", at(10, 0, 0),
-         [](HeadlessRuntime& r) { clockTarget(r, "10", "2", "0", "关机"); }, at(10, 1, 0),
+         [](HeadlessRuntime& r) { armClockTime(r, "10", "2", "0", "关机"); }, at(10, 1, 0),
          "将在 10:02:00 关闭系统。右击图标选择“取消设置”可取消。", at(10, 2, 0), "power 1 force"},
         {"clock time half a minute ahead, at arming", atMs(10, 0, 0, 400),
-         [](HeadlessRuntime& r) { clockTarget(r, "10", "0", "30", "注销"); }, atMs(10, 0, 0, 400),
+         [](HeadlessRuntime& r) { armClockTime(r, "10", "0", "30", "注销"); }, atMs(10, 0, 0, 400),
          "将在 10:00:30 注销系统。右击图标选择“取消设置”可取消。", at(10, 0, 30), "power 3 force"},
         {"clock time exactly a minute ahead", at(10, 0, 0),
-         [](HeadlessRuntime& r) { clockTarget(r, "10", "1", "0", "待机"); }, at(10, 0, 0),
+         [](HeadlessRuntime& r) { armClockTime(r, "10", "1", "0", "待机"); }, at(10, 0, 0),
          "将在 10:01:00 进入待机状态。右击图标选择“取消设置”可取消。", at(10, 1, 0), "power 4 force"},
         // The tick after the one that shows 0: 120 s armed at 10:00:00 ends at 10:02:02.
-        {"countdown of two minutes", at(10, 0, 0), [](HeadlessRuntime& r) { countdown(r, "2", "", "重启1"); },
+        {"countdown of two minutes", at(10, 0, 0), [](HeadlessRuntime& r) { armCountdownFor(r, "2", "", "重启1"); },
          at(10, 1, 2), "将在 10:02:02 重新启动。右击图标选择“取消设置”可取消。", at(10, 2, 2), "power 2 force"},
-        {"countdown armed mid-second", atMs(10, 0, 0, 500), [](HeadlessRuntime& r) { countdown(r, "2", "", "关机1"); },
+        {"countdown armed mid-second", atMs(10, 0, 0, 500), [](HeadlessRuntime& r) { armCountdownFor(r, "2", "", "关机1"); },
          atMs(10, 1, 2, 500), "将在 10:02:02 关闭系统。右击图标选择“取消设置”可取消。", atMs(10, 2, 2, 500),
          "power 1 force"},
-        {"countdown of half a minute, at arming", at(10, 0, 0), [](HeadlessRuntime& r) { countdown(r, "", "30", "待机1"); },
+        {"countdown of half a minute, at arming", at(10, 0, 0), [](HeadlessRuntime& r) { armCountdownFor(r, "", "30", "待机1"); },
          at(10, 0, 0), "将在 10:00:32 进入待机状态。右击图标选择“取消设置”可取消。", at(10, 0, 32), "power 4 force"},
     };
     for (const Case& c : cases) {
@@ -123,9 +100,9 @@ TEST(PowerWarning, NoneWithoutAPowerAction) {
              r.selectPage(kMain, "选择夹1", 2);
              r.click(kMain, "播放音乐选择框");
              r.setText(kMain, "播放音乐编辑框", "C:\\歌\\晚安.mp3");
-             clockTarget(r, "10", "0", "40", "", "1");
+             armClockTime(r, "10", "0", "40", "", "1");
          }, Texts{"music C:\\歌\\晚安.mp3"}},
-        {"countdown without a power choice", [](HeadlessRuntime& r) { countdown(r, "", "20", ""); }, Texts{}},
+        {"countdown without a power choice", [](HeadlessRuntime& r) { armCountdownFor(r, "", "20", ""); }, Texts{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +116,7 @@ TEST(PowerWarning, NoneWithoutAPowerAction) {
 }
 
 TEST_F(AppTest, BalloonClickShowsMainWindow) {
-    clockTarget(rt, "10", "0", "30", "关机");
+    armClockTime(rt, "10", "0", "30", "关机");
     rt.setVisible(kMain, "", false);
     ASSERT_EQ(balloons(rt).size(), 1u);
     EXPECT_TRUE(rt.clickBalloon());
@@ -149,7 +126,7 @@ TEST_F(AppTest, BalloonClickShowsMainWindow) {
 
 // A target passed while the machine slept is dropped, and the balloon says so.
 TEST_F(AppTest, ATargetMissedInSleepIsToldInABalloon) {
-    clockTarget(rt, "10", "5", "0", "关机");
+    armClockTime(rt, "10", "5", "0", "关机");
     rt.advance(2000);
     rt.advanceQuietly(10 * 60 * 1000);  // asleep from 10:00:02 to 10:10:02
     rt.deliverDueTimers();
@@ -161,11 +138,11 @@ TEST_F(AppTest, ATargetMissedInSleepIsToldInABalloon) {
 }
 
 TEST_F(AppTest, WarnsAgainForANewTargetAfterCancelling) {
-    clockTarget(rt, "10", "0", "30", "关机");
+    armClockTime(rt, "10", "0", "30", "关机");
     rt.menuAnswer("(&C).取消设置");
     rt.trayEvent(kMain, 3);
     rt.advance(3000);
-    clockTarget(rt, "10", "0", "50", "重启");
+    armClockTime(rt, "10", "0", "50", "重启");
     EXPECT_EQ(balloons(rt), (Texts{balloon("将在 10:00:30 关闭系统。右击图标选择“取消设置”可取消。"),
                                    balloon("将在 10:00:50 重新启动。右击图标选择“取消设置”可取消。")}));
     rt.advance(60 * 1000);
