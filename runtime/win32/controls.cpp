@@ -129,7 +129,9 @@ void paintLabel(Control& c, HDC dc, const RECT& rc) {
     drawBorder(dc, r, d.border);
     const std::wstring text = windowText(c.hwnd);
     if (text.empty()) return;
-    Selection font(dc, c.font);
+    // Left selected: the DC is the label's own (the backend's fonts outlive it) or a
+    // buffer about to go; each selection costs Wine a look at the X resources.
+    if (GetCurrentObject(dc, OBJ_FONT) != c.font) SelectObject(dc, c.font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, textColor(c, IsWindowEnabled(c.hwnd)));
     UINT flags = DT_NOPREFIX | (d.centered ? DT_CENTER : DT_LEFT);
@@ -273,6 +275,13 @@ Record* recordOf(HWND h, UINT msg, LPARAM lp) {
     return reinterpret_cast<Record*>(GetWindowLongPtrW(h, GWLP_USERDATA));
 }
 
+// An opaque label covers its whole face in one pass, so it paints straight to its
+// window: no buffer, and a new text is drawn at once, as the system's static
+// control does, without a trip through the message queue.
+bool paintsInPlace(const Control& c) {
+    return c.desc.kind == ControlKind::Label && !c.desc.transparent && !c.desc.gradient;
+}
+
 template <void (*Paint)(Control&, HDC, const RECT&)>
 LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto* c = recordOf<Control>(h, msg, lp);
@@ -291,6 +300,10 @@ LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             PaintDc pd(h);
             RECT rc{};
             GetClientRect(h, &rc);
+            if (paintsInPlace(*c)) {
+                Paint(*c, pd.get(), rc);
+                return 0;
+            }
             BufferedDc buf(pd.get(), rc);
             Paint(*c, buf.get(), rc);
             return 0;
@@ -298,10 +311,22 @@ LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_PRINTCLIENT: {
             RECT rc{};
             GetClientRect(h, &rc);
-            Paint(*c, reinterpret_cast<HDC>(w), rc);
+            const auto dc = reinterpret_cast<HDC>(w);
+            const int saved = SaveDC(dc);
+            Paint(*c, dc, rc);
+            RestoreDC(dc, saved);
             return 0;
         }
         case WM_SETTEXT:
+            if (paintsInPlace(*c) && IsWindowVisible(h)) {
+                const LRESULT r = DefWindowProcW(h, m, w, l);
+                RECT rc{};
+                GetClientRect(h, &rc);
+                WindowDc dc(h);
+                if (dc.get()) Paint(*c, dc.get(), rc);
+                return r;
+            }
+            [[fallthrough]];
         case WM_ENABLE: {
             const LRESULT r = DefWindowProcW(h, m, w, l);
             InvalidateRect(h, nullptr, FALSE);
@@ -874,6 +899,8 @@ void registerControlClasses(HINSTANCE instance) {
         wc.hInstance = instance;
         wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
         wc.lpszClassName = name;
+        // A label keeps its DC and the font in it: nothing to make for each paint.
+        if (name == kLabelClass) wc.style = CS_OWNDC;
         RegisterClassExW(&wc);
     };
     reg(kLabelClass, selfDrawnProc<paintLabel>);

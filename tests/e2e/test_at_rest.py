@@ -15,12 +15,29 @@ SPAN = 5.0  # seconds counted
 
 
 class AtRest(TrayTestCase):
-    def label_writes(self, seconds: float) -> list:
-        """SetWindowTextW calls of the program in the next `seconds`."""
+    def calls(self, func: str, seconds: float) -> list:
+        """The program's own calls of func (its image lies at 0x140000000) in the next `seconds`."""
         since = harness.monotonic_raw()
         time.sleep(seconds)
         until = harness.monotonic_raw()
-        return [c for c in self.app.relay_calls("SetWindowTextW") if since <= c.time < until]
+        return [c for c in self.app.relay_calls(func) if since <= c.time < until and " ret=14" in c.line]
+
+    def label_writes(self, seconds: float) -> list:
+        return self.calls("SetWindowTextW", seconds)
+
+    def test_the_clock_line_is_drawn_as_it_is_written(self):
+        # Each second's new text reaches the screen without a repaint through the
+        # message queue, which would cost the idle program as much again.
+        self.start()
+        time.sleep(1.5)
+        self.assertEqual([c.line for c in self.calls("BeginPaint", SPAN)], [])
+        x, y, w, h = self.s.control(MAIN, "现在时间标签")["rect"]
+        before = self.s.screenshot("clock-line-before.png", region=(x, y, w, h))
+        # Read after the shot: the shot shows this second or an earlier one, the next shot a later one.
+        text = self.s.control(MAIN, "现在时间标签")["text"]
+        self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签")["text"] != text, 3, what="the next second")
+        after = self.s.screenshot("clock-line-after.png", region=(x, y, w, h))
+        self.assertNotEqual(before.data, after.data, "the clock line on screen did not change")
 
     def test_only_lines_in_sight_are_written_and_those_out_of_sight_read_true(self):
         self.start()

@@ -122,6 +122,9 @@ def arm(s: harness.WineSession) -> None:
     bx, by, bw, bh = START_BUTTON
     s.click(x + bx + bw // 2, y + by + bh // 2)
     s.wait_until(lambda: not s.control(MAIN, TIME_FIELDS[0])["enabled"], 10, what="schedule armed")
+    # Then the hand leaves, as it does at rest: a pointer resting on a button keeps
+    # Wine's leave tracking (for the hover look) polling every 400 ms.
+    s.move(*harness.SCREEN)
 
 
 def run_once(s: harness.WineSession, watcher: Watcher, exe: str, armed: bool, rest: float | None) -> dict:
