@@ -296,8 +296,12 @@ void Backend::createControl(Window& w, Control& c, int id) {
     }
     c.programWrite = true;
     const Rect at = deviceRect(c);
-    c.hwnd = CreateWindowExW(ex, cls, widen(d.text).c_str(), style, at.left, at.top, at.width, at.height,
-                             parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, &c);
+    // An edit box gets its text once its font and margins are set (below): laid out
+    // in the system font first, Wine's edit control keeps some 9 KB each time a box
+    // of wrapped Chinese text is made.
+    const bool textLater = d.kind == ControlKind::Edit;
+    c.hwnd = CreateWindowExW(ex, cls, textLater ? L"" : widen(d.text).c_str(), style, at.left, at.top, at.width,
+                             at.height, parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, &c);
     c.programWrite = false;
     if (!c.hwnd) return;
     byHwnd_[c.hwnd] = &c;
@@ -311,6 +315,11 @@ void Backend::createControl(Window& w, Control& c, int id) {
         if (d.maxLength > 0) SendMessageW(c.hwnd, EM_LIMITTEXT, static_cast<WPARAM>(d.maxLength), 0);
         // Narrow margins: a two-digit field is only 18 pixels wide.
         SendMessageW(c.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(w.px(1), w.px(1)));
+        if (!d.text.empty()) {
+            c.programWrite = true;
+            SetWindowTextW(c.hwnd, widen(d.text).c_str());
+            c.programWrite = false;
+        }
         c.lastText = windowText(c.hwnd);
         break;
     case ControlKind::Radio:

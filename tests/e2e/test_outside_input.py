@@ -9,7 +9,8 @@ import time
 from pathlib import Path
 
 from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_POWEROFF
-from program import MAIN, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target, wall_time
+from program import (BASIC_SETTINGS, MAIN, MODE_DIALOG, START_BUTTON, SYSTEM_MENU, TIME_FIELDS,
+                     ProgramTestCase, safe_target, wall_time)
 
 REMINDER = "Oravix.ReminderBox"
 
@@ -106,8 +107,16 @@ class LongReminder(ProgramTestCase):
         self.s.screenshot(self.artifacts / "long_reminder_end.png")
 
 
+# The clicks that open each window, client-area places of MainWindow; Escape closes it.
 HELP_BUTTON = (248, 139, 45, 20)  # 图形按钮5 "帮助"
-BATCH, BATCHES = 25, 8
+HELP_MENU = (153, 25, 50, 20)     # 超级按钮3 "&H.帮助", then an entry of its panel open at (153, 44)
+OPENERS = {
+    "Oravix.HelpWindow": [HELP_BUTTON],
+    "Oravix.SoftwareNotesWindow": [HELP_MENU, (155, 109, 96, 24)],  # 超级按钮13 "&K.软件说明"
+    "Oravix.AboutAuthorWindow": [HELP_MENU, (155, 73, 96, 24)],     # 超级按钮14 "&A.关于作者"
+    MODE_DIALOG: [SYSTEM_MENU, BASIC_SETTINGS],
+}
+BATCH, BATCHES = 25, 4
 GOAL_PER_OPENING = 200 * 1024 / 1000  # B: 1000 openings within 200 KB
 
 
@@ -127,19 +136,21 @@ def reference_exe() -> str | None:
 
 
 class DialogMemory(ProgramTestCase):
-    """Private memory left by opening and closing the help window: 1000 openings within
-    200 KB. A plain Win32 program that opens a popup of the same make
-    (fixtures/dialog_churn.cpp) in the same prefix shows what Wine itself keeps; should
-    that be more, it is not ours to remove."""
+    """Private memory left by opening and closing each dialog: 1000 openings within
+    200 KB. Should one keep more, a plain Win32 program that opens a popup of the help
+    window's make (fixtures/dialog_churn.cpp) in the same prefix shows what Wine itself
+    keeps; what Wine keeps is not ours to remove."""
 
-    def open_and_close(self, app, origin, window: str, rounds: int) -> int:
-        """Clicks 帮助 and closes the window with Escape, as fast as a hand would;
-        returns how many windows the program opened meanwhile."""
+    def open_and_close(self, app, origin, clicks: list, window: str, rounds: int) -> int:
+        """Clicks the places that open the window and closes it with Escape, as fast as
+        a hand would; returns how many windows the program opened meanwhile."""
         before = len(self.opened(app))
         cx, cy = origin
-        x, y, w, h = HELP_BUTTON
-        step = ["mousemove", str(cx + x + w // 2), str(cy + y + h // 2), "mousedown", "1", "sleep", "0.1",
-                "mouseup", "1", "sleep", "0.3", "key", "Escape", "sleep", "0.2"]
+        step = []
+        for x, y, w, h in clicks:
+            step += ["mousemove", str(cx + x + w // 2), str(cy + y + h // 2), "mousedown", "1", "sleep", "0.1",
+                     "mouseup", "1", "sleep", "0.2"]
+        step += ["sleep", "0.1", "key", "Escape", "sleep", "0.2"]
         for done in range(0, rounds, 25):
             subprocess.run(["xdotool", *step * min(25, rounds - done)], env=self.s.x_env(), check=True,
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
@@ -153,17 +164,17 @@ class DialogMemory(ProgramTestCase):
         # The program's own UpdateWindow calls (its image lies at 0x140000000): one per window built.
         return [c for c in app.relay_calls("UpdateWindow") if " ret=14" in c.line]
 
-    def growth(self, app, origin, window: str) -> tuple[float, str]:
+    def growth(self, app, origin, clicks: list, window: str) -> tuple[float, str]:
         """Bytes of Pss_Anon an opening leaves, after a first round of 20: the median over
         batches of 25. Wine keeps about a megabyte more or less at times (with the sounds;
         not without them), for one batch or several: each reading is set against the last
         one that held as many of those megabytes. A leak grows every batch alike."""
-        first = self.open_and_close(app, origin, window, 20)
+        first = self.open_and_close(app, origin, clicks, window, 20)
         self.assertGreater(first, 10, f"{window}: the first round hardly opened anything")
         time.sleep(1.0)
         samples, opened = [memory(app.pid)["Pss_Anon"]], [0]
         for _ in range(BATCHES):
-            n = self.open_and_close(app, origin, window, BATCH)
+            n = self.open_and_close(app, origin, clicks, window, BATCH)
             self.assertGreater(n, BATCH * 3 // 4, f"{window}: too few openings to judge")
             samples.append(memory(app.pid)["Pss_Anon"])
             opened.append(opened[-1] + n)
@@ -181,18 +192,28 @@ class DialogMemory(ProgramTestCase):
                       f"{each:.0f} B an opening (median of {len(steps)})")
 
     def test_many_openings_leave_no_more_than_the_system_keeps(self):
-        churn = self.s.launch(reference_exe(), relay=True, name="dialog_churn")
-        self.s.wait_window("Reference.Main", app=churn)
-        ref, ref_line = self.growth(churn, tuple(self.s.tree("Reference.Main")["client_screen"][:2]),
-                                    "Reference.Popup")
-        churn.kill()
         self.start()
-        ours, our_line = self.growth(self.app, self.origin, "Oravix.HelpWindow")
-        with open(self.artifacts / "memory.txt", "a") as f:
-            f.write(f"{ref_line}\n{our_line}\n")
+        ours = {}
+        for window, clicks in OPENERS.items():
+            with self.subTest(window=window):
+                ours[window] = self.growth(self.app, self.origin, clicks, window)
+        self.app.kill()
+        lines = [line for _, line in ours.values()]
         # 1000 openings within 200 KB: 200 B an opening, which a batch leaving one page
         # (164 B an opening) passes and two pages fail. Should this Wine keep more than
         # that itself, the popup program shows it: half as much again is allowed then.
-        allowed = max(GOAL_PER_OPENING, 1.5 * ref)
-        self.assertLessEqual(ours, allowed, f"{our_line}: {ours * 1000 / 1024:.0f} KB over 1000 openings\n"
-                                            f"against {ref_line}")
+        allowed, ref_line = GOAL_PER_OPENING, "no reference needed"
+        if any(each > allowed for each, _ in ours.values()):
+            churn = self.s.launch(reference_exe(), relay=True, name="dialog_churn")
+            self.s.wait_window("Reference.Main", app=churn)
+            ref, ref_line = self.growth(churn, tuple(self.s.tree("Reference.Main")["client_screen"][:2]),
+                                        [HELP_BUTTON], "Reference.Popup")
+            churn.kill()
+            lines.append(ref_line)
+            allowed = max(allowed, 1.5 * ref)
+        with open(self.artifacts / "memory.txt", "a") as f:
+            f.write("".join(f"{line}\n" for line in lines))
+        for window, (each, line) in ours.items():
+            with self.subTest(window=window):
+                self.assertLessEqual(each, allowed, f"{line}: {each * 1000 / 1024:.0f} KB over 1000 openings\n"
+                                                    f"against {ref_line}")
