@@ -116,7 +116,7 @@ OPENERS = {
     "Oravix.AboutAuthorWindow": [HELP_MENU, (155, 73, 96, 24)],     # 超级按钮14 "&A.关于作者"
     MODE_DIALOG: [SYSTEM_MENU, BASIC_SETTINGS],
 }
-BATCH, BATCHES = 25, 4
+BATCH, BATCHES = 25, 8  # a median of fewer steps is one page of noise from failing
 GOAL_PER_OPENING = 200 * 1024 / 1000  # B: 1000 openings within 200 KB
 
 
