@@ -318,18 +318,16 @@ LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_SETTEXT:
-            if (paintsInPlace(*c) && IsWindowVisible(h)) {
-                const LRESULT r = DefWindowProcW(h, m, w, l);
+        case WM_ENABLE: {
+            const LRESULT r = DefWindowProcW(h, m, w, l);
+            if (m == WM_SETTEXT && paintsInPlace(*c) && IsWindowVisible(h)) {
                 RECT rc{};
                 GetClientRect(h, &rc);
                 WindowDc dc(h);
                 if (dc.get()) Paint(*c, dc.get(), rc);
-                return r;
+            } else {
+                InvalidateRect(h, nullptr, FALSE);
             }
-            [[fallthrough]];
-        case WM_ENABLE: {
-            const LRESULT r = DefWindowProcW(h, m, w, l);
-            InvalidateRect(h, nullptr, FALSE);
             return r;
         }
         case WM_GETFONT: return reinterpret_cast<LRESULT>(c->font);
@@ -892,18 +890,18 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void registerControlClasses(HINSTANCE instance) {
-    auto reg = [&](const wchar_t* name, WNDPROC proc) {
+    auto reg = [&](const wchar_t* name, WNDPROC proc, UINT style = 0) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = proc;
         wc.hInstance = instance;
         wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
         wc.lpszClassName = name;
-        // A label keeps its DC and the font in it: nothing to make for each paint.
-        if (name == kLabelClass) wc.style = CS_OWNDC;
+        wc.style = style;
         RegisterClassExW(&wc);
     };
-    reg(kLabelClass, selfDrawnProc<paintLabel>);
+    // A label keeps its DC and the font in it: nothing to make for each paint.
+    reg(kLabelClass, selfDrawnProc<paintLabel>, CS_OWNDC);
     reg(kShapeClass, selfDrawnProc<paintShape>);
     reg(kGroupClass, selfDrawnProc<paintGroupBox>);
     reg(kPictureClass, selfDrawnProc<paintPicture>);
