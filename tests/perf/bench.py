@@ -6,6 +6,8 @@ session); the programs run one at a time, in turn, so a change of load on the
 machine falls on all of them alike:
   floor   tests/perf/floor.cpp: a window with one label
   clock   tests/perf/clock.cpp: the floor with its label rewritten from a 1 s timer
+  themed  tests/perf/themed.cpp: the floor with themed common controls and Chinese text,
+          what the look needs before oravix adds anything (shown, not a goal)
   oravix  oravix.exe at rest, and "armed" with a clock-time schedule hours ahead
 For each run: launch to the window's MapNotify (tests/perf/mapwatch.c, an X watcher),
 Rss and Pss_Anon of the process (/proc/PID/smaps_rollup) once it settled, its own CPU
@@ -13,7 +15,7 @@ over a rest period and the Wine server's CPU meanwhile (/proc/.../schedstat, ns)
 both given per 60 s. Prints medians, min-max and the ratios against the goals.
 
   python3 tests/perf/bench.py --exe oravix.exe --floor floor.exe --clock clock.exe \
-      --probe probe.exe --watcher mapwatch [--runs 5] [--rest 60]
+      --themed themed.exe --probe probe.exe --watcher mapwatch [--runs 5] [--rest 60]
 (scripts/bench.sh builds everything and calls this.)
 """
 
@@ -174,12 +176,14 @@ def cell(values: list[float]) -> str:
 
 
 def table(results: dict[str, list[dict]], rest: float, runs: int) -> str:
-    cols = ["floor", "clock", "oravix", "armed"]
+    cols = ["floor", "clock", "themed", "oravix", "armed"]
     lines = [f"{runs} runs each after a warm-up; rest periods of {rest:.0f} s; median (min-max); "
              "armed = oravix with a clock-time schedule armed; "
-             "the floor's Wine server time is the idle prefix's (its desktop and services)",
-             "| | floor | one-label clock | oravix | oravix armed | ratio | armed ratio | goal |",
-             "|---|---|---|---|---|---|---|---|"]
+             "the floor's Wine server time is the idle prefix's (its desktop and services); "
+             "themed = the floor with themed common controls and Chinese text (not a goal)",
+             "| | floor | one-label clock | themed floor | oravix | oravix armed | ratio | armed ratio "
+             "| goal | oravix / themed floor |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
     idle = statistics.median([r["server"] for r in results["floor"]]) if results["floor"] else 0
     for rs in results.values():
         for r in rs:
@@ -189,14 +193,15 @@ def table(results: dict[str, list[dict]], rest: float, runs: int) -> str:
         vals = {c: [r[key] for r in results[c] if key in r] for c in cols}
         med = {c: statistics.median(v) if v else None for c, v in vals.items()}
 
-        def ratio(c: str) -> str:
+        def ratio(c: str, base: str = base, goal: float | None = goal) -> str:
             if med[c] is None or not med[base]:
                 return "-"
             r = med[c] / med[base]
             return f"{r:.2f}x {base}" + ("" if goal is None else " ok" if r <= goal else " OVER")
+        themed = ratio("oravix", "themed", None) if key in ("launch", "rss", "pss_anon") else "-"
         armed_ratio = ratio("armed") if key in ("cpu", "server", "caused") else "-"
         lines.append(f"| {title} | " + " | ".join(cell(vals[c]) for c in cols)
-                     + f" | {ratio('oravix')} | {armed_ratio} | {'-' if goal is None else f'<= {goal}x {base}'} |")
+                     + f" | {ratio('oravix')} | {armed_ratio} | {'-' if goal is None else f'<= {goal}x {base}'} | {themed} |")
     return "\n".join(lines)
 
 
@@ -205,22 +210,23 @@ def main() -> int:
     ap.add_argument("--exe", required=True)
     ap.add_argument("--floor", required=True)
     ap.add_argument("--clock", required=True)
+    ap.add_argument("--themed", required=True)
     ap.add_argument("--probe", required=True)
     ap.add_argument("--watcher", required=True)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--rest", type=float, default=60, help="seconds of rest measured per run")
     a = ap.parse_args()
-    for k in ("exe", "floor", "clock", "probe", "watcher"):
+    for k in ("exe", "floor", "clock", "themed", "probe", "watcher"):
         setattr(a, k, str(Path(getattr(a, k)).resolve()))
 
-    programs = [("floor", a.floor, False), ("clock", a.clock, False), ("oravix", a.exe, False),
-                ("armed", a.exe, True)]
+    programs = [("floor", a.floor, False), ("clock", a.clock, False), ("themed", a.themed, False),
+                ("oravix", a.exe, False), ("armed", a.exe, True)]
     results: dict[str, list[dict]] = {name: [] for name, _, _ in programs}
     with harness.WineSession(a.probe) as s:
         s.begin_test("bench")
         watcher = Watcher(a.watcher, s.display)
         try:
-            for _, exe, _ in programs[:3]:  # warm-up: files in the page cache, the prefix's first use
+            for _, exe, _ in programs[:4]:  # warm-up: files in the page cache, the prefix's first use
                 run_once(s, watcher, exe, False, None)
             for i in range(a.runs):
                 for name, exe, armed in programs:
