@@ -20,6 +20,14 @@ std::wstring windowText(HWND h) {
     return s;
 }
 
+namespace {
+// The page of its tab control a control is on (the first for a page out of range).
+int pageOf(const Control& c) {
+    const size_t n = c.parent ? std::max<size_t>(c.parent->desc.pages.size(), 1) : 1;
+    return c.desc.page >= 0 && static_cast<size_t>(c.desc.page) < n ? c.desc.page : 0;
+}
+} // namespace
+
 HBRUSH Control::brushFor(COLORREF c) {
     if (!brush || brushColor != c) {
         brush.reset(CreateSolidBrush(c));
@@ -174,8 +182,33 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
     std::vector<std::pair<int, size_t>> order;
     for (size_t i = 0; i < w->controls.size(); ++i) order.emplace_back(depth(w->controls[i].get()), i);
     std::stable_sort(order.begin(), order.end());
-    // Ids above IDOK and IDCANCEL: Enter and Escape in a window must not pass for a click of a control.
-    for (auto [d, i] : order) createControl(*w, *w->controls[i], static_cast<int>(i) + kFirstControlId);
+    // What is out of sight is made later: when it is shown, or once the window is on
+    // screen and the program idle. The first picture comes that much sooner.
+    // Out of sight: hidden, on a page not shown, outside the window (a drop-down panel
+    // waits below it), or inside any of these.
+    auto outOfSight = [&desc](const Control& c) {
+        if (!c.hasFace()) return false;
+        for (const Control* x = &c; x; x = x->parent) {
+            if (!x->desc.visible) return true;
+            if (x->parent && x->parent->desc.kind == ControlKind::Tab && pageOf(*x) != x->parent->currentPage) return true;
+            const Rect& r = x->desc.rect;
+            if (!x->parent && (r.left >= desc.rect.width || r.top >= desc.rect.height || r.left + r.width <= 0 ||
+                               r.top + r.height <= 0))
+                return true;
+        }
+        return false;
+    };
+    for (auto [d, i] : order) {
+        Control& c = *w->controls[i];
+        // Ids above IDOK and IDCANCEL: Enter and Escape in a window must not pass for a click of a control.
+        c.id = static_cast<int>(i) + kFirstControlId;
+        c.deferred = outOfSight(c);
+        if (c.deferred) w->deferred = true;
+        else createControl(*w, c, c.desc.visible);
+    }
+    // Readers from outside (accessibility tools, the tests' probe) can tell a window
+    // that is still to be completed.
+    if (w->deferred) SetPropW(w->hwnd, kUnfinishedProp, reinterpret_cast<HANDLE>(1));
 
     // Stacking order among siblings: listed topmost first.
     std::map<HWND, HWND> lastOf;
@@ -196,6 +229,43 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
         startTimer(*c);
     }
     return w;
+}
+
+void Backend::realize(Control& c) {
+    if (!c.deferred) return;
+    if (c.parent && c.parent->deferred) return realize(*c.parent);
+    // Made hidden with all it holds, then shown at once: never half a picture.
+    createTree(*c.window, c, false);
+    if (c.hwnd && c.desc.visible) ShowWindow(c.hwnd, SW_SHOWNA);
+}
+
+void Backend::createTree(Window& w, Control& c, bool shown) {
+    c.deferred = false;
+    createControl(w, c, shown);
+    if (c.hwnd) placeInStack(w, c);
+    for (auto& x : w.controls)
+        if (x->deferred && x->parent == &c) createTree(w, *x, x->desc.visible);
+}
+
+// Below the siblings listed before it, as when the window was built.
+void Backend::placeInStack(Window& w, Control& c) {
+    const HWND parent = parentHwnd(w, c);
+    HWND after = HWND_TOP;
+    for (auto& x : w.controls) {
+        if (x.get() == &c) break;
+        if (x->hwnd && parentHwnd(w, *x) == parent) after = x->hwnd;
+    }
+    SetWindowPos(c.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+void Backend::whenIdle() {
+    for (size_t i = 0; i < windows_.size(); ++i) {
+        const std::shared_ptr<Window> w = windows_[i];
+        if (!w->deferred || !w->hwnd) continue;
+        w->deferred = false;
+        for (auto& c : w->controls) realize(*c);
+        if (w->hwnd) RemovePropW(w->hwnd, kUnfinishedProp);
+    }
 }
 
 void Backend::setWindowIcons(Window& w) {
@@ -243,14 +313,11 @@ HWND Backend::parentHwnd(Window& w, const Control& c) const {
     const Control* p = c.parent;
     while (p && !p->hwnd) p = p->parent;  // a faceless "container" adds nothing
     if (!p) return w.hwnd;
-    if (p->desc.kind == ControlKind::Tab && !p->pages.empty()) {
-        const size_t i = c.desc.page >= 0 && static_cast<size_t>(c.desc.page) < p->pages.size() ? static_cast<size_t>(c.desc.page) : 0;
-        return p->pages[i];
-    }
+    if (p->desc.kind == ControlKind::Tab && !p->pages.empty()) return p->pages[static_cast<size_t>(pageOf(c))];
     return p->hwnd;
 }
 
-void Backend::createControl(Window& w, Control& c, int id) {
+void Backend::createControl(Window& w, Control& c, bool shown) {
     const ControlDesc& d = c.desc;
     c.font = font(d.font, w.dpi);
     if (!c.hasFace()) {
@@ -258,7 +325,7 @@ void Backend::createControl(Window& w, Control& c, int id) {
         return;
     }
     const wchar_t* cls = kLabelClass;
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (d.visible ? WS_VISIBLE : 0) | (d.enabled ? 0 : WS_DISABLED);
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (shown ? WS_VISIBLE : 0) | (d.enabled ? 0 : WS_DISABLED);
     DWORD ex = 0;
     const DWORD tab = d.tabStop ? WS_TABSTOP : 0;
     switch (d.kind) {
@@ -301,7 +368,7 @@ void Backend::createControl(Window& w, Control& c, int id) {
     // of wrapped Chinese text is made.
     const bool textLater = d.kind == ControlKind::Edit;
     c.hwnd = CreateWindowExW(ex, cls, textLater ? L"" : widen(d.text).c_str(), style, at.left, at.top, at.width,
-                             at.height, parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, &c);
+                             at.height, parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance_, &c);
     c.programWrite = false;
     if (!c.hwnd) return;
     byHwnd_[c.hwnd] = &c;
@@ -361,6 +428,8 @@ void Backend::placePages(Control& tab) {
 
 void Backend::setPage(Control& tab, int index) {
     if (index < 0 || static_cast<size_t>(index) >= tab.pages.size() || index == tab.currentPage) return;
+    for (auto& c : tab.window->controls)
+        if (c->deferred && c->parent == &tab && pageOf(*c) == index) realize(*c);
     SendMessageW(tab.hwnd, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     ShowWindow(tab.pages[static_cast<size_t>(index)], SW_SHOWNA);
     ShowWindow(tab.pages[static_cast<size_t>(tab.currentPage)], SW_HIDE);
@@ -384,6 +453,13 @@ void Backend::finishCreation(Window& w) {
     w.showPending = false;
 }
 
+// Work left for later runs once nothing is queued (a look that finds the queue
+// empty also puts what was drawn on the screen).
+void Backend::waitIdle(MSG& m) {
+    if (std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->deferred; })) return;
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) whenIdle();
+}
+
 void Backend::runModalLoop(const Window& w) {
     std::vector<std::weak_ptr<Window>> disabled;
     for (auto& other : windows_)
@@ -401,6 +477,7 @@ void Backend::runModalLoop(const Window& w) {
 
     MSG m;
     while (w.hwnd) {
+        waitIdle(m);
         const BOOL r = GetMessageW(&m, nullptr, 0, 0);
         if (r == 0) {
             // The outer loop must see the quit request too.
@@ -415,6 +492,7 @@ void Backend::runModalLoop(const Window& w) {
 void Backend::runMainLoop() {
     MSG m;
     while (startupHwnd()) {
+        waitIdle(m);
         const BOOL r = GetMessageW(&m, nullptr, 0, 0);
         if (r <= 0) return;
         dispatch(m);
@@ -627,7 +705,10 @@ HWND Backend::startupHwnd() const {
 }
 
 void Backend::forget(Window& w) {
-    if (w.hwnd) RemovePropW(w.hwnd, kNameProp);
+    if (w.hwnd) {
+        RemovePropW(w.hwnd, kNameProp);
+        RemovePropW(w.hwnd, kUnfinishedProp);
+    }
     w.nameAtom.reset();
     w.hwnd = nullptr;
     std::erase_if(windows_, [&](const std::shared_ptr<Window>& p) { return p.get() == &w; });
@@ -760,9 +841,10 @@ void Backend::buttonClicked(Control& c) {
     if (c.desc.kind == ControlKind::Radio) {
         // One group per container (and tab page): the user's choice clears the others.
         for (auto& o : c.window->controls) {
-            if (o.get() == &c || o->desc.kind != ControlKind::Radio || o->parent != c.parent || !o->hwnd) continue;
+            if (o.get() == &c || o->desc.kind != ControlKind::Radio || o->parent != c.parent) continue;
             if (c.parent && c.parent->desc.kind == ControlKind::Tab && o->desc.page != c.desc.page) continue;
-            SendMessageW(o->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+            if (o->hwnd) SendMessageW(o->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+            else o->desc.checked = 0;  // not made yet: made unchecked
         }
         if (c.hwnd) SendMessageW(c.hwnd, BM_SETCHECK, BST_CHECKED, 0);
     }

@@ -25,7 +25,9 @@ struct Control {
     ControlDesc desc;          // look and handlers; also the state of controls without a face
     Window* window = nullptr;
     Control* parent = nullptr; // the container named by desc.parent, if any
-    HWND hwnd = nullptr;       // null for timers and file dialogs, and once destroyed
+    HWND hwnd = nullptr;       // null for timers and file dialogs, not yet made, and once destroyed
+    int id = 0;                // the control id it is made with
+    bool deferred = false;     // out of sight as the window was built: made when shown or when idle
     GlobalAtom nameAtom;
     HFONT font = nullptr;      // shared, owned by the backend
     Brush brush;               // answer to WM_CTLCOLOR*
@@ -68,6 +70,7 @@ struct Window : std::enable_shared_from_this<Window> {
     bool drag = false;
     bool destroying = false;
     bool showPending = false;  // built; shown once its created handler has run
+    bool deferred = false;     // holds controls not made yet
     bool keyboardCues = false; // focus rectangles shown: the keyboard moved the focus
     UINT secondClockRepeat = 0; // the period the second clock's system timer repeats at; 0: stopped
     int dpi = 96;              // of the monitor the window is on
@@ -138,6 +141,10 @@ public:
     // Starts a timer at its period from now, or stops it at period 0.
     void startTimer(Control& timer);
     void setPage(Control& tab, int index);
+    // Makes a control that was left out of sight, with what it holds.
+    void realize(Control& c);
+    // Between messages, with nothing queued: makes what every window left for later.
+    void whenIdle();
     // Frees a picture's pixels once only hidden picture boxes show it (the start-up picture).
     void releasePicture(std::string_view name);
     // The button Enter presses (the focused one, else the default one), for DM_GETDEFID.
@@ -151,7 +158,10 @@ private:
     std::vector<Control*> tabStops(Window& w);
     void registerWindowClass(const WindowDesc& desc, const std::wstring& cls);
     void setWindowIcons(Window& w);
-    void createControl(Window& w, Control& c, int id);
+    void createControl(Window& w, Control& c, bool shown);
+    void createTree(Window& w, Control& c, bool shown);
+    void placeInStack(Window& w, Control& c);
+    void waitIdle(MSG& m);
     HWND parentHwnd(Window& w, const Control& c) const;
     void buttonClicked(Control& c);
     bool dialogKey(const MSG& m, Window& w);
@@ -181,6 +191,8 @@ std::wstring windowText(HWND h);
 void setControlText(Control& c, const std::wstring& text);
 
 inline constexpr wchar_t kNameProp[] = L"Oravix.Name";
+// On a top-level window while controls out of sight are still to be made.
+inline constexpr wchar_t kUnfinishedProp[] = L"Oravix.Unfinished";
 inline constexpr int kFirstControlId = 100;
 // One system timer per window ticks all its 1-second clocks that tick as the second
 // turns, in their order of description: one wake-up a second instead of one each.

@@ -147,6 +147,7 @@ void Win32Runtime::setVisible(std::string_view window, std::string_view control,
     Control* c = b_->control(window, control);
     if (!c) return unknown(window, control);
     c->desc.visible = on;
+    if (on) b_->realize(*c);  // left out of sight so far: made now, shown
     if (!c->hwnd || hasStyle(c->hwnd, WS_VISIBLE) == on) return;
     const HWND focus = GetFocus();
     const bool focusInside = !on && focus && (focus == c->hwnd || IsChild(c->hwnd, focus));
@@ -242,6 +243,7 @@ void Win32Runtime::setGeometry(std::string_view window, std::string_view control
         // A control already there is left alone.
         if (pick(c->desc.rect, g) == value && c->hwnd) return;
         put(c->desc.rect, g, value);
+        b_->realize(*c);  // moved, perhaps into sight
         if (!c->hwnd) return;
         // Placed by the one rounding rule, as when it was built.
         const Rect at = b_->deviceRect(*c);

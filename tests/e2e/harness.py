@@ -45,10 +45,10 @@ SCREEN = (1024, 768)
 # Power requests; SetTimer and KillTimer show when a countdown was armed, paused and continued;
 # mciSendStringW the music, PlaySoundW the cues; the notification-area icon's adds (0),
 # changes (1) and removals (2); UpdateWindow's return, a window built and first painted;
-# BeginPaint, a repaint.
+# BeginPaint, a repaint; CreateWindowExW, each window and control made.
 RELAY_INCLUDE = ("user32.ExitWindowsEx;powrprof.SetSuspendState;user32.SetTimer;user32.KillTimer;"
                  "winmm.mciSendStringW;winmm.PlaySoundW;shell32.Shell_NotifyIconW;user32.UpdateWindow;user32.SetWindowTextW;"
-                 "user32.BeginPaint")
+                 "user32.BeginPaint;user32.CreateWindowExW")
 NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETVERSION = 0, 1, 2, 4
 RELAY_DEBUG = "-all,+timestamp,+relay"
 

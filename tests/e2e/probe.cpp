@@ -50,6 +50,7 @@ namespace {
 
 const wchar_t* const kPrefix = L"Oravix.";
 const wchar_t* const kNameProp = L"Oravix.Name";
+const wchar_t* const kUnfinishedProp = L"Oravix.Unfinished";  // still to be completed
 
 std::string utf8(const std::wstring& w) {
     if (w.empty()) return {};
@@ -221,6 +222,8 @@ BOOL CALLBACK collect(HWND h, LPARAM lp) {
     auto* f = reinterpret_cast<Found*>(lp);
     std::wstring cls = className(h);
     bool shown = f->all || IsWindowVisible(h);
+    // Found once every control is in it.
+    if (GetPropW(h, kUnfinishedProp)) return TRUE;
     if (f->cls ? cls == f->cls && shown : f->all || (cls.rfind(kPrefix, 0) == 0 && shown)) f->windows.push_back(h);
     return TRUE;
 }

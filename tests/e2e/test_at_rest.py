@@ -1,5 +1,6 @@
-"""What the program does while it waits: a clock line reaches its window only
-where it can be seen, and one out of sight still reads true when asked."""
+"""What the program does as it starts and while it waits: what is out of sight is
+made after the first picture, a clock line reaches its window only where it can be
+seen, and one out of sight still reads true when asked."""
 
 from __future__ import annotations
 
@@ -8,7 +9,7 @@ import time
 import unittest
 
 import harness
-from program import CLOCK_TEXT, MAIN
+from program import CLOCK_TEXT, MAIN, SPLASH_SPOT
 from test_tray import TrayTestCase
 
 SPAN = 5.0  # seconds counted
@@ -24,6 +25,26 @@ class AtRest(TrayTestCase):
 
     def label_writes(self, seconds: float) -> list:
         return self.calls("SetWindowTextW", seconds)
+
+    def test_what_is_out_of_sight_is_made_after_the_first_picture(self):
+        self.start(splash="keep")
+        own = [c for c in self.app.relay_calls("CreateWindowExW") if " ret=14" in c.line]
+        shown = next(c for c in self.app.relay_calls("UpdateWindow") if " ret=14" in c.line)
+        later = [c for c in own if c.time > shown.ret_time]
+        # The other two pages and the drop-down panels came after the window was on screen...
+        self.assertGreater(len(later), 30, [c.line for c in own])
+        self.assertGreater(len(own) - len(later), 30)
+        # ...and were there by the time it could be found; the countdown page works as ever.
+        ctrls = self.s.controls(MAIN)
+        for name in ("编辑框1", "运行程序编辑框", "超级按钮5", "超级按钮15", "计时图形按钮"):
+            self.assertIn(name, ctrls)
+        self.assertTrue(ctrls["图片框2"]["visible"])
+        self.assertFalse(ctrls["计时图形按钮"]["visible"])
+        self.click_client(SPLASH_SPOT)
+        self.choose_mode("倒时单选框")
+        self.s.click_control(MAIN, "编辑框1")
+        self.s.type("1")
+        self.s.wait_until(lambda: self.s.control(MAIN, "编辑框1")["text"] == "1", 5, what="typed into the countdown page")
 
     def test_the_clock_line_is_drawn_as_it_is_written(self):
         # Each second's new text reaches the screen without a repaint through the
