@@ -182,10 +182,10 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
     std::vector<std::pair<int, size_t>> order;
     for (size_t i = 0; i < w->controls.size(); ++i) order.emplace_back(depth(w->controls[i].get()), i);
     std::stable_sort(order.begin(), order.end());
-    // What is out of sight is made later: when it is shown, or once the window is on
-    // screen and the program idle. The first picture comes that much sooner.
-    // Out of sight: hidden, on a page not shown, outside the window (a drop-down panel
-    // waits below it), or inside any of these.
+    // What is out of sight is made later, when it is shown or once the window is on
+    // screen and the program idle: the first picture comes that much sooner. Out of
+    // sight: hidden, on a page not shown, outside the window (a drop-down panel waits
+    // below it), or inside any of these.
     auto outOfSight = [&desc](const Control& c) {
         if (!c.hasFace()) return false;
         for (const Control* x = &c; x; x = x->parent) {
@@ -210,16 +210,8 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
     // that is still to be completed.
     if (w->deferred) SetPropW(w->hwnd, kUnfinishedProp, reinterpret_cast<HANDLE>(1));
 
-    // Stacking order among siblings: listed topmost first.
-    std::map<HWND, HWND> lastOf;
-    for (auto& c : w->controls) {
-        if (!c->hwnd) continue;
-        HWND parent = GetParent(c->hwnd);
-        auto it = lastOf.find(parent);
-        SetWindowPos(c->hwnd, it == lastOf.end() ? HWND_TOP : it->second, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
-        lastOf[parent] = c->hwnd;
-    }
+    for (auto& c : w->controls)
+        if (c->hwnd) placeInStack(*w, *c);
 
     UINT_PTR nextTimer = 1;
     for (auto& c : w->controls) {
@@ -247,7 +239,7 @@ void Backend::createTree(Window& w, Control& c, bool shown) {
         if (x->deferred && x->parent == &c) createTree(w, *x, x->desc.visible);
 }
 
-// Below the siblings listed before it, as when the window was built.
+// Stacking order among siblings: listed topmost first.
 void Backend::placeInStack(Window& w, Control& c) {
     const HWND parent = parentHwnd(w, c);
     HWND after = HWND_TOP;
@@ -258,13 +250,17 @@ void Backend::placeInStack(Window& w, Control& c) {
     SetWindowPos(c.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
+// Once nothing is queued (under Wine, a look that finds the queue empty also puts
+// what was drawn on the screen), the controls every window left for later are made.
 void Backend::whenIdle() {
-    for (size_t i = 0; i < windows_.size(); ++i) {
-        const std::shared_ptr<Window> w = windows_[i];
-        if (!w->deferred || !w->hwnd) continue;
+    if (std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->deferred; })) return;
+    MSG m;
+    if (PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) return;
+    for (auto& w : windows_) {
+        if (!w->deferred) continue;
         w->deferred = false;
         for (auto& c : w->controls) realize(*c);
-        if (w->hwnd) RemovePropW(w->hwnd, kUnfinishedProp);
+        RemovePropW(w->hwnd, kUnfinishedProp);
     }
 }
 
@@ -453,13 +449,6 @@ void Backend::finishCreation(Window& w) {
     w.showPending = false;
 }
 
-// Work left for later runs once nothing is queued (a look that finds the queue
-// empty also puts what was drawn on the screen).
-void Backend::waitIdle(MSG& m) {
-    if (std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->deferred; })) return;
-    if (!PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) whenIdle();
-}
-
 void Backend::runModalLoop(const Window& w) {
     std::vector<std::weak_ptr<Window>> disabled;
     for (auto& other : windows_)
@@ -477,7 +466,7 @@ void Backend::runModalLoop(const Window& w) {
 
     MSG m;
     while (w.hwnd) {
-        waitIdle(m);
+        whenIdle();
         const BOOL r = GetMessageW(&m, nullptr, 0, 0);
         if (r == 0) {
             // The outer loop must see the quit request too.
@@ -492,7 +481,7 @@ void Backend::runModalLoop(const Window& w) {
 void Backend::runMainLoop() {
     MSG m;
     while (startupHwnd()) {
-        waitIdle(m);
+        whenIdle();
         const BOOL r = GetMessageW(&m, nullptr, 0, 0);
         if (r <= 0) return;
         dispatch(m);

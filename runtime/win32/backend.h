@@ -143,8 +143,6 @@ public:
     void setPage(Control& tab, int index);
     // Makes a control that was left out of sight, with what it holds.
     void realize(Control& c);
-    // Between messages, with nothing queued: makes what every window left for later.
-    void whenIdle();
     // Frees a picture's pixels once only hidden picture boxes show it (the start-up picture).
     void releasePicture(std::string_view name);
     // The button Enter presses (the focused one, else the default one), for DM_GETDEFID.
@@ -161,7 +159,7 @@ private:
     void createControl(Window& w, Control& c, bool shown);
     void createTree(Window& w, Control& c, bool shown);
     void placeInStack(Window& w, Control& c);
-    void waitIdle(MSG& m);
+    void whenIdle();
     HWND parentHwnd(Window& w, const Control& c) const;
     void buttonClicked(Control& c);
     bool dialogKey(const MSG& m, Window& w);

@@ -219,11 +219,11 @@ struct Found {
 };
 
 BOOL CALLBACK collect(HWND h, LPARAM lp) {
+    // Found once every control is in it.
+    if (GetPropW(h, kUnfinishedProp)) return TRUE;
     auto* f = reinterpret_cast<Found*>(lp);
     std::wstring cls = className(h);
     bool shown = f->all || IsWindowVisible(h);
-    // Found once every control is in it.
-    if (GetPropW(h, kUnfinishedProp)) return TRUE;
     if (f->cls ? cls == f->cls && shown : f->all || (cls.rfind(kPrefix, 0) == 0 && shown)) f->windows.push_back(h);
     return TRUE;
 }
