@@ -513,12 +513,18 @@ class WineSession:
     # ---- reading windows
 
     def probe(self, *args: str, timeout: float = 60) -> tuple[int, object]:
-        self._ensure_desktop()
         out, err = self.logs / "probe.out", self.logs / "probe.err"
-        with open(out, "wb") as fo, open(err, "wb") as fe:
-            rc = subprocess.run([WINE, self.probe_exe, *args], stdin=subprocess.DEVNULL, stdout=fo, stderr=fe,
-                                env=self.env("-all"), cwd=self.tmp, timeout=timeout).returncode
-        text = out.read_text(encoding="utf-8")
+        for attempt in range(2):
+            self._ensure_desktop()
+            with open(out, "wb") as fo, open(err, "wb") as fe:
+                rc = subprocess.run([WINE, self.probe_exe, *args], stdin=subprocess.DEVNULL, stdout=fo, stderr=fe,
+                                    env=self.env("-all"), cwd=self.tmp, timeout=timeout).returncode
+            text = out.read_text(encoding="utf-8")
+            # Every path of the probe ends by printing a line. A failing run that printed nothing
+            # is Wine not running it (seen once on a loaded machine), so it is tried once more.
+            if text or rc == 0 or attempt:
+                break
+            print(f"probe {' '.join(args)}: Wine gave rc {rc} and no output; running it again", file=sys.stderr)
         try:
             return rc, json.loads(text)
         except json.JSONDecodeError:
