@@ -112,6 +112,19 @@ class ProgramTestCase(E2ETestCase):
         self.s.wait_until(lambda: {f: c["text"] for f, c in self.s.controls(MAIN).items() if f in wanted} == wanted,
                           5, what=f"time fields hold {wanted}")
 
+    def type_into(self, field: str, text: str) -> None:
+        """Clicks a field of MainWindow and enters text after what it holds."""
+        self.s.click_control(MAIN, field)
+        if text.isascii():
+            self.s.type(text)
+        else:
+            # Chinese comes in as an input method commits it, whole. xdotool would bind each
+            # character to a spare key for an instant; on a busy machine Wine reads the key
+            # after the binding is gone, and the character is lost.
+            self.s.set_clipboard(text)
+            self.s.key("ctrl+v")
+        self.s.wait_until(lambda: self.s.control(MAIN, field)["text"] == text, 5, what=f"{field} holds {text!r}")
+
     def fields_enabled(self) -> dict[str, bool]:
         ctrls = self.s.controls(MAIN)
         return {f: ctrls[f]["enabled"] for f in ALL_TIME_FIELDS}

@@ -150,18 +150,6 @@ class ThirdPage(ModeSteps):
     """其他任务: at the target second the program starts and is waited for with the
     window live, then ReminderBox, the music, InfoBox, and no power request."""
 
-    def type_into(self, field: str, text: str) -> None:
-        self.s.click_control(MAIN, field)
-        if text.isascii():
-            self.s.type(text)
-        else:
-            # Chinese comes in as an input method commits it, whole. xdotool would bind each
-            # character to a spare key for an instant; on a busy machine Wine reads the key
-            # after the binding is gone, and the character is lost.
-            self.s.set_clipboard(text)
-            self.s.key("ctrl+v")
-        self.s.wait_until(lambda: self.s.control(MAIN, field)["text"] == text, 5, what=f"{field} holds {text!r}")
-
     def check(self, box: str) -> None:
         self.s.click_control(MAIN, box)
         self.s.wait_until(lambda: self.s.control(MAIN, box)["checked"] == 1, 5, what=f"{box} checked")

@@ -55,11 +55,6 @@ def long_reminder(n: int = 30000) -> str:
 
 
 class LongReminder(ProgramTestCase):
-    def type_into(self, field: str, text: str) -> None:
-        self.s.click_control(MAIN, field)
-        self.s.type(text)
-        self.s.wait_until(lambda: self.s.control(MAIN, field)["text"] == text, 5, what=f"{field} holds {text!r}")
-
     def test_thirty_thousand_characters_open_at_once_whole(self):
         app = self.start()
         self.choose_mode("其他单选框")
