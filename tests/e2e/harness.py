@@ -521,7 +521,7 @@ class WineSession:
                                     env=self.env("-all"), cwd=self.tmp, timeout=timeout).returncode
             text = out.read_text(encoding="utf-8")
             # Every path of the probe ends by printing a line. A failing run that printed nothing
-            # is Wine not running it (seen once on a loaded machine), so it is tried once more.
+            # is Wine not running it (seen rarely, loaded or not), so it is tried once more.
             if text or rc == 0 or attempt:
                 break
             print(f"probe {' '.join(args)}: Wine gave rc {rc} and no output; running it again", file=sys.stderr)
