@@ -51,6 +51,8 @@ RELAY_INCLUDE = ("user32.ExitWindowsEx;powrprof.SetSuspendState;user32.SetTimer;
                  "user32.BeginPaint;user32.CreateWindowExW")
 NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETVERSION = 0, 1, 2, 4
 RELAY_DEBUG = "-all,+timestamp,+relay"
+# The helpers' own runs: Wine's errors only, so a run that fails says why if Wine knows.
+WINE_ERRORS = "-all,err+all"
 
 # How a process ends when a forced power request ends Wine's session: terminated with code 0,
 # or, on a busy machine, killed outright by the server as it goes down.
@@ -407,16 +409,26 @@ class WineSession:
         self._ensure_server()
         if self.holder is not None and self.holder.poll() is None:
             return
-        out = self.logs / "hold.out"
-        with open(out, "wb") as fo:
-            self.holder = subprocess.Popen([WINE, self.probe_exe, "hold"], stdin=subprocess.DEVNULL, stdout=fo,
-                                           stderr=subprocess.DEVNULL, env=self.env("-all"), cwd=self.tmp,
-                                           preexec_fn=_die_with_parent)
-        deadline = time.monotonic() + 60
-        while b"ready" not in out.read_bytes():
-            if self.holder.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError(f"Wine desktop did not come up (probe hold: {self.holder.poll()})")
-            time.sleep(0.05)
+        out, err = self.logs / "hold.out", self.logs / "hold.err"
+        for attempt in range(2):
+            with open(out, "wb") as fo, open(err, "wb") as fe:
+                self.holder = subprocess.Popen([WINE, self.probe_exe, "hold"], stdin=subprocess.DEVNULL, stdout=fo,
+                                               stderr=fe, env=self.env(WINE_ERRORS), cwd=self.tmp,
+                                               preexec_fn=_die_with_parent)
+            deadline = time.monotonic() + 60
+            while b"ready" not in out.read_bytes() and self.holder.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if b"ready" in out.read_bytes():
+                return
+            rc, said = self.holder.poll(), err.read_text(errors="replace")[-500:]
+            # As with the probe below: Wine now and then ends a process at its start with rc 1
+            # and not a word. Once is Wine; twice is a fault to report.
+            if attempt or rc is None:
+                raise RuntimeError(f"Wine desktop did not come up (probe hold: {rc}): {said!r}")
+            print(f"probe hold: Wine gave rc {rc} before the desktop was up ({said!r}); starting it again",
+                  file=sys.stderr)
+            self.server_up = False
+            self._ensure_server()
 
     def _boot_prefix(self) -> None:
         self._ensure_server()
@@ -518,7 +530,7 @@ class WineSession:
             self._ensure_desktop()
             with open(out, "wb") as fo, open(err, "wb") as fe:
                 rc = subprocess.run([WINE, self.probe_exe, *args], stdin=subprocess.DEVNULL, stdout=fo, stderr=fe,
-                                    env=self.env("-all"), cwd=self.tmp, timeout=timeout).returncode
+                                    env=self.env(WINE_ERRORS), cwd=self.tmp, timeout=timeout).returncode
             text = out.read_text(encoding="utf-8")
             # Every path of the probe ends by printing a line. A failing run that printed nothing
             # is Wine not running it (seen rarely, loaded or not), so it is tried once more.
