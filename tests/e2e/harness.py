@@ -406,29 +406,48 @@ class WineSession:
 
     def _ensure_desktop(self) -> None:
         """Server, desktop and services up, held up by an idle process for as long as the test runs."""
-        self._ensure_server()
         if self.holder is not None and self.holder.poll() is None:
             return
-        out, err = self.logs / "hold.out", self.logs / "hold.err"
+        self.holder, text = self._run_probe_exe("hold", ["hold"], before=self._ensure_server, until=b"ready")
+        if "ready" not in text:
+            raise RuntimeError(f"Wine desktop did not come up (probe hold: {self.holder.returncode}): "
+                               f"{(self.logs / 'hold.err').read_text(errors='replace')[-500:]!r}")
+
+    def _run_probe_exe(self, name: str, args: list[str], before, until: bytes | None = None,
+                       timeout: float = 60) -> tuple[subprocess.Popen, str]:
+        """Calls before, then runs probe.exe with args, its streams in name.out and name.err under
+        logs. Returns the process and its output once it has ended or, given until, once its
+        output holds that (or after timeout, still running).
+
+        Every path of the probe prints before it ends. A run that failed having printed nothing
+        is Wine ending it at its start (seen rarely, loaded or not): it is said on stderr and
+        tried once more, with the server checked anew.
+        """
+        out, err = self.logs / f"{name}.out", self.logs / f"{name}.err"
         for attempt in range(2):
+            before()
             with open(out, "wb") as fo, open(err, "wb") as fe:
-                self.holder = subprocess.Popen([WINE, self.probe_exe, "hold"], stdin=subprocess.DEVNULL, stdout=fo,
-                                               stderr=fe, env=self.env(WINE_ERRORS), cwd=self.tmp,
-                                               preexec_fn=_die_with_parent)
-            deadline = time.monotonic() + 60
-            while b"ready" not in out.read_bytes() and self.holder.poll() is None and time.monotonic() < deadline:
-                time.sleep(0.05)
-            if b"ready" in out.read_bytes():
-                return
-            rc, said = self.holder.poll(), err.read_text(errors="replace")[-500:]
-            # As with the probe below: Wine now and then ends a process at its start with rc 1
-            # and not a word. Once is Wine; twice is a fault to report.
-            if attempt or rc is None:
-                raise RuntimeError(f"Wine desktop did not come up (probe hold: {rc}): {said!r}")
-            print(f"probe hold: Wine gave rc {rc} before the desktop was up ({said!r}); starting it again",
-                  file=sys.stderr)
+                proc = subprocess.Popen([WINE, self.probe_exe, *args], stdin=subprocess.DEVNULL, stdout=fo,
+                                        stderr=fe, env=self.env(WINE_ERRORS), cwd=self.tmp,
+                                        preexec_fn=_die_with_parent)
+            if until is None:
+                try:
+                    proc.wait(timeout)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+                    raise
+            else:
+                deadline = time.monotonic() + timeout
+                while until not in out.read_bytes() and proc.poll() is None and time.monotonic() < deadline:
+                    time.sleep(0.05)
+            text = out.read_text(encoding="utf-8")
+            if text or proc.returncode in (None, 0) or attempt:
+                break
+            print(f"probe {' '.join(args)}: Wine gave rc {proc.returncode} and no output "
+                  f"({err.read_text(errors='replace')[-300:]!r}); running it again", file=sys.stderr)
             self.server_up = False
-            self._ensure_server()
+        return proc, text
 
     def _boot_prefix(self) -> None:
         self._ensure_server()
@@ -525,22 +544,13 @@ class WineSession:
     # ---- reading windows
 
     def probe(self, *args: str, timeout: float = 60) -> tuple[int, object]:
-        out, err = self.logs / "probe.out", self.logs / "probe.err"
-        for attempt in range(2):
-            self._ensure_desktop()
-            with open(out, "wb") as fo, open(err, "wb") as fe:
-                rc = subprocess.run([WINE, self.probe_exe, *args], stdin=subprocess.DEVNULL, stdout=fo, stderr=fe,
-                                    env=self.env(WINE_ERRORS), cwd=self.tmp, timeout=timeout).returncode
-            text = out.read_text(encoding="utf-8")
-            # Every path of the probe ends by printing a line. A failing run that printed nothing
-            # is Wine not running it (seen rarely, loaded or not), so it is tried once more.
-            if text or rc == 0 or attempt:
-                break
-            print(f"probe {' '.join(args)}: Wine gave rc {rc} and no output; running it again", file=sys.stderr)
+        proc, text = self._run_probe_exe("probe", list(args), before=self._ensure_desktop, timeout=timeout)
+        rc = proc.returncode
         try:
             return rc, json.loads(text)
         except json.JSONDecodeError:
-            raise ProbeError(f"probe {' '.join(args)} -> rc {rc}: {text!r} {err.read_text(errors='replace')!r}")
+            raise ProbeError(f"probe {' '.join(args)} -> rc {rc}: {text!r} "
+                             f"{(self.logs / 'probe.err').read_text(errors='replace')!r}")
 
     def windows(self, all: bool = False) -> list[dict]:
         return self.probe("list", *(["--all"] if all else []))[1]
