@@ -11,6 +11,8 @@ namespace {
 constexpr std::string_view kPauseCaption = "暂停";
 constexpr std::string_view kContinueCaption = "继续";
 constexpr int kSecondMs = 1000;
+// How long after a wall-clock leap a resume notice still explains it as a sleep.
+constexpr std::int64_t kLeapNoticeMs = 5000;
 constexpr PowerCode kPowerCodes[] = {PowerCode::Shutdown, PowerCode::Restart, PowerCode::LogOff, PowerCode::Standby};
 
 constexpr std::string_view kCancelledLine = " 剩余时间：已取消";
@@ -189,16 +191,47 @@ std::optional<std::string> Engine::postpone(PowerPage page) {
 
 void Engine::cancelArmed() {
     const bool clockArmed = state_.scheduleArmed != 0;
-    if (countdownActive_) {
-        changeCountdown();
-        panel_->showCountdownLine(kCancelledLine);
-        panel_->showCaption("");
-    }
+    if (countdownActive_) dropCountdown();
     if (clockArmed) {
         changeClockSchedule();
         panel_->showClockLines(kCancelledLine);
         lineHeld_ = true;
     }
+    if (dropOwedPower()) {
+        panel_->showClockLines(kCancelledLine);
+        lineHeld_ = true;
+    }
+}
+
+void Engine::cancel(PowerPage page) {
+    if (page == PowerPage::Countdown) {
+        if (countdownActive_) dropCountdown();
+        return;
+    }
+    const bool owed = dropOwedPower();
+    if (state_.scheduleArmed == 0 && !owed) return;
+    if (state_.scheduleArmed != 0) dropClockSchedule();
+    panel_->showClockLines(kCancelledLine);
+    lineHeld_ = true;
+}
+
+// Disarmed as its change button disarms it, but the countdown is left alone.
+void Engine::dropClockSchedule() {
+    setTimeFieldsEnabled(true);
+    state_.scheduleArmed = 0;
+    changed();
+}
+
+void Engine::dropCountdown() {
+    changeCountdown();
+    panel_->showCountdownLine(kCancelledLine);
+    panel_->showCaption("");
+}
+
+bool Engine::dropOwedPower() {
+    if (sequencesOwingPower_ == 0) return false;
+    ++powerDrops_;
+    return true;
 }
 
 // ---- countdown ----------------------------------------------------------
@@ -234,6 +267,8 @@ std::optional<std::string> Engine::tryArmCountdown() {
 void Engine::tickCountdown() {
     const ClockReading now = readClocks();
     countdownRunMs_ += realStepMs(countdownSince_, now);
+    // A wall-clock leap is time only if the system says it slept, which it may say just after.
+    if (const std::int64_t leap = sleptUncountedMs(countdownSince_, now); leap > 0) wallLeap_ = {leap, now.monoMs};
     countdownSince_ = now;
     // Ticks lost to a stall or a sleep are made up, so the end stays where it was:
     // arming, plus the length, plus the pauses.
@@ -293,6 +328,16 @@ void Engine::toggleCountdownPause() {
     }
 }
 
+void Engine::resumedFromSleep() {
+    if (!countdownActive_ || panel_->countdownPeriod() == 0) return;  // paused: a sleep is a pause too
+    const ClockReading now = readClocks();
+    std::int64_t slept = sleptUncountedMs(countdownSince_, now);
+    if (wallLeap_ && now.monoMs - wallLeap_->atMonoMs <= kLeapNoticeMs) slept += wallLeap_->ms;  // a tick came first
+    wallLeap_.reset();
+    countdownRunMs_ += realStepMs(countdownSince_, now) + slept;
+    countdownSince_ = now;
+}
+
 void Engine::changeCountdown() {
     panel_->lockCountdownFields(false, true);
     panel_->setCountdownPeriod(0);
@@ -320,6 +365,15 @@ void Engine::refreshClockLabels() {
 // ---- task actions -------------------------------------------------------
 
 void Engine::runTaskActions() {
+    const std::vector<PowerCode> power = checkedPowers(PowerPage::Clock);
+    const std::uint64_t drops = powerDrops_;
+    if (!power.empty()) ++sequencesOwingPower_;
+    struct Owing {
+        int& count;
+        bool on;
+        ~Owing() { if (on) --count; }
+    } owing{sequencesOwingPower_, !power.empty()};
+
     if (const auto program = panel_->programToRun()) launchProgram(*program);
     // After an exit chosen during a wait there is nothing left to do, least of all a power request.
     if (!panel_->panelOpen()) return;
@@ -327,8 +381,8 @@ void Engine::runTaskActions() {
     if (!panel_->panelOpen()) return;
     if (const auto music = panel_->musicToPlay()) playMusicFile(*music);
     if (reminderConfigured()) panel_->showInfoBox();
-    if (!panel_->panelOpen()) return;
-    performCheckedPowerAction(PowerPage::Clock);
+    if (!panel_->panelOpen() || powerDrops_ != drops) return;  // cancelled while it waited
+    for (PowerCode code : power) performPowerAction(code, true);
 }
 
 bool Engine::reminderConfigured() { return panel_->reminderConfigured(); }
@@ -345,8 +399,14 @@ void Engine::playMusicFile(std::string_view path) {
 }
 
 void Engine::performCheckedPowerAction(PowerPage page) {
+    for (PowerCode code : checkedPowers(page)) performPowerAction(code, true);
+}
+
+std::vector<PowerCode> Engine::checkedPowers(PowerPage page) {
+    std::vector<PowerCode> codes;
     for (PowerCode code : kPowerCodes)
-        if (panel_->powerChecked(page, code)) performPowerAction(code, true);
+        if (panel_->powerChecked(page, code)) codes.push_back(code);
+    return codes;
 }
 
 std::optional<PowerCode> Engine::checkedPower(PowerPage page) {

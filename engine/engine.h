@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/schedule_panel.h"
 #include "engine/schedule_rules.h"
@@ -98,12 +99,19 @@ public:
     void fireCountdown();
     void toggleCountdownPause();
     void changeCountdown();
+    // The system woke from a sleep: a tick count that stood still in it missed
+    // the sleep, which a running countdown counts.
+    void resumedFromSleep();
 
     // What is armed, for those who warn about it or cancel it.
     bool countdownArmed() const { return countdownActive_; }
     bool armed() const { return state_.scheduleArmed != 0 || countdownActive_; }
-    // Drops whatever is armed, as the change buttons do, and the pages' lines say so.
+    // Drops whatever is armed, as the change buttons do, and the power request a
+    // running task sequence still owes; the pages' lines say so.
     void cancelArmed();
+    // Drops the page's schedule alone (a warning box's 取消); the clock time's
+    // also takes the power request its running task sequence still owes.
+    void cancel(PowerPage page);
     // The earliest power request of the armed schedules within horizonMs from now.
     std::optional<PlannedPower> plannedPower(std::int64_t horizonMs);
     ArmedSummary armedSummary();
@@ -115,7 +123,8 @@ public:
     void refreshDateLabels();
     void refreshClockLabels();
 
-    // Task actions.
+    // Task actions. The power choice is read as the sequence starts and belongs to
+    // it: what is clicked, ordered or armed while its tasks wait never adds one.
     void runTaskActions();
     bool reminderConfigured();
     void launchProgram(std::string_view commandLine);
@@ -125,6 +134,8 @@ public:
     void setNoticeHook(std::function<void(const std::string&)> tell) { noticeHook_ = std::move(tell); }
     void performCheckedPowerAction(PowerPage page);
     void performPowerAction(PowerCode code, bool force);
+    // Every checked choice of the page, in code order.
+    std::vector<PowerCode> checkedPowers(PowerPage page);
     // The first checked choice of the page, as the firing reads them.
     std::optional<PowerCode> checkedPower(PowerPage page);
 
@@ -138,6 +149,10 @@ private:
     ClockTarget target() const { return {state_.targetHour, state_.targetMinute, state_.targetSecond}; }
     void dropMissedClockSchedule();
     void dropMissedCountdown(std::int64_t momentMs);
+    void dropClockSchedule();
+    void dropCountdown();
+    // Drops the power requests that running task sequences still owe; whether any did.
+    bool dropOwedPower();
     void tell(const std::string& text);
     void changed();
     std::string remainingTimeText();
@@ -152,8 +167,15 @@ private:
     bool countdownActive_ = false;                   // armed and neither fired nor stopped
     ClockReading countdownSince_;                    // arming, continuing or the last tick
     std::int64_t countdownRunMs_ = 0;                // real time counted since arming, pauses left out
+    struct WallLeap {
+        std::int64_t ms = 0;
+        std::int64_t atMonoMs = 0;
+    };
+    std::optional<WallLeap> wallLeap_;  // the wall clock's last leap past the tick count, seen by a tick
     std::function<void(const std::string&)> noticeHook_;
     bool lineHeld_ = false;  // the third page's line tells of a missed or cancelled task
+    int sequencesOwingPower_ = 0;  // task sequences waiting in a box or on a program, with a power choice
+    std::uint64_t powerDrops_ = 0;  // a sequence requests its power only if none came since it began
 };
 
 } // namespace oravix

@@ -36,7 +36,11 @@ Due judgeMoment(std::int64_t momentMs, std::int64_t nowMs) {
 }
 
 std::int64_t realStepMs(const ClockReading& before, const ClockReading& after) {
-    return std::max<std::int64_t>({after.wallMs - before.wallMs, after.monoMs - before.monoMs, 0});
+    return std::max<std::int64_t>(after.monoMs - before.monoMs, 0);
+}
+
+std::int64_t sleptUncountedMs(const ClockReading& before, const ClockReading& after) {
+    return std::max<std::int64_t>((after.wallMs - before.wallMs) - (after.monoMs - before.monoMs), 0);
 }
 
 std::int64_t remainingSeconds(std::int64_t momentMs, std::int64_t nowMs) {

@@ -42,7 +42,7 @@ std::string armedTooltip(const ArmedSummary& armed) {
 
 PowerWarning::PowerWarning(Runtime& rt, Engine& engine, MainWindow& mainWindow, Tray& tray)
     : rt_(rt), engine_(engine), mainWindow_(mainWindow), tray_(tray),
-      box_(rt, {[this] { engine_.cancelArmed(); }, [this] { postpone(); }, [this] { dismissBox(); }}) {}
+      box_(rt, {[this] { cancelBoxed(); }, [this] { postpone(); }, [this] { dismissBox(); }}) {}
 
 void PowerWarning::armedChanged() {
     tray_.showTooltip(armedTooltip(engine_.armedSummary()));
@@ -87,6 +87,11 @@ void PowerWarning::postpone() {
     if (!boxed_) return;
     // A moved moment closes the box; a refusal is said in it.
     if (const auto refusal = engine_.postpone(boxed_->page)) box_.showNote(*refusal);
+}
+
+// Only the schedule the box warns of: another armed one stays.
+void PowerWarning::cancelBoxed() {
+    if (boxed_) engine_.cancel(boxed_->page);
 }
 
 void PowerWarning::dismissBox() {

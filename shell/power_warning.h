@@ -45,6 +45,7 @@ private:
     void check();
     void balloon(const std::string& text);
     void postpone();
+    void cancelBoxed();
     void dismissBox();
 
     Runtime& rt_;

@@ -324,6 +324,7 @@ WindowDesc MainWindow::describe() {
     w.icon = "program.ico";
     w.onCreated = [&win] { win.host().prepareMainWindow(); };
     w.onMessage = [&win](std::string_view text) { return win.host().takeOrders(text); };
+    w.onResumed = [&win] { win.engine().resumedFromSleep(); };
 
     // Topmost first; a container always comes before its children.
     ControlList c;

@@ -10,6 +10,8 @@ namespace oravix {
 
 // The command column's start and change buttons of the countdown, or of the clock time.
 void showScheduleButtons(Runtime& rt, bool countdown);
+// The third page's tasks unticked and emptied: a clock time then makes its power request alone.
+void clearThirdPageTasks(Runtime& rt);
 
 // Where MainWindow is brought back from: each has its place and its order of writes.
 enum class ShowFrom { IconClick, IconDoubleClick, Menu, Balloon };

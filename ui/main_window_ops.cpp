@@ -1,7 +1,9 @@
 // Handlers of MainWindow's frame, menu bar and pages.
 #include "ui/main_window.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "ui/dialogs.h"
 #include "ui/names.h"
@@ -193,7 +195,15 @@ void showScheduleButtons(Runtime& rt, bool countdown) {
     rt.setVisible(kMainWindow, mainw::定时更改按钮, !countdown);
 }
 
+void clearThirdPageTasks(Runtime& rt) {
+    for (auto box : {mainw::运行程序选择框, mainw::播放音乐选择框, mainw::弹出窗口选择框}) rt.setChecked(kMainWindow, box, 0);
+    for (auto field : {mainw::运行程序编辑框, mainw::播放音乐编辑框, mainw::窗口内容编辑框}) rt.setText(kMainWindow, field, "");
+}
+
+// An order is what choosing 定时 and pressing 开始 would make: no task of the
+// third page is left to hold its power request in a box.
 void MainWindow::showClockOrder(PowerCode code, const ClockTarget& target) {
+    clearThirdPageTasks(rt_);
     rt_.setPage(kMainWindow, mainw::选择夹1, 0);
     showScheduleButtons(rt_, false);
     for (int i = 0; i < 4; ++i) rt_.setChecked(kMainWindow, kClockChoices[i], i + 1 == static_cast<int>(code));

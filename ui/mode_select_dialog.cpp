@@ -48,10 +48,6 @@ struct ModeSelectDialog {
     void check(std::initializer_list<std::string_view> buttons, int state) {
         for (auto b : buttons) rt.setChecked(kMainWindow, b, state);
     }
-    void clearThirdPage() {
-        check({mainw::运行程序选择框, mainw::播放音乐选择框, mainw::弹出窗口选择框}, 0);
-        clear({mainw::运行程序编辑框, mainw::播放音乐编辑框, mainw::窗口内容编辑框});
-    }
 
     void applyModeChoice() {
         using namespace mainw;
@@ -66,7 +62,7 @@ struct ModeSelectDialog {
             rt.setPage(kMainWindow, 选择夹1, 0);
             clear({时编辑框1, 分编辑框1, 秒编辑框1, 编辑框1, 编辑框2, 编辑框3});
             check({关机1, 重启1, 注销1, 待机1}, 0);
-            clearThirdPage();
+            clearThirdPageTasks(rt);
             check({关机}, 1);
             check({重启, 注销, 待机}, 0);
             showScheduleButtons(rt, false);
@@ -77,7 +73,7 @@ struct ModeSelectDialog {
             check({关机, 重启, 注销, 待机}, 0);
             check({关机1}, 1);
             check({重启1, 注销1, 待机1}, 0);
-            clearThirdPage();
+            clearThirdPageTasks(rt);
         } else if (rt.checked(kDialog, dlg::其他单选框) != 0) {
             rt.setPage(kMainWindow, 选择夹1, 2);
             clear({时编辑框, 分编辑框, 秒编辑框, 编辑框1, 编辑框2, 编辑框3});

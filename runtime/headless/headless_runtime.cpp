@@ -457,6 +457,13 @@ void HeadlessRuntime::advanceQuietly(std::int64_t ms) {
     moveClocks(ms);
 }
 
+void HeadlessRuntime::resumeFromSleep() {
+    std::vector<Handler> handlers;  // a handler may destroy windows
+    for (const auto& [name, w] : windows_)
+        if (w->desc.onResumed) handlers.push_back(w->desc.onResumed);
+    for (const Handler& h : handlers) call(h);
+}
+
 void HeadlessRuntime::tickTimer(std::string_view window, std::string_view timer) {
     Control& c = controlOf(window, timer, ControlKind::Timer);
     if (!c.due) fail("timer " + std::string(timer) + " is not running");

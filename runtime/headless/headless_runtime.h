@@ -114,6 +114,8 @@ public:
     // Moves both clocks with the thread busy: overdue timers fire once later.
     void advanceQuietly(std::int64_t ms);
     void deliverDueTimers() { advance(0); }
+    // The system's notice of waking from a sleep, to every window that takes it.
+    void resumeFromSleep();
     // One tick of a running timer now. An overdue timer counts it as its late tick.
     void tickTimer(std::string_view window, std::string_view timer);
     // Timer ticks delivered so far, of every timer: the program's wake-ups.

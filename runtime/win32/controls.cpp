@@ -867,6 +867,9 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (w->hwnd && !w->destroying) DestroyWindow(h);
         return 0;
     case WM_QUERYENDSESSION: b.fire(w->desc.onCloseQuery); return TRUE;
+    case WM_POWERBROADCAST:
+        if (wp == PBT_APMRESUMEAUTOMATIC) b.fire(w->desc.onResumed);  // sent on every wake, with or without a user
+        return TRUE;
     case DM_GETDEFID: return b.defaultId(*w);
     case WM_PRINTCLIENT: {
         RECT rc{};

@@ -244,10 +244,12 @@ TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
 TEST(Countdown, MomentsNotSeenInTime) {
     using Step = std::function<void(Harness&)>;
     const auto asleep = [](std::int64_t ms) { return [=](Harness& w) { w.sleep(ms); }; };
-    // A sleep in which the tick count stood still: only the wall clock moved.
+    // A sleep in which the tick count stood still: only the wall clock moved,
+    // and the system tells of the sleep as it wakes.
     const auto tickCountStopped = [](std::int64_t ms) {
         return [=](Harness& w) {
             w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + ms));
+            w.rt.resumeFromSleep();
             w.tick();
         };
     };
@@ -323,6 +325,58 @@ TEST(Countdown, MomentsNotSeenInTime) {
         EXPECT_EQ(ticksUntilPower(w, c.ticksToPower + 5), c.ticksToPower);
         w.rt.advance(60'000);
         EXPECT_EQ(w.powerRequests().size(), 1u);
+    }
+}
+
+// A countdown measures a duration: a step of the wall clock of any size or
+// direction, with no sleep told of, neither brings its end nor puts it off. It
+// fires on the tick its length gives (0:01:00: the 62nd after arming).
+TEST(Countdown, WallClockStepsNeitherShortenNorStretchIt) {
+    for (const std::int64_t step : {30'000LL, -30'000LL, 59'000LL, 61'000LL, -61'000LL, 3'600'000LL, -3'600'000LL}) {
+        SCOPED_TRACE(step);
+        Harness w(1, 59, 0);
+        startCountdown(w, "", "1", "");
+        for (int k = 0; k < 20; ++k) w.tick();
+        w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + step));
+        w.tick();
+        EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 40));
+        EXPECT_TRUE(w.notices.empty());
+        EXPECT_EQ(ticksUntilPower(w, 60), 41);
+    }
+}
+
+// The system's notice of waking counts the sleep a stopped tick count missed, once,
+// whichever of it and the first tick comes first; a paused countdown counts none.
+TEST(Countdown, ASleepCountsOnceWhenTheSystemTellsOfIt) {
+    const struct {
+        const char* name;
+        bool noticeFirst;
+        bool paused;
+        std::string label;  // after the wake
+    } cases[] = {
+        {"notice, then tick", true, false, shown(0, 0, 30)},  // 1:30 less the minute and the tick
+        {"tick, then notice", false, false, shown(0, 0, 29)},  // one tick more
+        {"paused through it", true, true, shown(0, 1, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness w(20, 0, 0);
+        startCountdown(w, "", "2", "");  // 1:31 after 30 ticks
+        for (int k = 0; k < 30; ++k) w.tick();
+        if (c.paused) w.click("超级按钮4");
+        w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + 60'000));  // asleep a minute, tick count still
+        if (c.noticeFirst) w.rt.resumeFromSleep();
+        if (c.paused) w.click("超级按钮4");
+        w.tick();
+        if (!c.noticeFirst) {
+            w.rt.resumeFromSleep();
+            w.tick();
+        }
+        EXPECT_EQ(w.text("现在时间标签3"), c.label);
+        w.rt.resumeFromSleep();  // a second notice with no sleep adds nothing
+        w.tick();
+        EXPECT_TRUE(w.powerRequests().empty());
+        EXPECT_TRUE(w.notices.empty());
     }
 }
 

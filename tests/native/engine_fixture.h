@@ -97,9 +97,10 @@ struct Harness {
 
     void tick() { rt.advance(1000); }
     // The machine sleeps: both clocks move on and nothing ticks; on waking the
-    // overdue ticks come at once.
+    // system says so and the overdue ticks come at once.
     void sleep(std::int64_t ms) {
         rt.advanceQuietly(ms);
+        rt.resumeFromSleep();
         rt.deliverDueTimers();
     }
     // Runs the clock on to that second of the day (tomorrow's if it is past).

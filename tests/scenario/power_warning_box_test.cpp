@@ -119,6 +119,29 @@ TEST_F(AppTest, WarningBoxCancelDropsTheScheduleAndTheCloseButtonOnlyTheBox) {
     EXPECT_EQ(opened(rt), 2u);
 }
 
+// Two armed: 取消 in the box drops the one it warns of, and the other comes on its moment.
+TEST(PowerWarningBox, CancelDropsOnlyTheScheduleItWarnsOf) {
+    const struct {
+        const char* name;
+        Texts left;  // the power requests that still come
+    } cases[] = {{"the countdown's box", {"power 1 force"}}, {"the clock time's box", {"power 2 force"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+        ASSERT_EQ(p.start(), 0);
+        HeadlessRuntime& r = p.rt;
+        const bool countdownFirst = c.left[0] == "power 1 force";
+        armClockTime(r, "10", "0", countdownFirst ? "50" : "20");
+        armCountdownFor(r, "", countdownFirst ? "20" : "48", "重启1");
+        ASSERT_TRUE(r.windowExists(kBox));
+        EXPECT_EQ(count(r), countdownFirst ? "将在 22 秒后重新启动" : "将在 20 秒后关闭系统");
+        r.click(kBox, "图形按钮1");
+        EXPECT_EQ(r.text(kMain, countdownFirst ? "现在时间标签3" : "剩余时间标签"), " 剩余时间：已取消");
+        r.advance(120 * 1000);
+        EXPECT_EQ(powers(r), c.left);
+    }
+}
+
 TEST_F(AppTest, WarningBoxClosesWhenTheScheduleIsChangedOrCancelledElsewhere) {
     struct Case {
         const char* name;
