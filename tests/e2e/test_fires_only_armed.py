@@ -1,0 +1,183 @@
+"""Nothing fires that was not armed: the third page's tasks waiting on a program
+or a box own the power choice they fired with, orders and cancels given meanwhile
+act on what is armed, an ordered clock time is not held by a box, a warning box's
+取消 drops only its own schedule, and a countdown measures a duration whatever the
+wall clock does."""
+
+from __future__ import annotations
+
+import datetime as dt
+import shutil
+import time
+import unittest
+
+import harness
+from program import MAIN, safe_target, wall_time
+from test_armed import FAKETIME_LIB
+from test_command_line import CommandLine
+from test_tray import TrayTestCase
+
+LEAD = 20.0
+TASK = "Oravix.TestTask"
+REMINDER = "Oravix.ReminderBox"
+INFO = "Oravix.InfoBox"
+BOX = "Oravix.PowerWarningBox"
+# The old fault made its request 0.3-0.6 s after the last box closed; a late tick on a busy machine is covered.
+QUIET = 3.0
+
+
+class FiresOnlyArmed(TrayTestCase):
+    order = CommandLine.order
+
+    def power_calls(self, app: harness.App) -> list:
+        return app.relay_calls("ExitWindowsEx") + app.relay_calls("SetSuspendState")
+
+    def arm_third_page(self, *, program: bool = False, reminder: bool = False) -> dt.datetime:
+        """其他任务 with a program or a reminder, armed LEAD ahead, as a user does it."""
+        self.choose_mode("其他单选框")
+        if program:
+            shutil.copy(harness.task_exe(), self.s.prefix / "drive_c" / "task.exe")
+            self.type_into("运行程序编辑框", "C:\\task.exe")
+            self.s.click_control(MAIN, "运行程序选择框")
+            self.s.wait_until(lambda: self.s.control(MAIN, "运行程序选择框")["checked"] == 1, 5, what="program ticked")
+        if reminder:
+            self.type_into("窗口内容编辑框", "该休息了")
+            self.s.click_control(MAIN, "弹出窗口选择框")
+            self.s.wait_until(lambda: self.s.control(MAIN, "弹出窗口选择框")["checked"] == 1, 5, what="reminder ticked")
+        # Three fields typed and checked take long on a busy machine: more lead than an order needs.
+        target = safe_target(LEAD + 10)
+        for field, value in zip(("时编辑框1", "分编辑框1", "秒编辑框1"), (target.hour, target.minute, target.second)):
+            self.type_into(field, str(value))
+        if time.time() > target.timestamp() - 1:
+            self.skipTest("typed too late to arm before the target; raise LEAD")
+        self.s.click_control(MAIN, "定时图形按钮")
+        self.wait_fields_enabled(False, timeout=10)
+        return target
+
+    def close_reminder_box(self) -> float:
+        """Closed by hand; when it went. The order cleared the third page, so InfoBox does not follow."""
+        self.s.click_control(REMINDER, "图形按钮1")
+        self.s.wait_gone(REMINDER, 10)
+        return time.time()
+
+    def assert_no_request_after(self, app: harness.App, since: float) -> None:
+        time.sleep(max(0.0, since + QUIET - time.time()))
+        self.assertEqual(self.power_calls(app), [])
+        self.assertTrue(app.running())
+
+    def test_mode_dialog_while_the_program_runs_adds_no_power_request(self):
+        app = self.start()
+        self.arm_third_page(program=True)
+        self.s.wait_window(TASK, timeout=LEAD + 10)
+        # 定时 with nothing armed asks nothing and checks the first page's 关机.
+        self.choose_mode("定时单选框")
+        self.assertEqual(self.s.control(MAIN, "关机")["checked"], 1)
+        self.s.click_control(TASK, "结束")
+        self.s.wait_gone(TASK, 10)
+        self.assert_no_request_after(app, time.time())
+
+    def test_orders_and_cancels_while_the_reminder_is_open(self):
+        later = (dt.datetime.now() + dt.timedelta(hours=1)).replace(microsecond=0)
+        if later.date() != dt.date.today():
+            self.skipTest("an hour later falls on the next day")
+        for how in ("order", "取消设置", "/cancel"):
+            with self.subTest(how=how):
+                app = self.start()
+                self.arm_third_page(reminder=True)
+                self.s.wait_window(REMINDER, timeout=LEAD + 10, app=app)
+                self.assertEqual(self.order("/shutdown", f"{later:%H:%M:%S}"), (0, ""))
+                if how == "取消设置":
+                    self.choose("(&C).取消设置")
+                elif how == "/cancel":
+                    self.assertEqual(self.order("/cancel")[0], 0)
+                if how != "order":
+                    self.s.wait_text(MAIN, "剩余时间标签", " 剩余时间：已取消")
+                closed = self.close_reminder_box()
+                self.assert_no_request_after(app, closed)
+                self.assertEqual([w for w in self.s.windows(all=True) if w["class"] == INFO], [])
+                # The order stays armed for its own moment, unless it was cancelled.
+                self.assertEqual(self.s.control(MAIN, "时编辑框")["enabled"], how != "order")
+                app.kill()
+
+    def test_ordered_standby_comes_on_its_second_with_a_reminder_ticked(self):
+        app = self.start()
+        self.choose_mode("其他单选框")
+        self.type_into("窗口内容编辑框", "该休息了")
+        self.s.click_control(MAIN, "弹出窗口选择框")
+        self.s.wait_until(lambda: self.s.control(MAIN, "弹出窗口选择框")["checked"] == 1, 5, what="reminder ticked")
+        target = safe_target(LEAD)
+        self.assertEqual(self.order("/standby", f"{target:%H:%M:%S}"), (0, ""))
+        self.assertEqual(self.s.control(MAIN, "弹出窗口选择框")["checked"], 0)
+        call = app.wait_relay_call("SetSuspendState", timeout=LEAD + 20)[0]
+        late = wall_time(call.time) - target.timestamp()
+        self.assertTrue(0 <= late < 1.5, f"requested {late:+.2f} s from its target {target:%H:%M:%S}")
+        self.assertEqual([w for w in self.s.windows(all=True) if w["class"] == REMINDER], [])
+
+    def test_cancel_in_the_countdowns_box_leaves_the_clock_time(self):
+        app = self.start()
+        target = safe_target(LEAD + 8)
+        self.assertEqual(self.order("/shutdown", f"{target:%H:%M:%S}"), (0, ""))
+        self.assertEqual(self.order("/standby", "+0:00:10"), (0, ""))
+        self.s.wait_window(BOX, timeout=10, app=app)
+        self.s.wait_until(lambda: "进入待机" in self.s.control(BOX, "编辑框1")["text"] or None, 5,
+                          what="the box warns of the countdown")
+        self.s.click_control(BOX, "图形按钮1")  # 取消
+        self.s.wait_text(MAIN, "现在时间标签3", " 剩余时间：已取消")
+        self.assertFalse(self.s.control(MAIN, "时编辑框")["enabled"], "the clock time was dropped too")
+        call = app.wait_relay_call("ExitWindowsEx", timeout=LEAD + 30)[0]
+        late = wall_time(call.time) - target.timestamp()
+        self.assertTrue(0 <= late < 1.5, f"requested {late:+.2f} s from its target {target:%H:%M:%S}")
+        self.assertEqual(app.relay_calls("SetSuspendState"), [])
+
+
+class CountdownClock(TrayTestCase):
+    order = CommandLine.order
+
+    """The running copy's own wall clock is moved (libfaketime); its tick count is not."""
+
+    def start_with_clock(self, offset: str, extra: dict[str, str] | None = None) -> tuple[harness.App, object]:
+        clock = self.s.test_dir / "faketime"
+        clock.write_text(offset + "\n")
+        env = {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME_TIMESTAMP_FILE": str(clock), "FAKETIME_NO_CACHE": "1",
+               "FAKETIME_DONT_FAKE_MONOTONIC": "1", **(extra or {})}
+        return self.start(env=env), clock
+
+    def armed_at(self) -> float:
+        """The countdown's first tick, read off its caption: 60 shows a second after arming."""
+        self.s.wait_until(lambda: self.s.tree(MAIN)["text"] in {"60", "59"} or None, 10, what="countdown ticking")
+        return time.time()
+
+    def wait_request(self, app: harness.App, armed: float) -> float:
+        call = app.wait_relay_call("SetSuspendState", timeout=90)[0]
+        return wall_time(call.time) - armed
+
+    def test_wall_clock_stepped_59_s_forward_does_not_shorten_it(self):
+        app, clock = self.start_with_clock("+0")
+        self.assertEqual(self.order("/standby", "+0:01:00"), (0, ""))
+        armed = self.armed_at()
+        self.s.wait_until(lambda: time.time() - armed >= 20 or None, 30, what="20 s into the countdown")
+        clock.write_text("+59\n")
+        # Armed a second before the caption showed 60; the request is on the 62nd tick after arming.
+        self.check_on_its_tick(app, armed)
+
+    def test_spring_forward_does_not_shorten_it(self):
+        # The running copy's local time starts just before a daylight-saving change (02:00 → 03:00).
+        app, clock = self.start_with_clock("@2026-03-08 01:59:35", {"TZ": "America/New_York"})
+        shown = self.s.control(MAIN, "现在时间标签")["text"]
+        if "2026-03-08 01:59" not in shown:
+            self.skipTest(f"Wine did not take the faked local time: {shown!r}")
+        self.assertEqual(self.order("/standby", "+0:01:00"), (0, ""))
+        armed = self.armed_at()
+        self.s.wait_until(lambda: "2026-03-08 03:0" in self.s.control(MAIN, "现在时间标签")["text"] or None, 60,
+                          what="the clock sprang forward")
+        self.check_on_its_tick(app, armed)
+
+    def check_on_its_tick(self, app: harness.App, armed: float) -> None:
+        after = self.wait_request(app, armed)
+        # 61 s from the first tick; a late tick on a busy machine may add one.
+        self.assertTrue(59.5 <= after <= 63.5, f"standby requested {after:.2f} s after the first tick")
+        self.assertEqual(self.s.control(MAIN, "现在时间标签3")["text"].find("已错过"), -1)
+
+
+if __name__ == "__main__":
+    unittest.main()
