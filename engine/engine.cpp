@@ -258,6 +258,7 @@ std::optional<std::string> Engine::tryArmCountdown() {
     countdownActive_ = true;
     countdownSince_ = readClocks();
     countdownRunMs_ = 0;
+    countdownPaused_ = false;
     panel_->showPauseCaption(kPauseCaption);  // a new countdown runs, whatever the last one was left at
     panel_->setCountdownPeriod(kSecondMs);
     changed();
@@ -306,30 +307,24 @@ void Engine::fireCountdown() {
 }
 
 void Engine::toggleCountdownPause() {
-    if (textEquals(panel_->pauseCaption(), kPauseCaption)) {
+    countdownPaused_ = !countdownPaused_;
+    panel_->showPauseCaption(countdownPaused_ ? kContinueCaption : kPauseCaption);
+    if (!countdownActive_) return;  // a countdown that fired or was stopped stays stopped
+    if (countdownPaused_) {
         // The part of a second run before the pause counts; the pause does not.
-        if (countdownActive_ && panel_->countdownPeriod() != 0) {
-            const ClockReading now = readClocks();
-            countdownRunMs_ += realStepMs(countdownSince_, now);
-            countdownSince_ = now;
-        }
-        panel_->showPauseCaption(kContinueCaption);
+        const ClockReading now = readClocks();
+        countdownRunMs_ += realStepMs(countdownSince_, now);
+        countdownSince_ = now;
         panel_->setCountdownPeriod(0);
-        changed();
-        return;
-    }
-    panel_->showPauseCaption(kPauseCaption);
-    // Continue only what was paused: a countdown that fired or was stopped stays
-    // stopped, and a running one keeps the beat of its ticks.
-    if (countdownActive_ && panel_->countdownPeriod() == 0) {
+    } else {
         countdownSince_ = readClocks();
         panel_->setCountdownPeriod(kSecondMs);
-        changed();
     }
+    changed();
 }
 
 void Engine::resumedFromSleep() {
-    if (!countdownActive_ || panel_->countdownPeriod() == 0) return;  // paused: a sleep is a pause too
+    if (!countdownActive_ || countdownPaused_) return;  // paused: a sleep is a pause too
     const ClockReading now = readClocks();
     std::int64_t slept = sleptUncountedMs(countdownSince_, now);
     if (wallLeap_ && now.monoMs - wallLeap_->atMonoMs <= kLeapNoticeMs) slept += wallLeap_->ms;  // a tick came first

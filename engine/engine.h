@@ -73,7 +73,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    TimerState& state() { return state_; }
+    const TimerState& state() const { return state_; }
 
     // Clock-time schedule.
     // A target field's text changed.
@@ -105,6 +105,7 @@ public:
 
     // What is armed, for those who warn about it or cancel it.
     bool countdownArmed() const { return countdownActive_; }
+    bool countdownPaused() const { return countdownPaused_; }
     bool armed() const { return state_.scheduleArmed != 0 || countdownActive_; }
     // Drops whatever is armed, as the change buttons do, and the power request a
     // running task sequence still owes; the pages' lines say so.
@@ -165,6 +166,7 @@ private:
     std::int64_t clockMomentMs_ = 0;                 // of the armed clock-time schedule
     std::optional<std::int64_t> lastFiredMomentMs_;  // one firing per moment
     bool countdownActive_ = false;                   // armed and neither fired nor stopped
+    bool countdownPaused_ = false;                   // the pause button shows 继续
     ClockReading countdownSince_;                    // arming, continuing or the last tick
     std::int64_t countdownRunMs_ = 0;                // real time counted since arming, pauses left out
     struct WallLeap {

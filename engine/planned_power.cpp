@@ -16,13 +16,14 @@ std::optional<std::int64_t> Engine::clockDueInMs() {
 }
 
 std::optional<std::int64_t> Engine::countdownDueInMs() {
-    if (!countdownActive_) return std::nullopt;
+    if (!countdownActive_ || countdownPaused_) return std::nullopt;
     // Running: the tick after the one that shows 0 requests it.
     const auto next = panel_->countdownNextTickIn();
     if (!next) return std::nullopt;
     const std::int64_t ticksAfterNext =
         std::max<std::int64_t>(std::int64_t{state_.countdownTotal} - state_.countdownElapsed + 1, 0);
-    return *next + ticksAfterNext * panel_->countdownPeriod();
+    constexpr std::int64_t kTickMs = 1000;  // its clock ticks each second
+    return *next + ticksAfterNext * kTickMs;
 }
 
 std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {

@@ -34,11 +34,9 @@ public:
     virtual void lockCountdownFields(bool locked, bool withStart) = 0;
     virtual void showCountdownLine(std::string_view text) = 0;
     virtual void showCaption(std::string_view text) = 0;
-    virtual std::string pauseCaption() = 0;
     virtual void showPauseCaption(std::string_view text) = 0;
     // The countdown's 1-second clock: 0 stops it.
     virtual void setCountdownPeriod(int ms) = 0;
-    virtual int countdownPeriod() = 0;
     virtual std::optional<std::int64_t> countdownNextTickIn() = 0;
 
     // The date and clock lines; the third page's line only when `thirdPageToo`.

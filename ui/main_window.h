@@ -56,10 +56,8 @@ public:
     void lockCountdownFields(bool locked, bool withStart) override;
     void showCountdownLine(std::string_view text) override;
     void showCaption(std::string_view text) override;
-    std::string pauseCaption() override;
     void showPauseCaption(std::string_view text) override;
     void setCountdownPeriod(int ms) override;
-    int countdownPeriod() override;
     std::optional<std::int64_t> countdownNextTickIn() override;
     void showDate(std::string_view text) override;
     void showClock(std::string_view text, bool thirdPageToo) override;

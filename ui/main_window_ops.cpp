@@ -142,13 +142,11 @@ void MainWindow::showCountdownLine(std::string_view text) { rt_.setText(kMainWin
 
 void MainWindow::showCaption(std::string_view text) { rt_.setText(kMainWindow, "", text); }
 
-std::string MainWindow::pauseCaption() { return rt_.text(kMainWindow, mainw::超级按钮4); }
 
 void MainWindow::showPauseCaption(std::string_view text) { rt_.setText(kMainWindow, mainw::超级按钮4, text); }
 
 void MainWindow::setCountdownPeriod(int ms) { rt_.setPeriod(kMainWindow, mainw::时钟2, ms); }
 
-int MainWindow::countdownPeriod() { return rt_.period(kMainWindow, mainw::时钟2); }
 
 std::optional<std::int64_t> MainWindow::countdownNextTickIn() { return rt_.nextTickIn(kMainWindow, mainw::时钟2); }
 

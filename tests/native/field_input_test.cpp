@@ -18,13 +18,18 @@ using Texts = std::vector<std::string>;
 struct NumberField {
     const char* name;
     std::int32_t TimerState::*target;  // null for the countdown's fields
+    void (Engine::*read)(std::string_view);
 };
 const NumberField kNumberFields[] = {
-    {"时编辑框", &TimerState::targetHour},  {"分编辑框", &TimerState::targetMinute},
-    {"秒编辑框", &TimerState::targetSecond}, {"时编辑框1", &TimerState::targetHour},
-    {"分编辑框1", &TimerState::targetMinute}, {"秒编辑框1", &TimerState::targetSecond},
-    {"编辑框1", nullptr},                   {"编辑框2", nullptr},
-    {"编辑框3", nullptr},
+    {"时编辑框", &TimerState::targetHour, &Engine::readTargetHour},
+    {"分编辑框", &TimerState::targetMinute, &Engine::readTargetMinute},
+    {"秒编辑框", &TimerState::targetSecond, &Engine::readTargetSecond},
+    {"时编辑框1", &TimerState::targetHour, &Engine::readTargetHour},
+    {"分编辑框1", &TimerState::targetMinute, &Engine::readTargetMinute},
+    {"秒编辑框1", &TimerState::targetSecond, &Engine::readTargetSecond},
+    {"编辑框1", nullptr, nullptr},
+    {"编辑框2", nullptr, nullptr},
+    {"编辑框3", nullptr, nullptr},
 };
 
 TEST(FieldInput, PastedTextKeepsOnlyAsciiDigitsWithinTheLimit) {
@@ -52,7 +57,7 @@ TEST(FieldInput, PastedTextKeepsOnlyAsciiDigitsWithinTheLimit) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << f.name << ": " << c.name);
             Harness w(9, 0, 0);
-            if (f.target) w.engine.state().*f.target = 77;  // a value no paste here can give
+            if (f.target) (w.engine.*f.read)("77");  // a value no paste here can give
             w.type(f.name, c.before);
             ASSERT_TRUE(w.paste(f.name, c.pasted));
             EXPECT_EQ(w.text(f.name), c.kept);
