@@ -189,7 +189,8 @@ std::optional<std::string> Engine::postpone(PowerPage page) {
     return std::nullopt;
 }
 
-void Engine::cancelArmed() {
+ArmedSummary Engine::cancelArmed() {
+    ArmedSummary dropped = armedSummary();
     const bool clockArmed = state_.scheduleArmed != 0;
     if (countdownActive_) dropCountdown();
     if (clockArmed) {
@@ -197,10 +198,12 @@ void Engine::cancelArmed() {
         panel_->showClockLines(kCancelledLine);
         lineHeld_ = true;
     }
+    if (!dropped.clock && owedPower_) dropped.clock = owedPower_;  // fired, its tasks still waiting
     if (dropOwedPower()) {
         panel_->showClockLines(kCancelledLine);
         lineHeld_ = true;
     }
+    return dropped;
 }
 
 void Engine::cancel(PowerPage page) {
@@ -229,7 +232,8 @@ void Engine::dropCountdown() {
 }
 
 bool Engine::dropOwedPower() {
-    if (sequencesOwingPower_ == 0) return false;
+    if (!owedPower_) return false;
+    owedPower_.reset();
     ++powerDrops_;
     return true;
 }
@@ -362,12 +366,14 @@ void Engine::refreshClockLabels() {
 void Engine::runTaskActions() {
     const std::vector<PowerCode> power = checkedPowers(PowerPage::Clock);
     const std::uint64_t drops = powerDrops_;
-    if (!power.empty()) ++sequencesOwingPower_;
+    // What this sequence owes while it waits; a firing inside its wait owes its own.
     struct Owing {
-        int& count;
-        bool on;
-        ~Owing() { if (on) --count; }
-    } owing{sequencesOwingPower_, !power.empty()};
+        Engine& e;
+        std::optional<ArmedSummary::Armed> outer;
+        std::uint64_t drops;
+        ~Owing() { e.owedPower_ = e.powerDrops_ == drops ? outer : std::nullopt; }
+    } owing{*this, owedPower_, drops};
+    if (!power.empty()) owedPower_ = ArmedSummary::Armed{clockMomentMs_, power.front()};
 
     if (const auto program = panel_->programToRun()) launchProgram(*program);
     // After an exit chosen during a wait there is nothing left to do, least of all a power request.

@@ -108,8 +108,9 @@ public:
     bool countdownPaused() const { return countdownPaused_; }
     bool armed() const { return state_.scheduleArmed != 0 || countdownActive_; }
     // Drops whatever is armed, as the change buttons do, and the power request a
-    // running task sequence still owes; the pages' lines say so.
-    void cancelArmed();
+    // running task sequence still owes; the pages' lines say so. What it dropped:
+    // empty when nothing was waiting.
+    ArmedSummary cancelArmed();
     // Drops the page's schedule alone (a warning box's 取消); the clock time's
     // also takes the power request its running task sequence still owes.
     void cancel(PowerPage page);
@@ -176,8 +177,10 @@ private:
     std::optional<WallLeap> wallLeap_;  // the wall clock's last leap past the tick count, seen by a tick
     std::function<void(const std::string&)> noticeHook_;
     bool lineHeld_ = false;  // the third page's line tells of a missed or cancelled task
-    int sequencesOwingPower_ = 0;  // task sequences waiting in a box or on a program, with a power choice
-    std::uint64_t powerDrops_ = 0;  // a sequence requests its power only if none came since it began
+    // The power request of a task sequence waiting in a box or on a program, and
+    // the drops of one: a sequence requests its power only if none came since it began.
+    std::optional<ArmedSummary::Armed> owedPower_;
+    std::uint64_t powerDrops_ = 0;
 };
 
 } // namespace oravix

@@ -156,8 +156,6 @@ struct WindowDesc {
     Handler onCloseQuery;    // asked whether it may close
     std::function<void(TrayEvent)> onTrayEvent;
     Handler onResumed;       // the system woke from a sleep (top-level windows)
-    // Text from another copy of the program; the result is its answer.
-    std::function<int(std::string_view)> onMessage;
 };
 
 } // namespace oravix

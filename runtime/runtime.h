@@ -2,6 +2,7 @@
 // What the program asks of its platform. Controls are addressed by window and
 // control name; an empty control name means the window itself.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,9 +103,16 @@ public:
 
     // Orders between copies of the program. The arguments after the program's own name.
     virtual std::vector<std::string> arguments() = 0;
-    // Hands text to the window of that name of another running copy of this same
-    // program and waits for its onMessage's answer; nothing when none answered in time.
-    virtual std::optional<int> sendToRunningCopy(std::string_view window, std::string_view text, int timeoutMs) = 0;
+    // From now on text that another copy of this user's program sends reaches the
+    // handler, whose result is the answer; an empty handler stops taking it. Until
+    // then a sender waits, so a copy that is starting takes its own orders first.
+    virtual void acceptOrders(std::function<std::string(std::string_view)> handler) = 0;
+    // Hands text to the running copy and waits for its answer; nothing when none
+    // answered within the time (also while none takes orders yet).
+    virtual std::optional<std::string> sendToRunningCopy(std::string_view text, int timeoutMs) = 0;
+    // Starts this program again with the arguments, apart from this process: it
+    // inherits nothing, and nobody waits for it. False when it could not start.
+    virtual bool startDetachedCopy(const std::vector<std::string>& args) = 0;
     // Writes a line to the console of the process that started this one; false when there is none.
     virtual bool printToParentConsole(std::string_view text) = 0;
 

@@ -1,6 +1,5 @@
 #include "shell/app.h"
 
-#include <iterator>
 #include <variant>
 
 #include "ui/dialogs.h"
@@ -16,17 +15,7 @@ App::App(Runtime& rt) : rt_(rt), engine_(rt) {
 
 namespace {
 
-// Refusals travel between copies as numbers.
-constexpr std::string_view kRefusals[] = {"错误", "小于当前时间", "时间输入错误"};
-constexpr int kNotAnOrder = 9;
 constexpr int kAnswerTimeoutMs = 5000;
-
-int codeOf(const std::optional<std::string>& refusal) {
-    if (!refusal) return 0;
-    for (int i = 0; i < static_cast<int>(std::size(kRefusals)); ++i)
-        if (kRefusals[i] == *refusal) return i + 1;
-    return kNotAnOrder;
-}
 
 } // namespace
 
@@ -41,51 +30,88 @@ int App::run() {
         report(usageText());
         return 0;
     }
-    if (orders_.any()) {
-        // A copy runs already: it carries the orders out, and says how it went.
+    if (orders_.power || orders_.cancel) return handOver();
+    if (orders_.hide) {
+        // Hidden with a copy running: that copy hides.
         instanceAtStart_ = checkAlreadyRunning(kInstanceObjectName);
-        if (*instanceAtStart_ == 1) {
-            const auto answer = rt_.sendToRunningCopy(kMainWindow, encodeOrders(orders_), kAnswerTimeoutMs);
-            if (!answer) {
-                report("没有正在运行的 Oravix 应答。");
-                return static_cast<int>(OrderAnswer::NoAnswer);
-            }
-            if (*answer == 0) return static_cast<int>(OrderAnswer::Done);
-            report(*answer >= 1 && *answer <= static_cast<int>(std::size(kRefusals))
-                       ? std::string(kRefusals[*answer - 1])
-                       : usageLine());
-            return static_cast<int>(OrderAnswer::Refused);
-        }
+        if (*instanceAtStart_ == 1) return handOver();
     }
-    // The icon is the shell's: its events come here, and it goes with the window.
+    // The start-up work, the icon's events and its removal are the shell's.
     WindowDesc main = mainWindow_.describe();
+    main.onCreated = [this] { prepareMainWindow(); };
     main.onTrayEvent = [this](TrayEvent event) { tray_.handleTrayEvent(event); };
-    main.onDestroying = [this] { tray_.removeTrayIcon(); };
+    main.onDestroying = [this] {
+        rt_.acceptOrders(nullptr);
+        tray_.removeTrayIcon();
+    };
     rt_.loadStartupWindow(main);
-    if (orders_.any()) {
-        if (const auto refusal = carryOut(orders_)) {
-            // The user asked for this copy only to carry the orders out.
-            report(*refusal);
-            exitProgram();
-            return static_cast<int>(OrderAnswer::Refused);
-        }
-    }
-    rt_.runMessageLoop();
+    // Set up first, then another copy's orders: a copy that finds this one
+    // starting waits for it.
+    if (rt_.windowExists(kMainWindow)) rt_.acceptOrders([this](std::string_view text) { return takeOrders(text); });
+    rt_.runMessageLoop();  // until MainWindow is gone, and with it the orders' handler
     return 0;
 }
 
-std::optional<std::string> App::carryOut(const Orders& orders) {
-    if (orders.cancel) engine_.cancelArmed();
-    if (!orders.power) return std::nullopt;
-    const PowerOrder& p = *orders.power;
-    return p.countdown ? engine_.orderCountdown(p.code, p.hour, p.minute, p.second)
-                       : engine_.orderClockSchedule(p.code, ClockTarget{p.hour, p.minute, p.second});
+int App::handOver() {
+    // Refused by the page's rules: no copy is bothered, none is started.
+    if (orders_.power)
+        if (const auto refusal = judgeOrder(*orders_.power, rt_.now())) {
+            report(refusalWords(*refusal));
+            return static_cast<int>(OrderAnswer::Refused);
+        }
+    if (!instanceAtStart_ && !copyRuns()) {
+        if (!orders_.power) {
+            rt_.printToParentConsole(nothingWaitingText());
+            return static_cast<int>(OrderAnswer::NothingWaiting);
+        }
+        // Nobody to carry a power order out: a copy is started apart from the
+        // script, with only its icon, and the script goes on at once.
+        if (!rt_.startDetachedCopy({"/hide"})) {
+            report(noAnswerText());
+            return static_cast<int>(OrderAnswer::NoAnswer);
+        }
+    }
+    const auto reply = rt_.sendToRunningCopy(encodeOrders(orders_), kAnswerTimeoutMs);
+    const auto answer = reply ? decodeAnswer(*reply) : std::nullopt;
+    if (!answer) {
+        report(noAnswerText());
+        return static_cast<int>(OrderAnswer::NoAnswer);
+    }
+    // What was cancelled, or that nothing was: said where a script reads it, never in a box.
+    if (answer->code == OrderAnswer::Refused) report(answer->line);
+    else if (!answer->line.empty()) rt_.printToParentConsole(answer->line);
+    return static_cast<int>(answer->code);
 }
 
-int App::takeOrders(std::string_view text) {
+bool App::copyRuns() {
+    const auto opened = rt_.openFileMappingA(kInstanceObjectName);
+    if (opened) rt_.closeHandle(*opened);
+    return opened.has_value();
+}
+
+Answer App::carryOut(const Orders& orders) {
+    Answer answer;
+    if (orders.cancel) {
+        const std::string dropped = cancelledText(engine_.cancelArmed());
+        answer = dropped.empty() ? Answer{OrderAnswer::NothingWaiting, nothingWaitingText()}
+                                 : Answer{OrderAnswer::Done, dropped};
+    }
+    if (orders.power) {
+        // Judged again here: the sender's checks are not ours.
+        const PowerOrder& p = *orders.power;
+        if (const auto refusal = judgeOrder(p, rt_.now())) return {OrderAnswer::Refused, refusalWords(*refusal)};
+        const auto refusal = p.countdown ? engine_.orderCountdown(p.code, p.hour, p.minute, p.second)
+                                         : engine_.orderClockSchedule(p.code, ClockTarget{p.hour, p.minute, p.second});
+        if (refusal) return {OrderAnswer::Refused, *refusal};
+    }
+    if (orders.hide) mainWindow_.hideMainWindow();
+    return answer;
+}
+
+std::string App::takeOrders(std::string_view text) {
     const auto orders = decodeOrders(text);
-    if (!orders) return kNotAnOrder;
-    return codeOf(carryOut(*orders));
+    if (!orders) return encodeAnswer({OrderAnswer::Refused, usageLine()});
+    return encodeAnswer(carryOut(*orders));
 }
 
 void App::report(const std::string& text) {

@@ -19,8 +19,7 @@ class App final : public Host {
 public:
     explicit App(Runtime& rt);
 
-    // Process start to exit code: 0, or for a start with orders 1 when they were
-    // refused and 2 when no running copy answered.
+    // Process start to exit code: 0, or for a start with orders the OrderAnswer.
     int run();
 
     int checkAlreadyRunning(std::string_view name);
@@ -28,18 +27,22 @@ public:
     // Host.
     Runtime& runtime() override { return rt_; }
     Engine& engine() override { return engine_; }
-    void prepareMainWindow() override;
+    // MainWindow's created handler: the start-up work.
+    void prepareMainWindow();
     void exitProgram() override;
     void finishExit() override;
     bool anotherInstanceRuns() override;
-    int takeOrders(std::string_view text) override;
+    // Orders handed over by another copy; the encoded answer.
+    std::string takeOrders(std::string_view text);
     void endSecondInstance() override;
 
     Tray& tray() { return tray_; }
 
 private:
-    // Carries the orders out; the refusal's text, or nothing.
-    std::optional<std::string> carryOut(const Orders& orders);
+    // A start with orders: to the running copy, started first when none runs.
+    int handOver();
+    bool copyRuns();
+    Answer carryOut(const Orders& orders);
     // On the starting console, else in the program's own box.
     void report(const std::string& text);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/schedule_rules.h"
+
 namespace oravix {
 namespace {
 
@@ -99,7 +101,8 @@ std::string usageText() {
            "  /hide            启动时不显示主窗口，只在通知区域显示图标\r\n"
            "  /?               显示本说明\r\n"
            "程序已在运行时，命令交给正在运行的程序执行。\r\n"
-           "退出代码：0 已执行，1 被拒绝，2 正在运行的程序没有应答。\r\n"
+           "没有程序在运行时，在后台启动一个只显示图标的程序来执行命令。\r\n"
+           "退出代码：0 已执行，1 被拒绝，2 正在运行的程序没有应答，3 没有等待执行的任务。\r\n"
            "注意：关机、重启和注销是强制的，未保存的工作会丢失。";
 }
 
@@ -145,16 +148,21 @@ std::optional<Orders> decodeOrders(std::string_view text) {
     if (words.size() < 2 || words[0] != "oravix-orders" || words[1] != "1") return std::nullopt;
     Orders o;
     for (std::size_t i = 2; i < words.size(); ++i) {
-        if (words[i] == "cancel") {
+        // One thing to do at a time, as on the command line.
+        if (words[i] == "cancel" && !o.cancel && !o.power) {
             o.cancel = true;
-        } else if (words[i] == "hide") {
+        } else if (words[i] == "hide" && !o.hide) {
             o.hide = true;
-        } else if (words[i] == "power" && i + 5 < words.size()) {
+        } else if (words[i] == "power" && !o.power && !o.cancel && i + 5 < words.size()) {
             const auto code = number(words[i + 1], 1), h = number(words[i + 3], 2), m = number(words[i + 4], 2),
                        s = number(words[i + 5], 2);
             if (!code || *code < 1 || *code > 4 || !h || !m || !s || (words[i + 2] != "+" && words[i + 2] != "@"))
                 return std::nullopt;
-            o.power = PowerOrder{static_cast<PowerCode>(*code), words[i + 2] == "+", static_cast<int>(*h),
+            const bool countdown = words[i + 2] == "+";
+            // A countdown holds what its fields hold, at most 99:59:59; a clock
+            // time's hours and minutes are the page's to refuse ("错误").
+            if (countdown && (*m > 59 || *s > 59)) return std::nullopt;
+            o.power = PowerOrder{static_cast<PowerCode>(*code), countdown, static_cast<int>(*h),
                                  static_cast<int>(*m), static_cast<int>(*s)};
             i += 5;
         } else {
@@ -162,6 +170,43 @@ std::optional<Orders> decodeOrders(std::string_view text) {
         }
     }
     return o;
+}
+
+std::string refusalWords(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::OutOfBounds: return "错误";
+    case Refusal::Earlier: return "小于当前时间";
+    case Refusal::ZeroCountdown: return "时间输入错误";
+    }
+    return "错误";
+}
+
+std::optional<Refusal> judgeOrder(const PowerOrder& order, const DateTime& now) {
+    if (order.countdown) {
+        if (order.hour * 3600 + order.minute * 60 + order.second <= 0) return Refusal::ZeroCountdown;
+        return std::nullopt;
+    }
+    switch (judgeTarget(ClockTarget{order.hour, order.minute, order.second}, now)) {
+    case ArmVerdict::OutOfBounds: return Refusal::OutOfBounds;
+    case ArmVerdict::Earlier: return Refusal::Earlier;
+    case ArmVerdict::Accept: break;
+    }
+    return std::nullopt;
+}
+
+std::string nothingWaitingText() { return "没有等待执行的任务"; }
+std::string noAnswerText() { return "没有正在运行的 Oravix 应答。"; }
+
+std::string encodeAnswer(const Answer& answer) {
+    return std::to_string(static_cast<int>(answer.code)) + " " + answer.line;
+}
+
+std::optional<Answer> decodeAnswer(std::string_view text) {
+    if (text.size() < 2 || text[1] != ' ' || text[0] < '0' || text[0] > '3') return std::nullopt;
+    const auto code = static_cast<OrderAnswer>(text[0] - '0');
+    // A copy that never answered has no answer to give.
+    if (code == OrderAnswer::NoAnswer) return std::nullopt;
+    return Answer{code, std::string(text.substr(2))};
 }
 
 } // namespace oravix

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/datetime.h"
 #include "runtime/runtime.h"
 
 namespace oravix {
@@ -36,10 +37,32 @@ std::variant<Orders, BadArguments> parseCommandLine(const std::vector<std::strin
 std::string usageText();
 std::string usageLine();
 
-// An order travels to the running copy as one line of text, and back as a number.
+// An order travels to the running copy as one line of text. Decoding checks
+// again what parsing checked: the bytes may come from anywhere.
 std::string encodeOrders(const Orders& orders);
 std::optional<Orders> decodeOrders(std::string_view text);
 
-enum class OrderAnswer : int { Done = 0, Refused = 1, NoAnswer = 2 };
+// The exit codes of a start with orders.
+enum class OrderAnswer : int { Done = 0, Refused = 1, NoAnswer = 2, NothingWaiting = 3 };
+
+// Why the page's rules refuse an order: its words are refusalWords'.
+enum class Refusal { OutOfBounds, Earlier, ZeroCountdown };
+std::string refusalWords(Refusal refusal);
+// The first page's rules for an order, judged without any window: nothing when accepted.
+std::optional<Refusal> judgeOrder(const PowerOrder& order, const DateTime& now);
+
+// "没有等待执行的任务": a cancel found nothing armed.
+std::string nothingWaitingText();
+// "没有正在运行的 Oravix 应答。"
+std::string noAnswerText();
+
+// The running copy's answer: the exit code and the line the sender prints.
+struct Answer {
+    OrderAnswer code = OrderAnswer::Done;
+    std::string line;
+    bool operator==(const Answer&) const = default;
+};
+std::string encodeAnswer(const Answer& answer);
+std::optional<Answer> decodeAnswer(std::string_view text);
 
 } // namespace oravix

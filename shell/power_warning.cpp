@@ -40,6 +40,19 @@ std::string armedTooltip(const ArmedSummary& armed) {
     return std::string(kTrayTooltip);
 }
 
+std::string cancelledText(const ArmedSummary& dropped) {
+    std::string text;
+    if (dropped.clock) text = "已取消 " + clockText(dropped.clock->atMs) + " " + actionOf(dropped.clock->power);
+    std::string countdown;
+    if (dropped.countdown)
+        countdown = "倒计时 " + clockText(dropped.countdown->atMs) + " " +
+                    (dropped.countdown->power ? actionOf(dropped.countdown->power) : "结束");
+    else if (dropped.countdownPaused)
+        countdown = "已暂停的倒计时";
+    if (countdown.empty()) return text;
+    return (text.empty() ? "已取消" : text + "，") + countdown;
+}
+
 PowerWarning::PowerWarning(Runtime& rt, Engine& engine, MainWindow& mainWindow, Tray& tray)
     : rt_(rt), engine_(engine), mainWindow_(mainWindow), tray_(tray),
       box_(rt, {[this] { cancelBoxed(); }, [this] { postpone(); }, [this] { dismissBox(); }}) {}

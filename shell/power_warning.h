@@ -20,6 +20,8 @@ std::string powerWarningText(PowerCode code, const DateTime& at);
 std::string powerCountText(PowerCode code, std::int64_t seconds);
 // The icon's tooltip for what is armed.
 std::string armedTooltip(const ArmedSummary& armed);
+// What a cancel dropped, "已取消 23:30:00 关闭系统"; empty when nothing was waiting.
+std::string cancelledText(const ArmedSummary& dropped);
 
 class PowerWarning final : public ArmedWatcher {
 public:

@@ -11,13 +11,9 @@ public:
     virtual Runtime& runtime() = 0;
     virtual Engine& engine() = 0;
 
-    // MainWindow's created handler: the start-up work.
-    virtual void prepareMainWindow() = 0;
     // Every exit of a first instance destroys MainWindow through one of these.
     virtual void exitProgram() = 0;
     virtual void finishExit() = 0;
-    // Orders handed over by another copy (see shell/command_line.h); the answer's code.
-    virtual int takeOrders(std::string_view text) = 0;
     // A refused second copy.
     virtual bool anotherInstanceRuns() = 0;
     virtual void endSecondInstance() = 0;

@@ -322,8 +322,6 @@ WindowDesc MainWindow::describe() {
     w.rect = {50, 50, 414, 434};
     w.background = kFace;
     w.icon = "program.ico";
-    w.onCreated = [&win] { win.host().prepareMainWindow(); };
-    w.onMessage = [&win](std::string_view text) { return win.host().takeOrders(text); };
     w.onResumed = [&win] { win.engine().resumedFromSleep(); };
 
     // Topmost first; a container always comes before its children.

@@ -46,17 +46,22 @@ HeadlessRuntime::~HeadlessRuntime() {
     std::erase(system_->runtimes_, this);
 }
 
-std::optional<int> HeadlessRuntime::sendToRunningCopy(std::string_view window, std::string_view text, int timeoutMs) {
-    record("send " + std::string(window) + " " + std::string(text) + " within " + std::to_string(timeoutMs));
+std::optional<std::string> HeadlessRuntime::sendToRunningCopy(std::string_view text, int timeoutMs) {
+    record("send " + std::string(text) + " within " + std::to_string(timeoutMs));
     if (system_->copiesHung) return std::nullopt;
     for (HeadlessRuntime* other : system_->runtimes_) {
-        if (other == this) continue;
-        Window* w = other->findWindow(window);
-        if (!w || w->destroying || !w->desc.onMessage) continue;
-        const auto handler = w->desc.onMessage;  // may destroy the window
+        if (other == this || !other->orders_) continue;
+        const auto handler = other->orders_;  // may stop taking orders
         return handler(text);
     }
     return std::nullopt;
+}
+
+bool HeadlessRuntime::startDetachedCopy(const std::vector<std::string>& args) {
+    std::string line = "start copy";
+    for (const auto& a : args) line += " " + a;
+    record(line);
+    return system_->startCopy && system_->startCopy(args);
 }
 
 bool HeadlessRuntime::printToParentConsole(std::string_view text) {

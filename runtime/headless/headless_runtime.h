@@ -30,6 +30,8 @@ class HeadlessSystem {
 public:
     bool failCreation = false;   // createFileMappingA answers nothing
     bool copiesHung = false;     // no running copy answers what is sent to it
+    // Starts a copy apart from the one asking (startDetachedCopy); false: it could not.
+    std::function<bool(const std::vector<std::string>&)> startCopy;
     // Runs as a createFileMappingA begins, before the object is looked up: a test
     // starts another process there, in the gap after an open found nothing.
     std::function<void()> beforeCreate;
@@ -100,7 +102,9 @@ public:
     void requestPower(PowerAction action) override;
 
     std::vector<std::string> arguments() override { return arguments_; }
-    std::optional<int> sendToRunningCopy(std::string_view window, std::string_view text, int timeoutMs) override;
+    void acceptOrders(std::function<std::string(std::string_view)> handler) override { orders_ = std::move(handler); }
+    std::optional<std::string> sendToRunningCopy(std::string_view text, int timeoutMs) override;
+    bool startDetachedCopy(const std::vector<std::string>& args) override;
     bool printToParentConsole(std::string_view text) override;
 
     std::optional<NativeHandle> openFileMappingA(std::string_view name) override;
@@ -286,6 +290,7 @@ private:
     std::map<std::string, Rect, std::less<>> destroyedPlaces_;
     std::optional<int> exitCode_;
     std::vector<std::string> arguments_;
+    std::function<std::string(std::string_view)> orders_;
     bool console_ = false;
     bool loopEnded_ = false;
     int systemDpi_ = 96;

@@ -473,7 +473,9 @@ void Backend::runModalLoop(const Window& w) {
             PostQuitMessage(static_cast<int>(m.wParam));
             return;
         }
-        if (r < 0) return;
+        // -1 is a message the system could not deliver (Wine fails a huge
+        // WM_COPYDATA so), not a request to end.
+        if (r < 0) continue;
         dispatch(m);
     }
 }
@@ -483,7 +485,8 @@ void Backend::runMainLoop() {
     while (startupHwnd()) {
         whenIdle();
         const BOOL r = GetMessageW(&m, nullptr, 0, 0);
-        if (r <= 0) return;
+        if (r == 0) return;  // only a real WM_QUIT ends the program
+        if (r < 0) continue;
         dispatch(m);
     }
 }

@@ -136,7 +136,6 @@ public:
     void forget(Control& c);    // a control's window is gone
     void startDrag(Window& w);
     void tick(Window& w, UINT_PTR id);
-    LRESULT copyData(Window& w, HWND sender, const COPYDATASTRUCT* data);
     void tickSecondClock(Window& w);
     // Starts a timer at its period from now, or stops it at period 0.
     void startTimer(Control& timer);

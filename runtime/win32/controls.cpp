@@ -851,7 +851,6 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEACTIVATE:
         if (w->desc.floating) return MA_NOACTIVATE;
         break;
-    case WM_COPYDATA: return b.copyData(*w, reinterpret_cast<HWND>(wp), reinterpret_cast<const COPYDATASTRUCT*>(lp));
     case WM_DPICHANGED: b.changeDpi(*w, HIWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_LBUTTONDOWN:
         if (w->drag) b.startDrag(*w);

@@ -1,34 +1,26 @@
-// Orders between copies: the arguments, WM_COPYDATA to the running copy's
-// window (from a copy of this same program only), and the starting console.
+// This process's side of orders between copies: its arguments, a copy started
+// apart from a script, and the console that started it.
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include "runtime/win32/backend.h"
+#include "runtime/win32/copies.h"
 #include "runtime/win32/text.h"
-#include "runtime/win32/win32_runtime.h"
 
-namespace oravix {
-using win32::narrow;
-using win32::widen;
+namespace oravix::win32 {
 
 namespace {
 
-// Tells our orders from anything else another program might send.
-constexpr ULONG_PTR kOrdersTag = 0x4F524158;  // "ORAX"
-
-std::wstring imagePath(HANDLE process) {
+std::wstring ownImagePath() {
     wchar_t path[MAX_PATH * 2];
     DWORD size = static_cast<DWORD>(std::size(path));
-    if (!QueryFullProcessImageNameW(process, 0, path, &size)) return {};
+    if (!QueryFullProcessImageNameW(GetCurrentProcess(), 0, path, &size)) return {};
     return std::wstring(path, size);
 }
 
-std::wstring ownImagePath() { return imagePath(GetCurrentProcess()); }
-
 } // namespace
 
-std::vector<std::string> Win32Runtime::arguments() {
+std::vector<std::string> commandLineArguments() {
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
@@ -38,24 +30,27 @@ std::vector<std::string> Win32Runtime::arguments() {
     return args;
 }
 
-std::optional<int> Win32Runtime::sendToRunningCopy(std::string_view window, std::string_view text, int timeoutMs) {
-    const std::wstring cls = L"Oravix." + widen(window);
-    HWND target = FindWindowW(cls.c_str(), nullptr);
-    if (!target) return std::nullopt;
-    // The receiver checks who sends: a window of ours names this process.
-    HWND self = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    COPYDATASTRUCT data{kOrdersTag, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
-    DWORD_PTR answer = 0;
-    const LRESULT sent = SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self),
-                                             reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                                             static_cast<UINT>(timeoutMs), &answer);
-    if (self) DestroyWindow(self);
-    // 0 from the window: not an order it took.
-    if (!sent || answer == 0) return std::nullopt;
-    return static_cast<int>(answer) - 1;
+bool startDetachedCopy(const std::vector<std::string>& args) {
+    const std::wstring path = ownImagePath();
+    if (path.empty()) return false;
+    std::wstring cmd = L"\"" + path + L"\"";
+    for (const auto& a : args) cmd += L" \"" + widen(a) + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // No console, no handles, its own process group: nothing ties it to the script,
+    // which goes on (or ends) at once.
+    const DWORD apart = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
+    if (!CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, apart | CREATE_BREAKAWAY_FROM_JOB, nullptr,
+                        nullptr, &si, &pi) &&
+        !CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, apart, nullptr, nullptr, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
 }
 
-bool Win32Runtime::printToParentConsole(std::string_view text) {
+bool printToParentConsole(std::string_view text) {
     // Output handed down to us (a batch file's redirection, a pipe) is where the
     // starter reads; otherwise the console of the process that started us.
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -78,22 +73,4 @@ bool Win32Runtime::printToParentConsole(std::string_view text) {
     return WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0;
 }
 
-namespace win32 {
-
-// WM_COPYDATA at a top-level window: an order from another copy of this program.
-LRESULT Backend::copyData(Window& w, HWND sender, const COPYDATASTRUCT* data) {
-    if (!data || data->dwData != kOrdersTag || !w.desc.onMessage) return 0;
-    DWORD pid = 0;
-    if (!sender || !GetWindowThreadProcessId(sender, &pid)) return 0;
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (!process) return 0;
-    const std::wstring senderPath = imagePath(process);
-    CloseHandle(process);
-    if (senderPath.empty() || lstrcmpiW(senderPath.c_str(), ownImagePath().c_str()) != 0) return 0;
-    const std::string text(static_cast<const char*>(data->lpData), data->cbData);
-    const auto handler = w.desc.onMessage;  // may destroy the window
-    return static_cast<LRESULT>(handler(text)) + 1;
-}
-
-} // namespace win32
-} // namespace oravix
+} // namespace oravix::win32

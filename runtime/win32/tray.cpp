@@ -8,7 +8,6 @@
 #include "runtime/win32/backend.h"
 #include "runtime/win32/menu.h"
 #include "runtime/win32/text.h"
-#include "runtime/win32/win32_runtime.h"
 
 namespace oravix::win32 {
 namespace {
@@ -223,31 +222,3 @@ void NotificationArea::popUp(std::string_view window, const MenuDesc& desc) {
 }
 
 } // namespace oravix::win32
-
-namespace oravix {
-
-win32::NotificationArea& Win32Runtime::notificationArea() {
-    if (!tray_) tray_ = std::make_unique<win32::NotificationArea>(*b_);
-    return *tray_;
-}
-
-void Win32Runtime::setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) {
-    notificationArea().set(window, icon, tooltip);
-}
-
-void Win32Runtime::removeTrayIcon(std::string_view window) {
-    if (tray_) tray_->remove(window);
-}
-
-void Win32Runtime::setTrayTooltip(std::string_view window, std::string_view tooltip) {
-    if (tray_) tray_->setTooltip(window, tooltip);
-}
-
-void Win32Runtime::showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
-                                   Handler onClick) {
-    if (tray_) tray_->balloon(window, title, text, std::move(onClick));
-}
-
-void Win32Runtime::popUpMenu(std::string_view window, const MenuDesc& menu) { notificationArea().popUp(window, menu); }
-
-} // namespace oravix

@@ -1,4 +1,6 @@
-// Window and control properties, and building and running windows.
+// The runtime on Win32: window and control properties and building and running
+// windows here, through the backend; the notification area, orders between
+// copies and the services are parts of their own, which this only hands on to.
 #include "runtime/win32/win32_runtime.h"
 
 #include <commctrl.h>
@@ -6,6 +8,8 @@
 #include <algorithm>
 
 #include "runtime/win32/backend.h"
+#include "runtime/win32/copies.h"
+#include "runtime/win32/orders_channel.h"
 #include "runtime/win32/text.h"
 #include "runtime/win32/tray.h"
 
@@ -317,5 +321,54 @@ Rect Win32Runtime::workAreaNear(int left, int top) {
 void Win32Runtime::runMessageLoop() { b_->runMainLoop(); }
 
 void Win32Runtime::exitProcess(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+// ---- the notification area -------------------------------------------------
+
+win32::NotificationArea& Win32Runtime::notificationArea() {
+    if (!tray_) tray_ = std::make_unique<win32::NotificationArea>(*b_);
+    return *tray_;
+}
+
+void Win32Runtime::setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) {
+    notificationArea().set(window, icon, tooltip);
+}
+
+void Win32Runtime::removeTrayIcon(std::string_view window) {
+    if (tray_) tray_->remove(window);
+}
+
+void Win32Runtime::setTrayTooltip(std::string_view window, std::string_view tooltip) {
+    if (tray_) tray_->setTooltip(window, tooltip);
+}
+
+void Win32Runtime::showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
+                                   Handler onClick) {
+    if (tray_) tray_->balloon(window, title, text, std::move(onClick));
+}
+
+void Win32Runtime::popUpMenu(std::string_view window, const MenuDesc& menu) { notificationArea().popUp(window, menu); }
+
+// ---- orders between copies ---------------------------------------------------
+
+std::vector<std::string> Win32Runtime::arguments() { return win32::commandLineArguments(); }
+
+void Win32Runtime::acceptOrders(std::function<std::string(std::string_view)> handler) {
+    orders_.reset();
+    if (!handler) return;
+    // Through the same guard as every other event: nothing unwinds into the system.
+    orders_ = std::make_unique<win32::OrdersServer>([this, handler](std::string_view text) {
+        std::string answer;
+        b_->fire([&] { answer = handler(text); });
+        return answer;
+    });
+}
+
+std::optional<std::string> Win32Runtime::sendToRunningCopy(std::string_view text, int timeoutMs) {
+    return win32::sendOrders(text, timeoutMs);
+}
+
+bool Win32Runtime::startDetachedCopy(const std::vector<std::string>& args) { return win32::startDetachedCopy(args); }
+
+bool Win32Runtime::printToParentConsole(std::string_view text) { return win32::printToParentConsole(text); }
 
 } // namespace oravix

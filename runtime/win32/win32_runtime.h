@@ -12,6 +12,7 @@ namespace oravix {
 namespace win32 {
 class Backend;
 class NotificationArea;
+class OrdersServer;
 }
 
 class Win32Runtime final : public Runtime {
@@ -69,7 +70,9 @@ public:
     void requestPower(PowerAction action) override;
 
     std::vector<std::string> arguments() override;
-    std::optional<int> sendToRunningCopy(std::string_view window, std::string_view text, int timeoutMs) override;
+    void acceptOrders(std::function<std::string(std::string_view)> handler) override;
+    std::optional<std::string> sendToRunningCopy(std::string_view text, int timeoutMs) override;
+    bool startDetachedCopy(const std::vector<std::string>& args) override;
     bool printToParentConsole(std::string_view text) override;
 
     std::optional<NativeHandle> openFileMappingA(std::string_view name) override;
@@ -81,6 +84,7 @@ private:
 
     std::unique_ptr<win32::Backend> b_;
     std::unique_ptr<win32::NotificationArea> tray_;  // made with the first icon; goes before the backend
+    std::unique_ptr<win32::OrdersServer> orders_;    // while the program takes orders; goes before the backend
 };
 
 } // namespace oravix

@@ -17,9 +17,10 @@ namespace {
 using fixture::Harness;
 using Texts = std::vector<std::string>;
 
-// An order as a script gives it to the running copy; its answer.
+// An order as a script gives it to the running copy; its answer's exit code.
 int order(Harness& w, std::vector<std::string> args) {
-    return w.app.takeOrders(encodeOrders(std::get<Orders>(parseCommandLine(args))));
+    const auto answer = decodeAnswer(w.app.takeOrders(encodeOrders(std::get<Orders>(parseCommandLine(args)))));
+    return answer ? static_cast<int>(answer->code) : -1;
 }
 
 TEST(Firing, OwnsThePowerChoiceItFiredWith) {

@@ -1,6 +1,8 @@
 // Orders from a script or a shortcut: the arguments, a second copy handing
 // them to the running one, the exit codes and the words of a refusal.
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,7 @@ TEST(CommandLine, OrdersReachTheRunningCopy) {
         {"clock time with seconds, any case, a dash", {"-RESTART", "10:30:15"}, 0, {}, clockArmed("重启", {"10", "30", "15"})},
         {"countdown H:MM:SS", {"/logoff", "+0:05:00"}, 0, {}, countdownArmed("注销1", 300)},
         {"countdown in minutes", {"/Standby", "+90"}, 0, {}, countdownArmed("待机1", 5400)},
-        {"cancel with nothing armed", {"/cancel"}, 0, {}, nothingArmed},
+        {"cancel with nothing armed", {"/cancel"}, 3, {"没有等待执行的任务"}, nothingArmed},
         {"hour 25", {"/shutdown", "25:00"}, 1, {"错误"}, nothingArmed},
         {"minute 61", {"/shutdown", "23:61"}, 1, {"错误"}, nothingArmed},
         {"earlier than now", {"/shutdown", "09:59"}, 1, {"小于当前时间"}, nothingArmed},
@@ -119,8 +121,16 @@ TEST(CommandLine, OrdersReplaceWhatIsArmedOfTheSameKindOnly) {
     EXPECT_EQ(rt.requests(), Texts{"power 1 force"});  // the countdown's 42nd tick
     rt.clearRequests();
     EXPECT_EQ(SecondCopy(system, {"/logoff", "+1"}).exitCode, 0);
-    EXPECT_EQ(SecondCopy(system, {"/cancel"}).exitCode, 0);
+    EXPECT_EQ(SecondCopy(system, {"/restart", "10:50"}).exitCode, 0);
+    rt.advance(10'000);
+    // What was dropped is said, so a script can tell a cancel from "too late".
+    SecondCopy cancel(system, {"/cancel"});
+    EXPECT_EQ(cancel.exitCode, 0);
+    EXPECT_EQ(consoleLines(cancel.p.rt), Texts{"已取消 10:50:00 重新启动，倒计时 10:01:44 注销系统"});
     EXPECT_EQ(rt.text(kMain, "现在时间标签3"), " 剩余时间：已取消");
+    SecondCopy again(system, {"/cancel"});
+    EXPECT_EQ(again.exitCode, 3);
+    EXPECT_EQ(consoleLines(again.p.rt), Texts{"没有等待执行的任务"});
     rt.advance(120'000);
     EXPECT_TRUE(rt.requests().empty());
 }
@@ -135,30 +145,114 @@ TEST(CommandLine, NoCopyAnsweringEndsWithTwo) {
     EXPECT_EQ(consoleLines(second.p.rt), Texts{"没有正在运行的 Oravix 应答。"});
 }
 
-TEST(CommandLine, FirstCopyStartsAsUsualThenCarriesOutOrHides) {
-    {
-        SCOPED_TRACE("hidden, with a countdown");
-        Process p(std::make_shared<HeadlessSystem>());
-        p.rt.setArguments({"/hide", "/restart", "+0:00:05"});
-        EXPECT_EQ(p.start(), 0);
-        EXPECT_FALSE(p.rt.visible(kMain, ""));
-        EXPECT_FALSE(p.rt.visible(kMain, "图片框2"));
-        ASSERT_TRUE(p.rt.trayIcon(kMain));
-        EXPECT_TRUE(p.app.engine().countdownArmed());
-        p.rt.advance(7000);
-        EXPECT_EQ(p.rt.requests().back(), "power 2 force");
-        EXPECT_TRUE(p.rt.trayEvent(kMain, 1));  // the icon shows it at (50, 50)
-        EXPECT_TRUE(p.rt.visible(kMain, ""));
-        EXPECT_EQ(p.rt.geometry(kMain, "", Geometry::Left), 50);
+// A script's copy with none running starts one apart from itself (hidden, its
+// icon showing), hands it the orders and ends at once with their answer.
+TEST(CommandLine, WithNoCopyRunningOrdersGoToACopyStartedApart) {
+    auto system = std::make_shared<HeadlessSystem>();
+    std::vector<std::unique_ptr<Process>> started;
+    system->startCopy = [&](const Args& args) {
+        started.push_back(std::make_unique<Process>(system));
+        started.back()->rt.setArguments(args);
+        return started.back()->start() == 0;
+    };
+    SecondCopy script(system, {"/restart", "+0:00:05"});
+    EXPECT_EQ(script.exitCode, 0);
+    EXPECT_EQ(script.p.rt.requests().front(), "start copy /hide");
+    EXPECT_FALSE(script.p.rt.windowExists(kMain));
+    ASSERT_EQ(started.size(), 1u);
+    HeadlessRuntime& rt = started[0]->rt;
+    EXPECT_FALSE(rt.visible(kMain, ""));
+    ASSERT_TRUE(rt.trayIcon(kMain));
+    EXPECT_TRUE(started[0]->app.engine().countdownArmed());
+    rt.advance(7000);
+    EXPECT_EQ(rt.requests().back(), "power 2 force");
+
+    SCOPED_TRACE("a refusal or a cancel with none running starts nothing");
+    auto quiet = std::make_shared<HeadlessSystem>();
+    quiet->startCopy = system->startCopy;
+    EXPECT_EQ(SecondCopy(quiet, {"/shutdown", "09:00"}).exitCode, 1);
+    SecondCopy cancel(quiet, {"/cancel"});
+    EXPECT_EQ(cancel.exitCode, 3);
+    EXPECT_EQ(consoleLines(cancel.p.rt), Texts{"没有等待执行的任务"});
+    EXPECT_EQ(started.size(), 1u);
+
+    SCOPED_TRACE("a copy that cannot start");
+    auto broken = std::make_shared<HeadlessSystem>();
+    SecondCopy lost(broken, {"/shutdown", "10:30"});
+    EXPECT_EQ(lost.exitCode, 2);
+    EXPECT_EQ(consoleLines(lost.p.rt), Texts{"没有正在运行的 Oravix 应答。"});
+}
+
+TEST(CommandLine, HideStartsHiddenOrHidesTheRunningCopy) {
+    auto system = std::make_shared<HeadlessSystem>();
+    Process first(system);
+    first.rt.setArguments({"/hide"});
+    ASSERT_EQ(first.start(), 0);
+    EXPECT_FALSE(first.rt.visible(kMain, ""));
+    ASSERT_TRUE(first.rt.trayIcon(kMain));
+    EXPECT_TRUE(first.rt.trayEvent(kMain, 1));  // the icon shows it at (50, 50)
+    EXPECT_TRUE(first.rt.visible(kMain, ""));
+    EXPECT_EQ(first.rt.geometry(kMain, "", Geometry::Left), 50);
+    EXPECT_EQ(SecondCopy(system, {"/hide"}).exitCode, 0);
+    EXPECT_FALSE(first.rt.visible(kMain, ""));
+}
+
+// What arrives over the channel is checked again where it is received: the
+// bytes may come from anywhere. A refusal changes nothing that was armed.
+TEST(CommandLine, TheReceivingCopyChecksWhatArrives) {
+    const std::string usage = usageLine();
+    const struct {
+        const char* name;
+        std::string payload;
+        Answer answer;
+        bool countdownArmed;
+    } cases[] = {
+        {"a countdown", "oravix-orders 1 power 2 + 0 5 0", {OrderAnswer::Done, ""}, true},
+        {"a countdown past its fields' 59 minutes", "oravix-orders 1 power 1 + 99 99 99", {OrderAnswer::Refused, usage}, false},
+        {"a countdown second of 60", "oravix-orders 1 power 1 + 0 0 60", {OrderAnswer::Refused, usage}, false},
+        {"a zero countdown", "oravix-orders 1 power 1 + 0 0 0", {OrderAnswer::Refused, "时间输入错误"}, false},
+        {"a clock time out of bounds", "oravix-orders 1 power 1 @ 99 99 99", {OrderAnswer::Refused, "错误"}, false},
+        {"a clock time already past", "oravix-orders 1 power 1 @ 9 0 0", {OrderAnswer::Refused, "小于当前时间"}, false},
+        {"an unknown action", "oravix-orders 1 power 5 + 0 5 0", {OrderAnswer::Refused, usage}, false},
+        {"two power orders", "oravix-orders 1 power 1 + 0 5 0 power 2 + 0 6 0", {OrderAnswer::Refused, usage}, false},
+        {"a cancel and a power order", "oravix-orders 1 cancel power 1 + 0 5 0", {OrderAnswer::Refused, usage}, false},
+        {"a negative number", "oravix-orders 1 power 1 + -1 5 0", {OrderAnswer::Refused, usage}, false},
+        {"three digits", "oravix-orders 1 power 1 + 100 0 0", {OrderAnswer::Refused, usage}, false},
+        {"another version", "oravix-orders 2 power 1 + 0 5 0", {OrderAnswer::Refused, usage}, false},
+        {"not an order", "hello", {OrderAnswer::Refused, usage}, false},
+        {"nothing", "", {OrderAnswer::Refused, usage}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto system = std::make_shared<HeadlessSystem>();
+        Process first(system);
+        ASSERT_EQ(first.start(), 0);
+        armClockTime(first.rt, "11", "00", "00");
+        ASSERT_EQ(first.app.engine().state().scheduleArmed, 1);
+        EXPECT_EQ(decodeAnswer(first.app.takeOrders(c.payload)), c.answer);
+        EXPECT_EQ(first.app.engine().countdownArmed(), c.countdownArmed);
+        EXPECT_EQ(first.app.engine().state().scheduleArmed, 1);  // a refusal leaves the clock time armed
     }
-    {
-        SCOPED_TRACE("shown, with a clock time");
-        Process p(std::make_shared<HeadlessSystem>());
-        p.rt.setArguments({"/shutdown", "10:30"});
-        EXPECT_EQ(p.start(), 0);
-        EXPECT_TRUE(p.rt.visible(kMain, ""));
-        EXPECT_TRUE(p.rt.visible(kMain, "图片框2"));
-        EXPECT_EQ(p.app.engine().state().scheduleArmed, 1);
+}
+
+TEST(CommandLine, AnswersFromTheRunningCopy) {
+    const struct {
+        const char* text;
+        std::optional<Answer> answer;
+    } cases[] = {
+        {"0 ", Answer{OrderAnswer::Done, ""}},
+        {"0 已取消 23:30:00 关闭系统", Answer{OrderAnswer::Done, "已取消 23:30:00 关闭系统"}},
+        {"1 错误", Answer{OrderAnswer::Refused, "错误"}},
+        {"3 没有等待执行的任务", Answer{OrderAnswer::NothingWaiting, "没有等待执行的任务"}},
+        {"2 ", std::nullopt},  // "no answer" is the sender's to say
+        {"4 ", std::nullopt},
+        {"0", std::nullopt},
+        {"", std::nullopt},
+        {"x 0", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(decodeAnswer(c.text), c.answer);
     }
 }
 
