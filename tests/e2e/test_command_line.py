@@ -1,10 +1,13 @@
 """Orders from a script or a shortcut: oravix.exe started with arguments from a
-real console (wine cmd /c) while a copy runs, and a first copy started hidden."""
+real console (wine cmd /c) while a copy runs, and with none running; a first
+copy started hidden; a program that is not Oravix trying to give orders."""
 
 from __future__ import annotations
 
+import shutil
 import time
 import unittest
+from pathlib import Path
 
 import harness
 from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_POWEROFF, EWX_REBOOT, NIM_ADD
@@ -12,6 +15,14 @@ from program import ALREADY_RUNNING, MAIN, safe_target, wall_time
 from test_tray import TrayTestCase
 
 LEAD = 20.0
+NOTHING_WAITING = "没有等待执行的任务"
+
+
+def foreign_sender() -> Path:
+    """The fixture that plays a foreign program, built on first use beside the other tools."""
+    import run_all
+    return run_all.build(Path(__file__).parent / "fixtures" / "foreign_sender.cpp",
+                         harness.REPO / "build" / "e2e-tools" / "foreign_sender.exe", ["-mconsole"])
 
 
 def windows_path(path: str) -> str:
@@ -19,14 +30,22 @@ def windows_path(path: str) -> str:
     return "Z:" + str(path).replace("/", "\\")
 
 
-class CommandLine(TrayTestCase):
-    def order(self, *args: str, timeout: float = 30) -> tuple[int, str]:
+class OrdersTestCase(TrayTestCase):
+    def order(self, *args: str, timeout: float = 30, exe: str | Path | None = None) -> tuple[int, str]:
         """Runs oravix.exe with args from a console; its exit code and what it printed there
         (in the console's code page, GBK under the Chinese locale)."""
-        shell = self.s.launch("cmd", "/c", windows_path(harness.exe_under_test()), *args, name="order")
+        return self.ended(self.start_order(*args, exe=exe), timeout)
+
+    def start_order(self, *args: str, exe: str | Path | None = None, name: str = "order") -> harness.App:
+        return self.s.launch("cmd", "/c", windows_path(exe or harness.exe_under_test()), *args, name=name)
+
+    @staticmethod
+    def ended(shell: harness.App, timeout: float = 30) -> tuple[int, str]:
         code = shell.wait_for_exit(timeout)
         return code, shell.out_path.read_bytes().decode("gbk").strip()
 
+
+class CommandLine(OrdersTestCase):
     def test_second_copy_hands_a_countdown_to_the_running_copy(self):
         app = self.start()
         code, printed = self.order("/restart", "+0:00:05")
@@ -50,8 +69,10 @@ class CommandLine(TrayTestCase):
         self.assertEqual(self.order("/shutdown", f"{target:%H:%M:%S}"), (0, ""))
         self.assertEqual(self.s.control(MAIN, "时编辑框")["text"], str(target.hour))
         self.assertFalse(self.s.control(MAIN, "时编辑框")["enabled"])
-        self.assertEqual(self.order("/cancel"), (0, ""))
+        # What was cancelled is said; a second cancel finds nothing waiting.
+        self.assertEqual(self.order("/cancel"), (0, f"已取消 {target:%H:%M:%S} 关闭系统"))
         self.s.wait_text(MAIN, "剩余时间标签", " 剩余时间：已取消")
+        self.assertEqual(self.order("/cancel"), (3, NOTHING_WAITING))
 
         target = safe_target(LEAD)
         self.assertEqual(self.order("-SHUTDOWN", f"{target:%H:%M:%S}"), (0, ""))
@@ -82,6 +103,93 @@ class CommandLine(TrayTestCase):
         self.s.click_tray_icon(0)
         self.wait_main_at(50, 50)
         self.assertTrue(app.running())
+
+    def test_a_foreign_program_gives_no_orders_and_a_huge_message_ends_nothing(self):
+        app = self.start()
+        self.assertEqual(self.order("/logoff", "+60"), (0, ""))
+        self.s.wait_until(lambda: self.s.control(MAIN, "计时更改按钮")["visible"], 5, what="countdown armed")
+        sender = foreign_sender()
+        for claimed in ["self", "control"]:
+            with self.subTest(claimed=claimed):
+                run = self.s.launch(sender, "order", claimed, name=f"foreign-{claimed}")
+                self.assertEqual(run.wait_for_exit(30), 0, run.stdout())
+                self.assertIn("answer=0", run.stdout())
+        big = self.s.launch(sender, "large", "8", name="foreign-large")
+        big.wait_for_exit(60)
+        # The program is still there, answering, with what was armed: the logoff,
+        # not the foreign restart.
+        self.assertTrue(app.running())
+        code, printed = self.order("/cancel")
+        self.assertEqual(code, 0, printed)
+        self.assertRegex(printed, r"^已取消倒计时 \d\d:\d\d:\d\d 注销系统$")
+        self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
+        self.assertTrue(app.running())
+
+    def test_a_copy_in_another_folder_cancels_what_the_installed_copy_armed(self):
+        self.start()
+        unpacked = Path(self.s.tmp) / "unpacked zip"
+        unpacked.mkdir(exist_ok=True)
+        other = unpacked / "oravix.exe"
+        shutil.copy2(harness.exe_under_test(), other)
+        target = safe_target(600)
+        self.assertEqual(self.order("/restart", f"{target:%H:%M:%S}"), (0, ""))
+        self.assertEqual(self.order("/cancel", exe=other), (0, f"已取消 {target:%H:%M:%S} 重新启动"))
+        self.s.wait_text(MAIN, "剩余时间标签", " 剩余时间：已取消")
+
+
+class WithNoCopyRunning(OrdersTestCase):
+    """Orders from a script when no copy runs: a copy is started apart from the
+    script, and copies started together each answer true to what is armed."""
+
+    def test_a_batch_file_returns_at_once_and_leaves_the_program_in_the_notification_area(self):
+        folder = Path(self.s.tmp)
+        batch = folder / "restart-later.bat"
+        # The batch file stamps two files around its step (their times are the file
+        # system's): Wine's start of cmd is not the program's to answer for.
+        batch.write_bytes((f"@echo off\r\necho.>{windows_path(folder / 'before.txt')}\r\n"
+                           f"{windows_path(harness.exe_under_test())} /restart +10\r\n"
+                           f"echo.>{windows_path(folder / 'after.txt')}\r\n"
+                           "echo exit %errorlevel%\r\n").encode())
+        shell = self.s.launch("cmd", "/c", windows_path(batch), name="batch")
+        self.assertEqual(self.ended(shell, timeout=60), (0, "exit 0"))
+        took = ((folder / "after.txt").stat().st_mtime_ns - (folder / "before.txt").stat().st_mtime_ns) / 1e9
+        self.assertLess(took, 5.0, f"the batch file waited {took:.2f} s for oravix.exe")
+        # Hidden, with its icon; the icon shows it, the countdown armed.
+        self.s.wait_until(lambda: self.s.tree(MAIN) is not None, 10, what="the started copy's window")
+        self.assertFalse(self.s.tree(MAIN)["visible"])
+        self.s.click_tray_icon(0)
+        self.wait_main_at(50, 50)
+        self.assertTrue(self.s.control(MAIN, "计时更改按钮")["visible"])
+        self.assertEqual(self.s.control(MAIN, "重启1")["checked"], 1)
+        self.s.screenshot("started-apart.png")
+
+    def test_cancel_or_a_refusal_with_none_running_starts_nothing(self):
+        self.assertEqual(self.order("/cancel"), (3, NOTHING_WAITING))
+        self.assertEqual(self.order("/shutdown", "25:00"), (1, "错误"))
+        self.assertFalse([w for w in self.s.windows(all=True) if w["class"].startswith("Oravix.")])
+
+    def test_two_copies_started_together_answer_true_to_what_is_armed(self):
+        for first, second in [("power", "cancel"), ("cancel", "power")] * 3:
+            with self.subTest(first=first):
+                self.s.end_processes()  # none running again
+                args = {"power": ("/shutdown", "+60"), "cancel": ("/cancel",)}
+                a = self.start_order(*args[first], name=f"first-{first}")
+                time.sleep(0.05)
+                b = self.start_order(*args[second], name=f"then-{second}")
+                answers = {first: self.ended(a), second: self.ended(b)}
+                self.assertEqual(answers["power"], (0, ""))
+                cancel_code, said = answers["cancel"]
+                self.assertIn(cancel_code, (0, 3), said)
+                # A cancel that said it dropped the shutdown left nothing; one that
+                # found nothing came first, and the shutdown waits.
+                code, left = self.order("/cancel")
+                if cancel_code == 0:
+                    self.assertRegex(said, r"^已取消倒计时 \d\d:\d\d:\d\d 关闭系统$")
+                    self.assertEqual((code, left), (3, NOTHING_WAITING))
+                else:
+                    self.assertEqual(said, NOTHING_WAITING)
+                    self.assertEqual(code, 0, left)
+                    self.assertRegex(left, r"^已取消倒计时 \d\d:\d\d:\d\d 关闭系统$")
 
 
 if __name__ == "__main__":
