@@ -56,7 +56,7 @@ std::int32_t plusOne(std::int32_t a) { return static_cast<std::int32_t>(static_c
 
 } // namespace
 
-std::string missedNotice(std::int64_t momentMs) { return joinTexts("已错过 ", clockText(momentMs), "，任务已取消"); }
+std::string missedNotice(std::int64_t momentMs) { return joinTexts("已错过 ", clockText(momentMs), "，已取消"); }
 
 Engine::Engine(Runtime& rt) : rt_(rt) {}
 

@@ -16,7 +16,7 @@
 
 namespace oravix {
 
-// "已错过 23:30:00，任务已取消": a schedule whose moment was seen too late (a
+// "已错过 23:30:00，已取消": a schedule whose moment was seen too late (a
 // sleep, a stall, the clock set past it) was dropped instead of fired.
 std::string missedNotice(std::int64_t momentMs);
 

@@ -19,7 +19,7 @@ from program import MAIN, MODE_DIALOG, START_BUTTON, safe_target, wall_time
 from test_tray import CONFIRM, TrayTestCase
 
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-MISSED = re.compile(r"^ 剩余时间：已错过 (\d\d:\d\d:\d\d)，任务已取消$")
+MISSED = re.compile(r"^ 剩余时间：已错过 (\d\d:\d\d:\d\d)，已取消$")
 # Typing three fields and pressing 开始 takes a few seconds under Wine, many more on a busy machine.
 LEAD = 20.0
 

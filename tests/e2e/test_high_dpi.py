@@ -16,6 +16,9 @@ ABOUT = "Oravix.AboutAuthorWindow"
 MENU = "#32768"
 # The pop-up menu at 96 dpi: nine items of 22 pixels and two separators of 7.
 MENU_ITEMS_HEIGHT = 9 * 22 + 2 * 7
+# The time displays of the three pages, and the longest lines written into them later.
+TIME_DISPLAYS = ("剩余时间标签", "现在时间标签3", "现在时间标签1")
+WRITTEN_LINES = (" 剩余时间：已错过 23:59:59，已取消", " 剩余时间：已取消")
 # The program icon of the larger sets holds 16, 20, 24, 32 ... pixels, in that order.
 ICON_FRAME = {24: 2, 32: 3}
 
@@ -142,6 +145,7 @@ class HighDpi(ProgramTestCase):
                 self.assertLessEqual(width, w + 4, f"{c['text']!r} is {width} pixels in a label {w} wide")
         self.assertIn("时间标签", [n for n, _, _ in checked], checked)
         print(f"one-line labels at {dpi} dpi (name, text width, label width): {checked}")
+        self.assert_written_lines_fit(dpi)
 
         # A dialog: 关于作者, 300 x 200 at 96 dpi, its buttons from the set.
         self.s.click_control(MAIN, "超级按钮3")
@@ -176,6 +180,22 @@ class HighDpi(ProgramTestCase):
         self.assertGreaterEqual(menu["rect"][3], items)
         self.assertLessEqual(menu["rect"][3], items + 8, "the menu is not measured at this DPI")
         self.s.key("Escape")
+
+    def assert_written_lines_fit(self, dpi: int) -> None:
+        """The longest lines the program writes into the time displays later (a moment
+        missed, a cancel) fit those labels at this DPI, as the lines shown now do."""
+        px = scaled(12, dpi)
+        for line in WRITTEN_LINES:
+            width = self.s.probe("extent", "宋体", str(px), line)[1]["width"]
+            for name in TIME_DISPLAYS:
+                w = self.s.control(MAIN, name)["rect"][2]
+                with self.subTest(label=name, line=line, dpi=dpi):
+                    self.assertLessEqual(width, w + 4, f"{line!r} is {width} pixels in a label {w} wide")
+
+    def test_96_dpi_written_lines(self):
+        self.start(relay=False, splash="wait")
+        self.assertEqual(self.s.control(MAIN, "剩余时间标签")["rect"][2], 226)
+        self.assert_written_lines_fit(96)
 
     def test_144_dpi(self):
         self.at_dpi(144)

@@ -246,7 +246,7 @@ TEST(ClockSchedule, MomentsNotSeenInTime) {
             EXPECT_TRUE(w.notices.empty());
             continue;
         }
-        const std::string notice = "已错过 " + target + "，任务已取消";
+        const std::string notice = "已错过 " + target + "，已取消";
         EXPECT_EQ(w.notices, Texts{notice});
         EXPECT_EQ(w.text("剩余时间标签"), " 剩余时间：" + notice);
         EXPECT_EQ(w.text("现在时间标签1"), " 剩余时间：" + notice);  // the clock leaves it alone

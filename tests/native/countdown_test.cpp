@@ -306,7 +306,7 @@ TEST(Countdown, MomentsNotSeenInTime) {
         c.before(w);
         c.gap(w);
         if (*c.missedAt) {
-            const std::string notice = std::string("已错过 ") + c.missedAt + "，任务已取消";
+            const std::string notice = std::string("已错过 ") + c.missedAt + "，已取消";
             EXPECT_EQ(w.text("现在时间标签3"), " 剩余时间：" + notice);
             EXPECT_EQ(w.notices, Texts{notice});
             EXPECT_EQ(w.period("时钟2"), 0);

@@ -131,7 +131,7 @@ TEST_F(AppTest, ATargetMissedInSleepIsToldInABalloon) {
     rt.advanceQuietly(10 * 60 * 1000);  // asleep from 10:00:02 to 10:10:02
     rt.deliverDueTimers();
     rt.advance(2000);
-    EXPECT_EQ(balloons(rt).back(), balloon("已错过 10:05:00，任务已取消"));
+    EXPECT_EQ(balloons(rt).back(), balloon("已错过 10:05:00，已取消"));
     EXPECT_EQ(rt.requests(), Texts{});
     EXPECT_TRUE(rt.clickBalloon());
     EXPECT_TRUE(rt.visible(kMain, ""));
