@@ -505,8 +505,7 @@ bool Backend::dialogKey(const MSG& m, Window& w) {
         const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(focus->hwnd, GWL_STYLE));
         // A text the user writes keeps its line breaks.
         if (focus->desc.kind == ControlKind::Edit && (style & ES_MULTILINE) && !(style & ES_READONLY)) return false;
-        const ControlKind k = focus->desc.kind;
-        if (k == ControlKind::PictureButton || k == ControlKind::PushButton || k == ControlKind::SuperButton) target = focus;
+        if (traitsOf(focus->desc.kind).push) target = focus;
     }
     if (m.lParam & (1 << 30)) return true;
     if (target->hwnd && IsWindowVisible(target->hwnd) && IsWindowEnabled(target->hwnd)) {
@@ -521,10 +520,10 @@ bool Backend::radioArrow(const MSG& m, Window& w) {
     const bool back = m.wParam == VK_UP || m.wParam == VK_LEFT;
     if (!back && m.wParam != VK_DOWN && m.wParam != VK_RIGHT) return false;
     Control* focus = fromHwnd(GetFocus());
-    if (!focus || focus->window != &w || focus->desc.kind != ControlKind::Radio) return false;
+    if (!focus || focus->window != &w || traitsOf(focus->desc.kind).choice != Choice::OneOfGroup) return false;
     std::vector<Control*> group;
     for (auto& c : w.controls)
-        if (c->desc.kind == ControlKind::Radio && c->parent == focus->parent && c->desc.page == focus->desc.page &&
+        if (c->desc.kind == focus->desc.kind && c->parent == focus->parent && c->desc.page == focus->desc.page &&
             c->hwnd && IsWindowVisible(c->hwnd) && IsWindowEnabled(c->hwnd))
             group.push_back(c.get());
     const auto at = std::find(group.begin(), group.end(), focus);
@@ -564,26 +563,11 @@ Control* Backend::defaultButton(Window& w) {
 LRESULT Backend::defaultId(Window& w) {
     // A button that has the focus answers Enter itself, as in a dialog box.
     Control* d = fromHwnd(GetFocus());
-    const bool button = d && d->window == &w &&
-                        (d->desc.kind == ControlKind::PictureButton || d->desc.kind == ControlKind::SuperButton ||
-                         d->desc.kind == ControlKind::PushButton);
-    if (!button) d = defaultButton(w);
+    if (!(d && d->window == &w && traitsOf(d->desc.kind).push)) d = defaultButton(w);
     return d ? MAKELRESULT(GetDlgCtrlID(d->hwnd), DC_HASDEFID) : 0;
 }
 
 namespace {
-bool takesFocus(ControlKind k) {
-    switch (k) {
-    case ControlKind::Edit:
-    case ControlKind::Radio:
-    case ControlKind::Check:
-    case ControlKind::PictureButton:
-    case ControlKind::SuperButton:
-    case ControlKind::PushButton: return true;
-    default: return false;
-    }
-}
-
 // Shown and enabled with all its containers, and its middle inside each of
 // their client areas: the drop-down panels wait below the window's visible part.
 bool withinReach(HWND h, HWND top) {
@@ -618,7 +602,7 @@ bool Backend::accessKey(const MSG& m, Window& w) {
          (DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)))
         return false;
     for (auto& c : w.controls) {
-        if (!c->hwnd || !takesAccessKey(c->desc.kind)) continue;
+        if (!c->hwnd || !traitsOf(c->desc.kind).takesAccessKey) continue;
         if (!sameAccessLetter(accessLetter(narrow(windowText(c->hwnd))), static_cast<unsigned>(m.wParam))) continue;
         if (!withinReach(c->hwnd, w.hwnd)) continue;
         if (m.lParam & (1 << 30)) return true;  // a held key presses once
@@ -638,7 +622,7 @@ std::vector<Control*> Backend::tabStops(Window& w) {
     for (auto& c : w.controls)
         if (std::find(named.begin(), named.end(), c.get()) == named.end()) rest.push_back(c.get());
     auto unusable = [&](const Control* c) {
-        return !(c->hwnd && c->desc.tabStop && takesFocus(c->desc.kind) && withinReach(c->hwnd, w.hwnd));
+        return !(c->hwnd && c->desc.tabStop && traitsOf(c->desc.kind).takesFocus && withinReach(c->hwnd, w.hwnd));
     };
     std::erase_if(named, unusable);
     std::erase_if(rest, unusable);
@@ -830,10 +814,10 @@ void Backend::releasePicture(std::string_view name) {
 
 void Backend::buttonClicked(Control& c) {
     auto keep = c.window->weak_from_this().lock();
-    if (c.desc.kind == ControlKind::Radio) {
+    if (traitsOf(c.desc.kind).choice == Choice::OneOfGroup) {
         // One group per container (and tab page): the user's choice clears the others.
         for (auto& o : c.window->controls) {
-            if (o.get() == &c || o->desc.kind != ControlKind::Radio || o->parent != c.parent) continue;
+            if (o.get() == &c || o->desc.kind != c.desc.kind || o->parent != c.parent) continue;
             if (c.parent && c.parent->desc.kind == ControlKind::Tab && o->desc.page != c.desc.page) continue;
             if (o->hwnd) SendMessageW(o->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
             else o->desc.checked = 0;  // not made yet: made unchecked
@@ -896,7 +880,7 @@ bool Backend::notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
         std::optional<COLORREF> bg;
         if (c->desc.background) bg = rgb(*c->desc.background);
         // Radio buttons and check boxes take the face of their container.
-        if (!bg && (c->desc.kind == ControlKind::Radio || c->desc.kind == ControlKind::Check)) {
+        if (!bg && traitsOf(c->desc.kind).choice != Choice::None) {
             const Control* p = c->parent;
             if (p && p->desc.background) bg = rgb(*p->desc.background);
             else if (!p && c->window->desc.background) bg = rgb(*c->window->desc.background);

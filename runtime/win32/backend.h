@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/control_kinds.h"
 #include "runtime/desc.h"
 #include "runtime/dpi.h"
 #include "runtime/win32/assets.h"
@@ -53,9 +54,7 @@ struct Control {
     };
     std::unique_ptr<LongText> longText;
 
-    bool hasFace() const {
-        return desc.kind != ControlKind::Timer && desc.kind != ControlKind::FileDialog;
-    }
+    bool hasFace() const { return traitsOf(desc.kind).hasFace; }
     HBRUSH brushFor(COLORREF c);
 };
 

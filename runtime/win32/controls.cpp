@@ -197,13 +197,6 @@ void paintPicture(Control& c, HDC dc, const RECT& rc) {
 
 // ---- message handling shared by every control ---------------------------------
 
-bool selfDrawn(ControlKind k) {
-    return k == ControlKind::Label || k == ControlKind::Shape || k == ControlKind::GroupBox || k == ControlKind::Picture;
-}
-
-// Controls that do nothing with a press themselves, so it may drag the window.
-bool passive(ControlKind k) { return selfDrawn(k) || k == ControlKind::Progress; }
-
 std::shared_ptr<Window> hold(Control& c) { return c.window->weak_from_this().lock(); }
 
 // Mouse events every control reports. After a handler the control may be gone
@@ -232,10 +225,10 @@ LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next 
         }
         const LRESULT r = next(msg, wp, lp);
         if (!c.hwnd) return r;
-        if (selfDrawn(c.desc.kind) && c.desc.onClick) {
+        if (traitsOf(c.desc.kind).selfDrawn && c.desc.onClick) {
             SetCapture(h);
             c.pressed = true;
-        } else if (passive(c.desc.kind) && c.window->drag) {
+        } else if (traitsOf(c.desc.kind).passive && c.window->drag) {
             b.startDrag(*c.window);
         }
         return r;
@@ -377,7 +370,7 @@ LRESULT CALLBACK pageProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // double click that the button would only report as such.
 LRESULT CALLBACK systemControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
     Control& c = *reinterpret_cast<Control*>(ref);
-    const bool choice = c.desc.kind == ControlKind::Radio || c.desc.kind == ControlKind::Check;
+    const bool choice = traitsOf(c.desc.kind).choice != Choice::None;
     if (choice && msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
     return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
         if (m == WM_NCDESTROY) RemoveWindowSubclass(h, systemControlProc, id);
