@@ -8,6 +8,7 @@
 
 #include "runtime/access_keys.h"
 #include "runtime/edit_rules.h"
+#include "runtime/win32/kinds.h"
 #include "runtime/win32/text.h"
 
 namespace oravix::win32 {
@@ -293,12 +294,7 @@ void Backend::changeDpi(Window& w, int dpi, const RECT& suggested) {
         const Rect r = deviceRect(*c);
         SetWindowPos(c->hwnd, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
         SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c->font), FALSE);
-        if (c->desc.kind == ControlKind::Edit)
-            SendMessageW(c->hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(w.px(1), w.px(1)));
-        if (c->desc.kind == ControlKind::Tab) {
-            SendMessageW(c->hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, w.px(18)));
-            placePages(*c);
-        }
+        if (const auto rescaled = win32Kind(c->desc.kind).rescaled) rescaled(w, *c);
     }
     setWindowIcons(w);
     // Pictures are chosen by the window's DPI as they are drawn.
@@ -315,103 +311,29 @@ HWND Backend::parentHwnd(Window& w, const Control& c) const {
 
 void Backend::createControl(Window& w, Control& c, bool shown) {
     const ControlDesc& d = c.desc;
+    const Win32Kind& kind = win32Kind(d.kind);
     c.font = font(d.font, w.dpi);
-    if (!c.hasFace()) {
-        if (d.kind == ControlKind::FileDialog) c.fileName.assign(4096, L'\0');
+    if (!kind.windowClass) {
+        if (kind.made) kind.made(*this, w, c);
         return;
     }
-    const wchar_t* cls = kLabelClass;
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (shown ? WS_VISIBLE : 0) | (d.enabled ? 0 : WS_DISABLED);
-    DWORD ex = 0;
-    const DWORD tab = d.tabStop ? WS_TABSTOP : 0;
-    switch (d.kind) {
-    case ControlKind::Label: cls = kLabelClass; break;
-    // Containers let the Tab key walk into the controls they hold.
-    case ControlKind::Shape: cls = kShapeClass; style |= WS_CLIPCHILDREN; ex |= WS_EX_CONTROLPARENT; break;
-    case ControlKind::GroupBox: cls = kGroupClass; style |= WS_CLIPCHILDREN; ex |= WS_EX_CONTROLPARENT; break;
-    case ControlKind::Picture: cls = kPictureClass; break;
-    case ControlKind::Edit:
-        cls = L"EDIT";
-        style |= tab | (d.multiLine ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN : ES_AUTOHSCROLL) |
-                 (d.vScroll ? WS_VSCROLL : 0) | (d.numbersOnly ? ES_NUMBER : 0) | (d.readOnly ? ES_READONLY : 0) |
-                 (d.centered ? ES_CENTER : ES_LEFT);
-        switch (d.border) {
-        case Border::None: break;
-        case Border::ThinSunken: ex |= WS_EX_STATICEDGE; break;
-        case Border::Sunken: ex |= WS_EX_CLIENTEDGE; break;
-        case Border::Single: style |= WS_BORDER; break;
-        case Border::Raised: ex |= WS_EX_DLGMODALFRAME; break;
-        }
-        break;
-    case ControlKind::Radio: cls = L"BUTTON"; style |= tab | BS_RADIOBUTTON; break;
-    case ControlKind::Check: cls = L"BUTTON"; style |= tab | BS_AUTOCHECKBOX; break;
-    case ControlKind::PictureButton:
-    case ControlKind::SuperButton:
-    case ControlKind::PushButton: cls = L"BUTTON"; style |= tab | BS_OWNERDRAW; break;
-    case ControlKind::Progress: cls = PROGRESS_CLASSW; break;
-    case ControlKind::Tab:
-        cls = WC_TABCONTROLW;
-        style |= WS_CLIPCHILDREN | TCS_BOTTOM | TCS_FOCUSNEVER;
-        ex |= WS_EX_CONTROLPARENT;
-        break;
-    case ControlKind::Timer:
-    case ControlKind::FileDialog: return;
-    }
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (shown ? WS_VISIBLE : 0) | (d.enabled ? 0 : WS_DISABLED) | kind.style |
+                  (d.tabStop && traitsOf(d.kind).takesFocus ? WS_TABSTOP : 0);
+    DWORD ex = kind.exStyle;
+    if (kind.styleOf) kind.styleOf(d, style, ex);
     c.programWrite = true;
     const Rect at = deviceRect(c);
-    // An edit box gets its text once its font and margins are set (below): laid out
-    // in the system font first, Wine's edit control keeps some 9 KB each time a box
-    // of wrapped Chinese text is made.
-    const bool textLater = d.kind == ControlKind::Edit;
-    c.hwnd = CreateWindowExW(ex, cls, textLater ? L"" : widen(d.text).c_str(), style, at.left, at.top, at.width,
-                             at.height, parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance_, &c);
+    c.hwnd = CreateWindowExW(ex, kind.windowClass, kind.textOnceMade ? L"" : widen(d.text).c_str(), style, at.left, at.top,
+                             at.width, at.height, parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                             instance_, &c);
     c.programWrite = false;
     if (!c.hwnd) return;
     byHwnd_[c.hwnd] = &c;
     c.nameAtom.reset(GlobalAddAtomW(widen(d.name).c_str()));
     SetPropW(c.hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(c.nameAtom.get())));
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
-    subclassControl(c);
-
-    switch (d.kind) {
-    case ControlKind::Edit:
-        if (d.maxLength > 0) SendMessageW(c.hwnd, EM_LIMITTEXT, static_cast<WPARAM>(d.maxLength), 0);
-        // Narrow margins: a two-digit field is only 18 pixels wide.
-        SendMessageW(c.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(w.px(1), w.px(1)));
-        if (!d.text.empty()) {
-            c.programWrite = true;
-            SetWindowTextW(c.hwnd, widen(d.text).c_str());
-            c.programWrite = false;
-        }
-        c.lastText = windowText(c.hwnd);
-        break;
-    case ControlKind::Radio:
-    case ControlKind::Check: SendMessageW(c.hwnd, BM_SETCHECK, static_cast<WPARAM>(d.checked), 0); break;
-    case ControlKind::Progress:
-        SendMessageW(c.hwnd, PBM_SETRANGE32, 0, d.maximum);
-        SendMessageW(c.hwnd, PBM_SETPOS, static_cast<WPARAM>(d.position), 0);
-        break;
-    case ControlKind::Tab: {
-        for (size_t i = 0; i < d.pages.size(); ++i) {
-            std::wstring caption = widen(d.pages[i]);
-            TCITEMW item{};
-            item.mask = TCIF_TEXT;
-            item.pszText = caption.data();
-            SendMessageW(c.hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
-        }
-        // A strip of 20 pixels, as the page area assumes.
-        SendMessageW(c.hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, w.px(18)));
-        const size_t n = std::max<size_t>(d.pages.size(), 1);
-        for (size_t i = 0; i < n; ++i) {
-            HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0),
-                                        0, 0, 0, 0, c.hwnd, nullptr, instance_, &c);
-            if (page) c.pages.push_back(page);
-        }
-        placePages(c);
-        break;
-    }
-    default: break;
-    }
+    if (kind.subclass) SetWindowSubclass(c.hwnd, kind.subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+    if (kind.made) kind.made(*this, w, c);
 }
 
 // Pages cover the tab control above its strip of captions along the bottom edge.
@@ -848,28 +770,18 @@ bool Backend::notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
     case WM_COMMAND: {
         Control* c = lp ? fromHwnd(reinterpret_cast<HWND>(lp)) : nullptr;
         if (!c) return false;
-        const UINT code = HIWORD(wp);
+        const auto command = win32Kind(c->desc.kind).command;
+        if (!command) return false;
         out = 0;
-        switch (c->desc.kind) {
-        case ControlKind::Edit:
-            if (code == EN_CHANGE && !c->programWrite) editChanged(*c);
-            return true;
-        case ControlKind::Radio:
-        case ControlKind::Check:
-        case ControlKind::PictureButton:
-        case ControlKind::SuperButton:
-        case ControlKind::PushButton:
-            if (code == BN_CLICKED) buttonClicked(*c);
-            return true;
-        default: return false;
-        }
+        command(*this, *c, HIWORD(wp));
+        return true;
     }
     case WM_NOTIFY: {
         const auto* n = reinterpret_cast<const NMHDR*>(lp);
         Control* c = n ? fromHwnd(n->hwndFrom) : nullptr;
-        if (!c || c->desc.kind != ControlKind::Tab) return false;
-        // Pages change only when the program says so.
-        out = n->code == static_cast<UINT>(TCN_SELCHANGING) ? TRUE : 0;
+        const auto notified = c ? win32Kind(c->desc.kind).notified : nullptr;
+        if (!notified) return false;
+        out = notified(*c, *n);
         return true;
     }
     case WM_CTLCOLOREDIT:

@@ -130,6 +130,8 @@ public:
     bool notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out);
     // The user changed an edit box's content.
     void editChanged(Control& c);
+    // The user clicked a button, a radio button or a check box.
+    void buttonClicked(Control& c);
 
     void forget(Window& w);     // the top-level window is gone
     void forget(Control& c);    // a control's window is gone
@@ -159,7 +161,6 @@ private:
     void placeInStack(Window& w, Control& c);
     void whenIdle();
     HWND parentHwnd(Window& w, const Control& c) const;
-    void buttonClicked(Control& c);
     bool dialogKey(const MSG& m, Window& w);
     bool accessKey(const MSG& m, Window& w);
     bool radioArrow(const MSG& m, Window& w);
@@ -180,7 +181,6 @@ private:
 void registerControlClasses(HINSTANCE instance);
 void unregisterControlClasses(HINSTANCE instance);
 LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
-void subclassControl(Control& c);
 void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d);
 std::wstring windowText(HWND h);
 // A program write of a control's text (the caller marks it as one).

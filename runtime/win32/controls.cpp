@@ -2,7 +2,6 @@
 // classes; system controls (edit, buttons, progress, tab) are subclassed.
 #include <windows.h>
 #include <commctrl.h>
-#include <imm.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "runtime/edit_rules.h"
 #include "runtime/win32/backend.h"
+#include "runtime/win32/kinds.h"
 #include "runtime/win32/text.h"
 
 namespace oravix::win32 {
@@ -366,18 +366,6 @@ LRESULT CALLBACK pageProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- subclassed system controls -----------------------------------------------
 
-// Radio buttons and check boxes: a quick second click is a click, not a
-// double click that the button would only report as such.
-LRESULT CALLBACK systemControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
-    Control& c = *reinterpret_cast<Control*>(ref);
-    const bool choice = traitsOf(c.desc.kind).choice != Choice::None;
-    if (choice && msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
-    return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_NCDESTROY) RemoveWindowSubclass(h, systemControlProc, id);
-        return DefSubclassProc(h, m, w, l);
-    });
-}
-
 // Numbers-only boxes: a paste brings in only its digits, within the limit.
 void pasteDigits(Control& c, HWND h) {
     std::wstring clip;
@@ -630,6 +618,22 @@ bool mayChangeText(UINT msg) {
     }
 }
 
+} // namespace
+
+// ---- the procedures and faces the kinds' rows name (kinds.cpp) -------------------
+
+// Radio buttons and check boxes: a quick second click is a click, not a
+// double click that the button would only report as such.
+LRESULT CALLBACK systemControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    Control& c = *reinterpret_cast<Control*>(ref);
+    const bool choice = traitsOf(c.desc.kind).choice != Choice::None;
+    if (choice && msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
+    return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_NCDESTROY) RemoveWindowSubclass(h, systemControlProc, id);
+        return DefSubclassProc(h, m, w, l);
+    });
+}
+
 // Edit boxes. The numbers-only style alone lets pasted, dropped and composed
 // text through, and other scripts' digits even when typed.
 LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
@@ -769,19 +773,12 @@ void drawPushButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enabl
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
 }
 
-} // namespace
-
 void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d) {
     if (!c.hwnd) return;
     BufferedDc buf(d.hDC, d.rcItem);
     const bool pressed = (d.itemState & ODS_SELECTED) != 0;
     const bool enabled = (d.itemState & ODS_DISABLED) == 0;
-    switch (c.desc.kind) {
-    case ControlKind::PictureButton: drawPictureButton(c, buf.get(), d.rcItem, pressed, enabled); break;
-    case ControlKind::SuperButton: drawSuperButton(c, buf.get(), d.rcItem, pressed, enabled); break;
-    case ControlKind::PushButton: drawPushButton(c, buf.get(), d.rcItem, pressed, enabled); break;
-    default: break;
-    }
+    if (const auto draw = win32Kind(c.desc.kind).draw) draw(c, buf.get(), d.rcItem, pressed, enabled);
     // The platform's focus rectangle, once the keyboard is in use (Wine reports keyboard
     // cues as always on). Pressed pictures carry a dotted frame of their own.
     if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT) && c.window->keyboardCues && !pressed) {
@@ -811,25 +808,6 @@ void setControlText(Control& c, const std::wstring& text) {
         InvalidateRect(c.hwnd, nullptr, TRUE);
     }
     SetWindowTextW(c.hwnd, text.c_str());
-}
-
-void subclassControl(Control& c) {
-    const auto ref = reinterpret_cast<DWORD_PTR>(&c);
-    switch (c.desc.kind) {
-    case ControlKind::Edit:
-        SetWindowSubclass(c.hwnd, editControlProc, 1, ref);
-        // No input method over digits-only boxes: its results would be refused anyway.
-        if (c.desc.numbersOnly) ImmAssociateContextEx(c.hwnd, nullptr, 0);
-        break;
-    case ControlKind::Progress:
-    case ControlKind::Tab:
-    case ControlKind::Radio:
-    case ControlKind::Check: SetWindowSubclass(c.hwnd, systemControlProc, 1, ref); break;
-    case ControlKind::PictureButton:
-    case ControlKind::SuperButton:
-    case ControlKind::PushButton: SetWindowSubclass(c.hwnd, ownerButtonProc, 1, ref); break;
-    default: break;  // self-drawn kinds have their own procedures
-    }
 }
 
 LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
