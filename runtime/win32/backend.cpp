@@ -10,6 +10,7 @@
 #include "runtime/edit_rules.h"
 #include "runtime/win32/kinds.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/window_class.h"
 
 namespace oravix::win32 {
 
@@ -122,14 +123,8 @@ void Backend::registerWindowClass(const WindowDesc& desc, const std::wstring& cl
     if (classes_.count(cls)) return;
     const COLORREF bg = desc.background ? rgb(*desc.background) : GetSysColor(COLOR_BTNFACE);
     Brush brush(CreateSolidBrush(bg));
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = topWindowProc;
-    wc.hInstance = instance_;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
-    wc.hbrBackground = brush.get();
-    wc.lpszClassName = cls.c_str();
-    if (RegisterClassExW(&wc)) classes_.emplace(cls, std::move(brush));
+    if (registerClass({.name = cls.c_str(), .proc = topWindowProc, .instance = instance_, .background = brush.get(), .arrow = true}))
+        classes_.emplace(cls, std::move(brush));
 }
 
 std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {

@@ -13,6 +13,7 @@
 #include "runtime/win32/backend.h"
 #include "runtime/win32/kinds.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/window_class.h"
 
 namespace oravix::win32 {
 namespace {
@@ -260,12 +261,9 @@ LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next 
 // Ties the record passed at creation to its window; null before that.
 template <class Record>
 Record* recordOf(HWND h, UINT msg, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* r = static_cast<Record*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r));
-        r->hwnd = h;
-    }
-    return reinterpret_cast<Record*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* r = recordFromCreation<Record>(h, msg, lp);
+    if (msg == WM_NCCREATE && r) r->hwnd = h;
+    return r;
 }
 
 // An opaque label covers its whole face in one pass, so it paints straight to its
@@ -325,7 +323,7 @@ LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_GETFONT: return reinterpret_cast<LRESULT>(c->font);
         case WM_SETFONT: return 0;
-        case WM_NCDESTROY: SetWindowLongPtrW(h, GWLP_USERDATA, 0); break;
+        case WM_NCDESTROY: detachRecord(h); break;
         default: break;
         }
         return DefWindowProcW(h, m, w, l);
@@ -334,10 +332,7 @@ LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 // A tab page: a plain face that holds the page's controls.
 LRESULT CALLBACK pageProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE)
-        SetWindowLongPtrW(h, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-    auto* tab = reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* tab = recordFromCreation<Control>(h, msg, lp);  // the tab control's record: the page has none
     if (!tab) return DefWindowProcW(h, msg, wp, lp);
     Backend& b = *tab->window->backend;
     LRESULT out = 0;
@@ -358,7 +353,7 @@ LRESULT CALLBACK pageProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
         if (tab->window->drag) b.startDrag(*tab->window);
         return 0;
-    case WM_NCDESTROY: SetWindowLongPtrW(h, GWLP_USERDATA, 0); break;
+    case WM_NCDESTROY: detachRecord(h); break;
     default: break;
     }
     return DefWindowProcW(h, msg, wp, lp);
@@ -854,7 +849,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         b.fire(w->desc.onDestroying);
         return 0;
     case WM_NCDESTROY:
-        SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+        detachRecord(h);
         b.forget(*w);
         break;
     default: break;
@@ -864,14 +859,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 void registerControlClasses(HINSTANCE instance) {
     auto reg = [&](const wchar_t* name, WNDPROC proc, UINT style = 0) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
-        wc.lpszClassName = name;
-        wc.style = style;
-        RegisterClassExW(&wc);
+        registerClass({.name = name, .proc = proc, .instance = instance, .style = style, .arrow = true});
     };
     // A label keeps its DC and the font in it: nothing to make for each paint.
     reg(kLabelClass, selfDrawnProc<paintLabel>, CS_OWNDC);
