@@ -127,96 +127,121 @@ void Backend::registerWindowClass(const WindowDesc& desc, const std::wstring& cl
         classes_.emplace(cls, std::move(brush));
 }
 
-std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
-    auto w = std::make_shared<Window>();
-    w->desc = desc;
-    w->backend = this;
-    windows_.push_back(w);
+namespace {
+// Readers from outside (accessibility tools, the tests' probe) find a window by its name.
+void tagWithName(HWND h, GlobalAtom& atom, const std::string& name) {
+    atom.reset(GlobalAddAtomW(widen(name).c_str()));
+    SetPropW(h, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(atom.get())));
+}
 
-    const std::wstring cls = L"Oravix." + widen(desc.name);
-    registerWindowClass(desc, cls);
-    const DWORD style = WS_CLIPCHILDREN | (desc.borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
-    // Placed at the system's DPI first; once the window knows its monitor, at that one's.
-    w->dpi = dpi_;
-    const Rect at = scaleWindowRect(desc.rect, w->dpi);
-    // A floating window stays above the others and out of the taskbar, and a click does not activate it.
-    const DWORD ex = desc.floating ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : 0;
-    CreateWindowExW(ex, cls.c_str(), widen(desc.caption).c_str(), style, at.left, at.top, at.width, at.height, nullptr,
-                    nullptr, instance_, w.get());
-    if (!w->hwnd) {
-        forget(*w);
-        return w;
-    }
-    if (const int own = static_cast<int>(GetDpiForWindow(w->hwnd)); own > 0 && own != w->dpi) {
-        w->dpi = own;
-        const Rect size = scaleWindowRect(desc.rect, own);
-        SetWindowPos(w->hwnd, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    w->nameAtom.reset(GlobalAddAtomW(widen(desc.name).c_str()));
-    SetPropW(w->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(w->nameAtom.get())));
-    setWindowIcons(*w);
-
-    for (const auto& cd : desc.controls) {
+// A record for each control of the description, tied to the container it names.
+void addRecords(Window& w) {
+    for (const auto& cd : w.desc.controls) {
         auto c = std::make_unique<Control>();
         c->desc = cd;
-        c->window = w.get();
-        w->byName.emplace(cd.name, c.get());
-        w->controls.push_back(std::move(c));
+        c->window = &w;
+        w.byName.emplace(cd.name, c.get());
+        w.controls.push_back(std::move(c));
     }
-    for (auto& c : w->controls) {
+    for (auto& c : w.controls) {
         if (c->desc.parent.empty()) continue;
-        auto it = w->byName.find(c->desc.parent);
-        if (it != w->byName.end() && it->second != c.get()) c->parent = it->second;
+        auto it = w.byName.find(c->desc.parent);
+        if (it != w.byName.end() && it->second != c.get()) c->parent = it->second;
         else OutputDebugStringW((L"Oravix: unknown parent " + widen(c->desc.parent) + L"\n").c_str());
     }
-    // Containers first, whatever the stacking order lists.
+}
+
+// Containers first, whatever the stacking order lists.
+std::vector<size_t> creationOrder(const Window& w) {
     auto depth = [](const Control* c) {
         int d = 0;
         for (const Control* p = c->parent; p && d < 64; p = p->parent) ++d;
         return d;
     };
     std::vector<std::pair<int, size_t>> order;
-    for (size_t i = 0; i < w->controls.size(); ++i) order.emplace_back(depth(w->controls[i].get()), i);
+    for (size_t i = 0; i < w.controls.size(); ++i) order.emplace_back(depth(w.controls[i].get()), i);
     std::stable_sort(order.begin(), order.end());
-    // What is out of sight is made later, when it is shown or once the window is on
-    // screen and the program idle: the first picture comes that much sooner. Out of
-    // sight: hidden, on a page not shown, outside the window (a drop-down panel waits
-    // below it), or inside any of these.
-    auto outOfSight = [&desc](const Control& c) {
-        if (!c.hasFace()) return false;
-        for (const Control* x = &c; x; x = x->parent) {
-            if (!x->desc.visible) return true;
-            if (x->parent && x->parent->desc.kind == ControlKind::Tab && pageOf(*x) != x->parent->currentPage) return true;
-            const Rect& r = x->desc.rect;
-            if (!x->parent && (r.left >= desc.rect.width || r.top >= desc.rect.height || r.left + r.width <= 0 ||
-                               r.top + r.height <= 0))
-                return true;
-        }
-        return false;
-    };
-    for (auto [d, i] : order) {
+    std::vector<size_t> out;
+    for (auto [d, i] : order) out.push_back(i);
+    return out;
+}
+
+// What is out of sight is made later, when it is shown or once the window is on
+// screen and the program idle: the first picture comes that much sooner. Out of
+// sight: hidden, on a page not shown, outside the window (a drop-down panel waits
+// below it), or inside any of these.
+bool outOfSight(const Window& w, const Control& c) {
+    if (!c.hasFace()) return false;
+    for (const Control* x = &c; x; x = x->parent) {
+        if (!x->desc.visible) return true;
+        if (x->parent && x->parent->desc.kind == ControlKind::Tab && pageOf(*x) != x->parent->currentPage) return true;
+        const Rect& r = x->desc.rect;
+        if (!x->parent && (r.left >= w.desc.rect.width || r.top >= w.desc.rect.height || r.left + r.width <= 0 ||
+                           r.top + r.height <= 0))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool Backend::createTopWindow(Window& w) {
+    const WindowDesc& desc = w.desc;
+    const std::wstring cls = L"Oravix." + widen(desc.name);
+    registerWindowClass(desc, cls);
+    const DWORD style = WS_CLIPCHILDREN | (desc.borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    // Placed at the system's DPI first; once the window knows its monitor, at that one's.
+    w.dpi = dpi_;
+    const Rect at = scaleWindowRect(desc.rect, w.dpi);
+    // A floating window stays above the others and out of the taskbar, and a click does not activate it.
+    const DWORD ex = desc.floating ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : 0;
+    CreateWindowExW(ex, cls.c_str(), widen(desc.caption).c_str(), style, at.left, at.top, at.width, at.height, nullptr,
+                    nullptr, instance_, &w);
+    if (!w.hwnd) return false;
+    if (const int own = static_cast<int>(GetDpiForWindow(w.hwnd)); own > 0 && own != w.dpi) {
+        w.dpi = own;
+        const Rect size = scaleWindowRect(desc.rect, own);
+        SetWindowPos(w.hwnd, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return true;
+}
+
+std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
+    auto w = std::make_shared<Window>();
+    w->desc = desc;
+    w->backend = this;
+    windows_.push_back(w);
+    if (!createTopWindow(*w)) {
+        forget(*w);
+        return w;
+    }
+    tagWithName(w->hwnd, w->nameAtom, desc.name);
+    setWindowIcons(*w);
+
+    addRecords(*w);
+    for (size_t i : creationOrder(*w)) {
         Control& c = *w->controls[i];
         // Ids above IDOK and IDCANCEL: Enter and Escape in a window must not pass for a click of a control.
         c.id = static_cast<int>(i) + kFirstControlId;
-        c.deferred = outOfSight(c);
+        c.deferred = outOfSight(*w, c);
         if (c.deferred) w->deferred = true;
         else createControl(*w, c, c.desc.visible);
     }
-    // Readers from outside (accessibility tools, the tests' probe) can tell a window
-    // that is still to be completed.
+    // Readers from outside can tell a window that is still to be completed.
     if (w->deferred) SetPropW(w->hwnd, kUnfinishedProp, reinterpret_cast<HANDLE>(1));
-
     for (auto& c : w->controls)
         if (c->hwnd) placeInStack(*w, *c);
+    startTimers(*w);
+    return w;
+}
 
+void Backend::startTimers(Window& w) {
     UINT_PTR nextTimer = 1;
-    for (auto& c : w->controls) {
+    for (auto& c : w.controls) {
         if (c->desc.kind != ControlKind::Timer) continue;
         c->timerId = nextTimer++;
-        w->timers.emplace(c->timerId, c.get());
+        w.timers.emplace(c->timerId, c.get());
         startTimer(*c);
     }
-    return w;
 }
 
 void Backend::realize(Control& c) {
@@ -324,8 +349,7 @@ void Backend::createControl(Window& w, Control& c, bool shown) {
     c.programWrite = false;
     if (!c.hwnd) return;
     byHwnd_[c.hwnd] = &c;
-    c.nameAtom.reset(GlobalAddAtomW(widen(d.name).c_str()));
-    SetPropW(c.hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(c.nameAtom.get())));
+    tagWithName(c.hwnd, c.nameAtom, d.name);
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
     if (kind.subclass) SetWindowSubclass(c.hwnd, kind.subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
     if (kind.made) kind.made(*this, w, c);

@@ -155,6 +155,8 @@ private:
     void moveFocus(Window& w, bool backwards);
     std::vector<Control*> tabStops(Window& w);
     void registerWindowClass(const WindowDesc& desc, const std::wstring& cls);
+    bool createTopWindow(Window& w);  // hidden, at its monitor's DPI; false if the system made none
+    void startTimers(Window& w);
     void setWindowIcons(Window& w);
     void createControl(Window& w, Control& c, bool shown);
     void createTree(Window& w, Control& c, bool shown);
