@@ -20,17 +20,6 @@ char accessLetter(std::string_view caption) {
     return 0;
 }
 
-bool takesAccessKey(ControlKind kind) {
-    switch (kind) {
-    case ControlKind::PictureButton:
-    case ControlKind::SuperButton:
-    case ControlKind::PushButton:
-    case ControlKind::Radio:
-    case ControlKind::Check: return true;
-    default: return false;
-    }
-}
-
 bool sameAccessLetter(char letter, unsigned key) {
     return letter != 0 && key < 0x80 && upper(static_cast<char>(key)) == letter;
 }

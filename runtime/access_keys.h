@@ -10,8 +10,7 @@ namespace oravix {
 // The letter or digit after a single "&" ("&&" shows an "&"), upper case; 0 if none.
 char accessLetter(std::string_view caption);
 
-// Controls whose access key presses them: the ones a click acts on.
-bool takesAccessKey(ControlKind kind);
+// Which kinds an access key presses: traitsOf(kind).takesAccessKey (runtime/control_kinds.h).
 
 // Whether a key matches a letter: the same letter in either case.
 bool sameAccessLetter(char letter, unsigned key);

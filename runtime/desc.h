@@ -21,6 +21,7 @@ struct Color {
 
 inline constexpr Color kFace{236, 236, 236};
 
+// Each kind has its row of traits in runtime/control_kinds.h; FileDialog stays last.
 enum class ControlKind {
     Label,         // static text; may have a gradient background
     Edit,          // edit box

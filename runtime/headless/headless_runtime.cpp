@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/access_keys.h"
+#include "runtime/control_kinds.h"
 #include "runtime/dpi.h"
 #include "runtime/edit_rules.h"
 
@@ -253,15 +254,12 @@ std::string HeadlessRuntime::pictureShown(std::string_view window, std::string_v
     Window& w = this->window(window);
     const ControlDesc& d = controlIn(w, control).desc;
     std::string asset;
-    switch (d.kind) {
-    case ControlKind::Picture: asset = d.picture; break;
-    case ControlKind::PictureButton: {
-        const std::size_t i = look >= 0 && look < 3 ? static_cast<std::size_t>(look) : 0;
-        asset = d.pictures[i].empty() ? d.pictures[0] : d.pictures[i];
-        break;
-    }
-    case ControlKind::SuperButton: asset = d.icon; break;
-    default: fail("control " + d.name + " shows no picture");
+    const std::size_t i = look >= 0 && look < 3 ? static_cast<std::size_t>(look) : 0;
+    switch (traitsOf(d.kind).picture) {
+    case PictureSource::Picture: asset = d.picture; break;
+    case PictureSource::ThreeLooks: asset = d.pictures[i].empty() ? d.pictures[0] : d.pictures[i]; break;
+    case PictureSource::Icon: asset = d.icon; break;
+    case PictureSource::None: fail("control " + d.name + " shows no picture");
     }
     return pictureFor(asset, w.dpi);
 }
@@ -510,24 +508,20 @@ bool HeadlessRuntime::reachable(std::string_view window, std::string_view contro
 bool HeadlessRuntime::click(std::string_view window, std::string_view control) {
     Control* c = reach(window, control);
     if (!c) return false;
-    switch (c->desc.kind) {
-    case ControlKind::Timer:
-    case ControlKind::FileDialog:
-        fail(std::string(control) + " has no face to click");
-    case ControlKind::Radio: {
+    const KindTraits& kind = traitsOf(c->desc.kind);
+    if (!kind.hasFace) fail(std::string(control) + " has no face to click");
+    switch (kind.choice) {
+    case Choice::OneOfGroup: {
         Window& w = this->window(window);
         for (Control& other : w.controls)
-            if (other.desc.kind == ControlKind::Radio && other.desc.parent == c->desc.parent &&
+            if (other.desc.kind == c->desc.kind && other.desc.parent == c->desc.parent &&
                 other.desc.page == c->desc.page)
                 other.desc.checked = 0;
         c->desc.checked = 1;
         break;
     }
-    case ControlKind::Check:
-        c->desc.checked = c->desc.checked ? 0 : 1;
-        break;
-    default:
-        break;
+    case Choice::OnOff: c->desc.checked = c->desc.checked ? 0 : 1; break;
+    case Choice::None: break;
     }
     call(c->desc.onClick);
     return true;
@@ -602,10 +596,7 @@ bool HeadlessRuntime::pressKey(std::string_view window, std::string_view control
         // A multi-line box takes Enter as a line break.
         if (key == DialogKey::Enter && c->desc.kind == ControlKind::Edit && c->desc.multiLine)
             return type(window, control, "\r\n");
-        const ControlKind k = c->desc.kind;
-        if (key == DialogKey::Enter &&
-            (k == ControlKind::PictureButton || k == ControlKind::SuperButton || k == ControlKind::PushButton))
-            return click(window, control);
+        if (key == DialogKey::Enter && traitsOf(c->desc.kind).push) return click(window, control);
     }
     if (const std::string& named = key == DialogKey::Enter ? w->desc.defaultButton : w->desc.cancelButton;
         !named.empty())
@@ -617,14 +608,7 @@ bool HeadlessRuntime::pressKey(std::string_view window, std::string_view control
     if (command < kFirstControlId || static_cast<std::size_t>(command - kFirstControlId) >= w->controls.size())
         return true;
     const ControlDesc& target = w->controls[static_cast<std::size_t>(command - kFirstControlId)].desc;
-    switch (target.kind) {
-    case ControlKind::PictureButton:
-    case ControlKind::SuperButton:
-    case ControlKind::PushButton:
-        if (target.parent.empty()) call(target.onClick);
-        break;
-    default: break;
-    }
+    if (traitsOf(target.kind).push && target.parent.empty()) call(target.onClick);
     return true;
 }
 
@@ -645,7 +629,7 @@ bool HeadlessRuntime::accessKey(std::string_view window, char letter) {
     if (!w || !w->visible || !w->enabled) return false;
     std::string chosen;
     for (const Control& c : w->controls) {
-        if (!takesAccessKey(c.desc.kind) || !sameAccessLetter(accessLetter(c.desc.text), static_cast<unsigned char>(letter)))
+        if (!traitsOf(c.desc.kind).takesAccessKey || !sameAccessLetter(accessLetter(c.desc.text), static_cast<unsigned char>(letter)))
             continue;
         if (reach(window, c.desc.name) && inView(*w, c)) {
             chosen = c.desc.name;

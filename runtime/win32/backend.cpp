@@ -8,7 +8,9 @@
 
 #include "runtime/access_keys.h"
 #include "runtime/edit_rules.h"
+#include "runtime/win32/kinds.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/window_class.h"
 
 namespace oravix::win32 {
 
@@ -121,14 +123,86 @@ void Backend::registerWindowClass(const WindowDesc& desc, const std::wstring& cl
     if (classes_.count(cls)) return;
     const COLORREF bg = desc.background ? rgb(*desc.background) : GetSysColor(COLOR_BTNFACE);
     Brush brush(CreateSolidBrush(bg));
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = topWindowProc;
-    wc.hInstance = instance_;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
-    wc.hbrBackground = brush.get();
-    wc.lpszClassName = cls.c_str();
-    if (RegisterClassExW(&wc)) classes_.emplace(cls, std::move(brush));
+    if (registerClass({.name = cls.c_str(), .proc = topWindowProc, .instance = instance_, .background = brush.get(), .arrow = true}))
+        classes_.emplace(cls, std::move(brush));
+}
+
+namespace {
+// Readers from outside (accessibility tools, the tests' probe) find a window by its name.
+void tagWithName(HWND h, GlobalAtom& atom, const std::string& name) {
+    atom.reset(GlobalAddAtomW(widen(name).c_str()));
+    SetPropW(h, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(atom.get())));
+}
+
+// A record for each control of the description, tied to the container it names.
+void addRecords(Window& w) {
+    for (const auto& cd : w.desc.controls) {
+        auto c = std::make_unique<Control>();
+        c->desc = cd;
+        c->window = &w;
+        w.byName.emplace(cd.name, c.get());
+        w.controls.push_back(std::move(c));
+    }
+    for (auto& c : w.controls) {
+        if (c->desc.parent.empty()) continue;
+        auto it = w.byName.find(c->desc.parent);
+        if (it != w.byName.end() && it->second != c.get()) c->parent = it->second;
+        else OutputDebugStringW((L"Oravix: unknown parent " + widen(c->desc.parent) + L"\n").c_str());
+    }
+}
+
+// Containers first, whatever the stacking order lists.
+std::vector<size_t> creationOrder(const Window& w) {
+    auto depth = [](const Control* c) {
+        int d = 0;
+        for (const Control* p = c->parent; p && d < 64; p = p->parent) ++d;
+        return d;
+    };
+    std::vector<std::pair<int, size_t>> order;
+    for (size_t i = 0; i < w.controls.size(); ++i) order.emplace_back(depth(w.controls[i].get()), i);
+    std::stable_sort(order.begin(), order.end());
+    std::vector<size_t> out;
+    for (auto [d, i] : order) out.push_back(i);
+    return out;
+}
+
+// What is out of sight is made later, when it is shown or once the window is on
+// screen and the program idle: the first picture comes that much sooner. Out of
+// sight: hidden, on a page not shown, outside the window (a drop-down panel waits
+// below it), or inside any of these.
+bool outOfSight(const Window& w, const Control& c) {
+    if (!c.hasFace()) return false;
+    for (const Control* x = &c; x; x = x->parent) {
+        if (!x->desc.visible) return true;
+        if (x->parent && x->parent->desc.kind == ControlKind::Tab && pageOf(*x) != x->parent->currentPage) return true;
+        const Rect& r = x->desc.rect;
+        if (!x->parent && (r.left >= w.desc.rect.width || r.top >= w.desc.rect.height || r.left + r.width <= 0 ||
+                           r.top + r.height <= 0))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool Backend::createTopWindow(Window& w) {
+    const WindowDesc& desc = w.desc;
+    const std::wstring cls = L"Oravix." + widen(desc.name);
+    registerWindowClass(desc, cls);
+    const DWORD style = WS_CLIPCHILDREN | (desc.borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    // Placed at the system's DPI first; once the window knows its monitor, at that one's.
+    w.dpi = dpi_;
+    const Rect at = scaleWindowRect(desc.rect, w.dpi);
+    // A floating window stays above the others and out of the taskbar, and a click does not activate it.
+    const DWORD ex = desc.floating ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : 0;
+    CreateWindowExW(ex, cls.c_str(), widen(desc.caption).c_str(), style, at.left, at.top, at.width, at.height, nullptr,
+                    nullptr, instance_, &w);
+    if (!w.hwnd) return false;
+    if (const int own = static_cast<int>(GetDpiForWindow(w.hwnd)); own > 0 && own != w.dpi) {
+        w.dpi = own;
+        const Rect size = scaleWindowRect(desc.rect, own);
+        SetWindowPos(w.hwnd, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return true;
 }
 
 std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
@@ -136,91 +210,38 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
     w->desc = desc;
     w->backend = this;
     windows_.push_back(w);
-
-    const std::wstring cls = L"Oravix." + widen(desc.name);
-    registerWindowClass(desc, cls);
-    const DWORD style = WS_CLIPCHILDREN | (desc.borderless ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
-    // Placed at the system's DPI first; once the window knows its monitor, at that one's.
-    w->dpi = dpi_;
-    const Rect at = scaleWindowRect(desc.rect, w->dpi);
-    // A floating window stays above the others and out of the taskbar, and a click does not activate it.
-    const DWORD ex = desc.floating ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : 0;
-    CreateWindowExW(ex, cls.c_str(), widen(desc.caption).c_str(), style, at.left, at.top, at.width, at.height, nullptr,
-                    nullptr, instance_, w.get());
-    if (!w->hwnd) {
+    if (!createTopWindow(*w)) {
         forget(*w);
         return w;
     }
-    if (const int own = static_cast<int>(GetDpiForWindow(w->hwnd)); own > 0 && own != w->dpi) {
-        w->dpi = own;
-        const Rect size = scaleWindowRect(desc.rect, own);
-        SetWindowPos(w->hwnd, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    w->nameAtom.reset(GlobalAddAtomW(widen(desc.name).c_str()));
-    SetPropW(w->hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(w->nameAtom.get())));
+    tagWithName(w->hwnd, w->nameAtom, desc.name);
     setWindowIcons(*w);
 
-    for (const auto& cd : desc.controls) {
-        auto c = std::make_unique<Control>();
-        c->desc = cd;
-        c->window = w.get();
-        w->byName.emplace(cd.name, c.get());
-        w->controls.push_back(std::move(c));
-    }
-    for (auto& c : w->controls) {
-        if (c->desc.parent.empty()) continue;
-        auto it = w->byName.find(c->desc.parent);
-        if (it != w->byName.end() && it->second != c.get()) c->parent = it->second;
-        else OutputDebugStringW((L"Oravix: unknown parent " + widen(c->desc.parent) + L"\n").c_str());
-    }
-    // Containers first, whatever the stacking order lists.
-    auto depth = [](const Control* c) {
-        int d = 0;
-        for (const Control* p = c->parent; p && d < 64; p = p->parent) ++d;
-        return d;
-    };
-    std::vector<std::pair<int, size_t>> order;
-    for (size_t i = 0; i < w->controls.size(); ++i) order.emplace_back(depth(w->controls[i].get()), i);
-    std::stable_sort(order.begin(), order.end());
-    // What is out of sight is made later, when it is shown or once the window is on
-    // screen and the program idle: the first picture comes that much sooner. Out of
-    // sight: hidden, on a page not shown, outside the window (a drop-down panel waits
-    // below it), or inside any of these.
-    auto outOfSight = [&desc](const Control& c) {
-        if (!c.hasFace()) return false;
-        for (const Control* x = &c; x; x = x->parent) {
-            if (!x->desc.visible) return true;
-            if (x->parent && x->parent->desc.kind == ControlKind::Tab && pageOf(*x) != x->parent->currentPage) return true;
-            const Rect& r = x->desc.rect;
-            if (!x->parent && (r.left >= desc.rect.width || r.top >= desc.rect.height || r.left + r.width <= 0 ||
-                               r.top + r.height <= 0))
-                return true;
-        }
-        return false;
-    };
-    for (auto [d, i] : order) {
+    addRecords(*w);
+    for (size_t i : creationOrder(*w)) {
         Control& c = *w->controls[i];
         // Ids above IDOK and IDCANCEL: Enter and Escape in a window must not pass for a click of a control.
         c.id = static_cast<int>(i) + kFirstControlId;
-        c.deferred = outOfSight(c);
+        c.deferred = outOfSight(*w, c);
         if (c.deferred) w->deferred = true;
         else createControl(*w, c, c.desc.visible);
     }
-    // Readers from outside (accessibility tools, the tests' probe) can tell a window
-    // that is still to be completed.
+    // Readers from outside can tell a window that is still to be completed.
     if (w->deferred) SetPropW(w->hwnd, kUnfinishedProp, reinterpret_cast<HANDLE>(1));
-
     for (auto& c : w->controls)
         if (c->hwnd) placeInStack(*w, *c);
+    startTimers(*w);
+    return w;
+}
 
+void Backend::startTimers(Window& w) {
     UINT_PTR nextTimer = 1;
-    for (auto& c : w->controls) {
+    for (auto& c : w.controls) {
         if (c->desc.kind != ControlKind::Timer) continue;
         c->timerId = nextTimer++;
-        w->timers.emplace(c->timerId, c.get());
+        w.timers.emplace(c->timerId, c.get());
         startTimer(*c);
     }
-    return w;
 }
 
 void Backend::realize(Control& c) {
@@ -293,12 +314,7 @@ void Backend::changeDpi(Window& w, int dpi, const RECT& suggested) {
         const Rect r = deviceRect(*c);
         SetWindowPos(c->hwnd, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
         SendMessageW(c->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c->font), FALSE);
-        if (c->desc.kind == ControlKind::Edit)
-            SendMessageW(c->hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(w.px(1), w.px(1)));
-        if (c->desc.kind == ControlKind::Tab) {
-            SendMessageW(c->hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, w.px(18)));
-            placePages(*c);
-        }
+        if (const auto rescaled = win32Kind(c->desc.kind).rescaled) rescaled(w, *c);
     }
     setWindowIcons(w);
     // Pictures are chosen by the window's DPI as they are drawn.
@@ -315,103 +331,28 @@ HWND Backend::parentHwnd(Window& w, const Control& c) const {
 
 void Backend::createControl(Window& w, Control& c, bool shown) {
     const ControlDesc& d = c.desc;
+    const Win32Kind& kind = win32Kind(d.kind);
     c.font = font(d.font, w.dpi);
-    if (!c.hasFace()) {
-        if (d.kind == ControlKind::FileDialog) c.fileName.assign(4096, L'\0');
+    if (!kind.windowClass) {
+        if (kind.made) kind.made(*this, w, c);
         return;
     }
-    const wchar_t* cls = kLabelClass;
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (shown ? WS_VISIBLE : 0) | (d.enabled ? 0 : WS_DISABLED);
-    DWORD ex = 0;
-    const DWORD tab = d.tabStop ? WS_TABSTOP : 0;
-    switch (d.kind) {
-    case ControlKind::Label: cls = kLabelClass; break;
-    // Containers let the Tab key walk into the controls they hold.
-    case ControlKind::Shape: cls = kShapeClass; style |= WS_CLIPCHILDREN; ex |= WS_EX_CONTROLPARENT; break;
-    case ControlKind::GroupBox: cls = kGroupClass; style |= WS_CLIPCHILDREN; ex |= WS_EX_CONTROLPARENT; break;
-    case ControlKind::Picture: cls = kPictureClass; break;
-    case ControlKind::Edit:
-        cls = L"EDIT";
-        style |= tab | (d.multiLine ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN : ES_AUTOHSCROLL) |
-                 (d.vScroll ? WS_VSCROLL : 0) | (d.numbersOnly ? ES_NUMBER : 0) | (d.readOnly ? ES_READONLY : 0) |
-                 (d.centered ? ES_CENTER : ES_LEFT);
-        switch (d.border) {
-        case Border::None: break;
-        case Border::ThinSunken: ex |= WS_EX_STATICEDGE; break;
-        case Border::Sunken: ex |= WS_EX_CLIENTEDGE; break;
-        case Border::Single: style |= WS_BORDER; break;
-        case Border::Raised: ex |= WS_EX_DLGMODALFRAME; break;
-        }
-        break;
-    case ControlKind::Radio: cls = L"BUTTON"; style |= tab | BS_RADIOBUTTON; break;
-    case ControlKind::Check: cls = L"BUTTON"; style |= tab | BS_AUTOCHECKBOX; break;
-    case ControlKind::PictureButton:
-    case ControlKind::SuperButton:
-    case ControlKind::PushButton: cls = L"BUTTON"; style |= tab | BS_OWNERDRAW; break;
-    case ControlKind::Progress: cls = PROGRESS_CLASSW; break;
-    case ControlKind::Tab:
-        cls = WC_TABCONTROLW;
-        style |= WS_CLIPCHILDREN | TCS_BOTTOM | TCS_FOCUSNEVER;
-        ex |= WS_EX_CONTROLPARENT;
-        break;
-    case ControlKind::Timer:
-    case ControlKind::FileDialog: return;
-    }
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (shown ? WS_VISIBLE : 0) | (d.enabled ? 0 : WS_DISABLED) | kind.style |
+                  (d.tabStop && traitsOf(d.kind).takesFocus ? WS_TABSTOP : 0);
+    DWORD ex = kind.exStyle;
+    if (kind.styleOf) kind.styleOf(d, style, ex);
     c.programWrite = true;
     const Rect at = deviceRect(c);
-    // An edit box gets its text once its font and margins are set (below): laid out
-    // in the system font first, Wine's edit control keeps some 9 KB each time a box
-    // of wrapped Chinese text is made.
-    const bool textLater = d.kind == ControlKind::Edit;
-    c.hwnd = CreateWindowExW(ex, cls, textLater ? L"" : widen(d.text).c_str(), style, at.left, at.top, at.width,
-                             at.height, parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance_, &c);
+    c.hwnd = CreateWindowExW(ex, kind.windowClass, kind.textOnceMade ? L"" : widen(d.text).c_str(), style, at.left, at.top,
+                             at.width, at.height, parentHwnd(w, c), reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                             instance_, &c);
     c.programWrite = false;
     if (!c.hwnd) return;
     byHwnd_[c.hwnd] = &c;
-    c.nameAtom.reset(GlobalAddAtomW(widen(d.name).c_str()));
-    SetPropW(c.hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(c.nameAtom.get())));
+    tagWithName(c.hwnd, c.nameAtom, d.name);
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
-    subclassControl(c);
-
-    switch (d.kind) {
-    case ControlKind::Edit:
-        if (d.maxLength > 0) SendMessageW(c.hwnd, EM_LIMITTEXT, static_cast<WPARAM>(d.maxLength), 0);
-        // Narrow margins: a two-digit field is only 18 pixels wide.
-        SendMessageW(c.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(w.px(1), w.px(1)));
-        if (!d.text.empty()) {
-            c.programWrite = true;
-            SetWindowTextW(c.hwnd, widen(d.text).c_str());
-            c.programWrite = false;
-        }
-        c.lastText = windowText(c.hwnd);
-        break;
-    case ControlKind::Radio:
-    case ControlKind::Check: SendMessageW(c.hwnd, BM_SETCHECK, static_cast<WPARAM>(d.checked), 0); break;
-    case ControlKind::Progress:
-        SendMessageW(c.hwnd, PBM_SETRANGE32, 0, d.maximum);
-        SendMessageW(c.hwnd, PBM_SETPOS, static_cast<WPARAM>(d.position), 0);
-        break;
-    case ControlKind::Tab: {
-        for (size_t i = 0; i < d.pages.size(); ++i) {
-            std::wstring caption = widen(d.pages[i]);
-            TCITEMW item{};
-            item.mask = TCIF_TEXT;
-            item.pszText = caption.data();
-            SendMessageW(c.hwnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
-        }
-        // A strip of 20 pixels, as the page area assumes.
-        SendMessageW(c.hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, w.px(18)));
-        const size_t n = std::max<size_t>(d.pages.size(), 1);
-        for (size_t i = 0; i < n; ++i) {
-            HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (i == 0 ? WS_VISIBLE : 0),
-                                        0, 0, 0, 0, c.hwnd, nullptr, instance_, &c);
-            if (page) c.pages.push_back(page);
-        }
-        placePages(c);
-        break;
-    }
-    default: break;
-    }
+    if (kind.subclass) SetWindowSubclass(c.hwnd, kind.subclass, 1, reinterpret_cast<DWORD_PTR>(&c));
+    if (kind.made) kind.made(*this, w, c);
 }
 
 // Pages cover the tab control above its strip of captions along the bottom edge.
@@ -505,8 +446,7 @@ bool Backend::dialogKey(const MSG& m, Window& w) {
         const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(focus->hwnd, GWL_STYLE));
         // A text the user writes keeps its line breaks.
         if (focus->desc.kind == ControlKind::Edit && (style & ES_MULTILINE) && !(style & ES_READONLY)) return false;
-        const ControlKind k = focus->desc.kind;
-        if (k == ControlKind::PictureButton || k == ControlKind::PushButton || k == ControlKind::SuperButton) target = focus;
+        if (traitsOf(focus->desc.kind).push) target = focus;
     }
     if (m.lParam & (1 << 30)) return true;
     if (target->hwnd && IsWindowVisible(target->hwnd) && IsWindowEnabled(target->hwnd)) {
@@ -521,10 +461,10 @@ bool Backend::radioArrow(const MSG& m, Window& w) {
     const bool back = m.wParam == VK_UP || m.wParam == VK_LEFT;
     if (!back && m.wParam != VK_DOWN && m.wParam != VK_RIGHT) return false;
     Control* focus = fromHwnd(GetFocus());
-    if (!focus || focus->window != &w || focus->desc.kind != ControlKind::Radio) return false;
+    if (!focus || focus->window != &w || traitsOf(focus->desc.kind).choice != Choice::OneOfGroup) return false;
     std::vector<Control*> group;
     for (auto& c : w.controls)
-        if (c->desc.kind == ControlKind::Radio && c->parent == focus->parent && c->desc.page == focus->desc.page &&
+        if (c->desc.kind == focus->desc.kind && c->parent == focus->parent && c->desc.page == focus->desc.page &&
             c->hwnd && IsWindowVisible(c->hwnd) && IsWindowEnabled(c->hwnd))
             group.push_back(c.get());
     const auto at = std::find(group.begin(), group.end(), focus);
@@ -564,26 +504,11 @@ Control* Backend::defaultButton(Window& w) {
 LRESULT Backend::defaultId(Window& w) {
     // A button that has the focus answers Enter itself, as in a dialog box.
     Control* d = fromHwnd(GetFocus());
-    const bool button = d && d->window == &w &&
-                        (d->desc.kind == ControlKind::PictureButton || d->desc.kind == ControlKind::SuperButton ||
-                         d->desc.kind == ControlKind::PushButton);
-    if (!button) d = defaultButton(w);
+    if (!(d && d->window == &w && traitsOf(d->desc.kind).push)) d = defaultButton(w);
     return d ? MAKELRESULT(GetDlgCtrlID(d->hwnd), DC_HASDEFID) : 0;
 }
 
 namespace {
-bool takesFocus(ControlKind k) {
-    switch (k) {
-    case ControlKind::Edit:
-    case ControlKind::Radio:
-    case ControlKind::Check:
-    case ControlKind::PictureButton:
-    case ControlKind::SuperButton:
-    case ControlKind::PushButton: return true;
-    default: return false;
-    }
-}
-
 // Shown and enabled with all its containers, and its middle inside each of
 // their client areas: the drop-down panels wait below the window's visible part.
 bool withinReach(HWND h, HWND top) {
@@ -618,7 +543,7 @@ bool Backend::accessKey(const MSG& m, Window& w) {
          (DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)))
         return false;
     for (auto& c : w.controls) {
-        if (!c->hwnd || !takesAccessKey(c->desc.kind)) continue;
+        if (!c->hwnd || !traitsOf(c->desc.kind).takesAccessKey) continue;
         if (!sameAccessLetter(accessLetter(narrow(windowText(c->hwnd))), static_cast<unsigned>(m.wParam))) continue;
         if (!withinReach(c->hwnd, w.hwnd)) continue;
         if (m.lParam & (1 << 30)) return true;  // a held key presses once
@@ -638,7 +563,7 @@ std::vector<Control*> Backend::tabStops(Window& w) {
     for (auto& c : w.controls)
         if (std::find(named.begin(), named.end(), c.get()) == named.end()) rest.push_back(c.get());
     auto unusable = [&](const Control* c) {
-        return !(c->hwnd && c->desc.tabStop && takesFocus(c->desc.kind) && withinReach(c->hwnd, w.hwnd));
+        return !(c->hwnd && c->desc.tabStop && traitsOf(c->desc.kind).takesFocus && withinReach(c->hwnd, w.hwnd));
     };
     std::erase_if(named, unusable);
     std::erase_if(rest, unusable);
@@ -830,10 +755,10 @@ void Backend::releasePicture(std::string_view name) {
 
 void Backend::buttonClicked(Control& c) {
     auto keep = c.window->weak_from_this().lock();
-    if (c.desc.kind == ControlKind::Radio) {
+    if (traitsOf(c.desc.kind).choice == Choice::OneOfGroup) {
         // One group per container (and tab page): the user's choice clears the others.
         for (auto& o : c.window->controls) {
-            if (o.get() == &c || o->desc.kind != ControlKind::Radio || o->parent != c.parent) continue;
+            if (o.get() == &c || o->desc.kind != c.desc.kind || o->parent != c.parent) continue;
             if (c.parent && c.parent->desc.kind == ControlKind::Tab && o->desc.page != c.desc.page) continue;
             if (o->hwnd) SendMessageW(o->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
             else o->desc.checked = 0;  // not made yet: made unchecked
@@ -864,28 +789,18 @@ bool Backend::notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
     case WM_COMMAND: {
         Control* c = lp ? fromHwnd(reinterpret_cast<HWND>(lp)) : nullptr;
         if (!c) return false;
-        const UINT code = HIWORD(wp);
+        const auto command = win32Kind(c->desc.kind).command;
+        if (!command) return false;
         out = 0;
-        switch (c->desc.kind) {
-        case ControlKind::Edit:
-            if (code == EN_CHANGE && !c->programWrite) editChanged(*c);
-            return true;
-        case ControlKind::Radio:
-        case ControlKind::Check:
-        case ControlKind::PictureButton:
-        case ControlKind::SuperButton:
-        case ControlKind::PushButton:
-            if (code == BN_CLICKED) buttonClicked(*c);
-            return true;
-        default: return false;
-        }
+        command(*this, *c, HIWORD(wp));
+        return true;
     }
     case WM_NOTIFY: {
         const auto* n = reinterpret_cast<const NMHDR*>(lp);
         Control* c = n ? fromHwnd(n->hwndFrom) : nullptr;
-        if (!c || c->desc.kind != ControlKind::Tab) return false;
-        // Pages change only when the program says so.
-        out = n->code == static_cast<UINT>(TCN_SELCHANGING) ? TRUE : 0;
+        const auto notified = c ? win32Kind(c->desc.kind).notified : nullptr;
+        if (!notified) return false;
+        out = notified(*c, *n);
         return true;
     }
     case WM_CTLCOLOREDIT:
@@ -896,7 +811,7 @@ bool Backend::notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
         std::optional<COLORREF> bg;
         if (c->desc.background) bg = rgb(*c->desc.background);
         // Radio buttons and check boxes take the face of their container.
-        if (!bg && (c->desc.kind == ControlKind::Radio || c->desc.kind == ControlKind::Check)) {
+        if (!bg && traitsOf(c->desc.kind).choice != Choice::None) {
             const Control* p = c->parent;
             if (p && p->desc.background) bg = rgb(*p->desc.background);
             else if (!p && c->window->desc.background) bg = rgb(*c->window->desc.background);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/control_kinds.h"
 #include "runtime/desc.h"
 #include "runtime/dpi.h"
 #include "runtime/win32/assets.h"
@@ -53,9 +54,7 @@ struct Control {
     };
     std::unique_ptr<LongText> longText;
 
-    bool hasFace() const {
-        return desc.kind != ControlKind::Timer && desc.kind != ControlKind::FileDialog;
-    }
+    bool hasFace() const { return traitsOf(desc.kind).hasFace; }
     HBRUSH brushFor(COLORREF c);
 };
 
@@ -131,6 +130,8 @@ public:
     bool notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out);
     // The user changed an edit box's content.
     void editChanged(Control& c);
+    // The user clicked a button, a radio button or a check box.
+    void buttonClicked(Control& c);
 
     void forget(Window& w);     // the top-level window is gone
     void forget(Control& c);    // a control's window is gone
@@ -154,13 +155,14 @@ private:
     void moveFocus(Window& w, bool backwards);
     std::vector<Control*> tabStops(Window& w);
     void registerWindowClass(const WindowDesc& desc, const std::wstring& cls);
+    bool createTopWindow(Window& w);  // hidden, at its monitor's DPI; false if the system made none
+    void startTimers(Window& w);
     void setWindowIcons(Window& w);
     void createControl(Window& w, Control& c, bool shown);
     void createTree(Window& w, Control& c, bool shown);
     void placeInStack(Window& w, Control& c);
     void whenIdle();
     HWND parentHwnd(Window& w, const Control& c) const;
-    void buttonClicked(Control& c);
     bool dialogKey(const MSG& m, Window& w);
     bool accessKey(const MSG& m, Window& w);
     bool radioArrow(const MSG& m, Window& w);
@@ -181,7 +183,6 @@ private:
 void registerControlClasses(HINSTANCE instance);
 void unregisterControlClasses(HINSTANCE instance);
 LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
-void subclassControl(Control& c);
 void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d);
 std::wstring windowText(HWND h);
 // A program write of a control's text (the caller marks it as one).

@@ -2,7 +2,6 @@
 // classes; system controls (edit, buttons, progress, tab) are subclassed.
 #include <windows.h>
 #include <commctrl.h>
-#include <imm.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -12,7 +11,9 @@
 
 #include "runtime/edit_rules.h"
 #include "runtime/win32/backend.h"
+#include "runtime/win32/kinds.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/window_class.h"
 
 namespace oravix::win32 {
 namespace {
@@ -197,13 +198,6 @@ void paintPicture(Control& c, HDC dc, const RECT& rc) {
 
 // ---- message handling shared by every control ---------------------------------
 
-bool selfDrawn(ControlKind k) {
-    return k == ControlKind::Label || k == ControlKind::Shape || k == ControlKind::GroupBox || k == ControlKind::Picture;
-}
-
-// Controls that do nothing with a press themselves, so it may drag the window.
-bool passive(ControlKind k) { return selfDrawn(k) || k == ControlKind::Progress; }
-
 std::shared_ptr<Window> hold(Control& c) { return c.window->weak_from_this().lock(); }
 
 // Mouse events every control reports. After a handler the control may be gone
@@ -232,10 +226,10 @@ LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next 
         }
         const LRESULT r = next(msg, wp, lp);
         if (!c.hwnd) return r;
-        if (selfDrawn(c.desc.kind) && c.desc.onClick) {
+        if (traitsOf(c.desc.kind).selfDrawn && c.desc.onClick) {
             SetCapture(h);
             c.pressed = true;
-        } else if (passive(c.desc.kind) && c.window->drag) {
+        } else if (traitsOf(c.desc.kind).passive && c.window->drag) {
             b.startDrag(*c.window);
         }
         return r;
@@ -267,12 +261,9 @@ LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next 
 // Ties the record passed at creation to its window; null before that.
 template <class Record>
 Record* recordOf(HWND h, UINT msg, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* r = static_cast<Record*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r));
-        r->hwnd = h;
-    }
-    return reinterpret_cast<Record*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* r = recordFromCreation<Record>(h, msg, lp);
+    if (msg == WM_NCCREATE && r) r->hwnd = h;
+    return r;
 }
 
 // An opaque label covers its whole face in one pass, so it paints straight to its
@@ -332,7 +323,7 @@ LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_GETFONT: return reinterpret_cast<LRESULT>(c->font);
         case WM_SETFONT: return 0;
-        case WM_NCDESTROY: SetWindowLongPtrW(h, GWLP_USERDATA, 0); break;
+        case WM_NCDESTROY: detachRecord(h); break;
         default: break;
         }
         return DefWindowProcW(h, m, w, l);
@@ -341,10 +332,7 @@ LRESULT CALLBACK selfDrawnProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 // A tab page: a plain face that holds the page's controls.
 LRESULT CALLBACK pageProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE)
-        SetWindowLongPtrW(h, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-    auto* tab = reinterpret_cast<Control*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* tab = recordFromCreation<Control>(h, msg, lp);  // the tab control's record: the page has none
     if (!tab) return DefWindowProcW(h, msg, wp, lp);
     Backend& b = *tab->window->backend;
     LRESULT out = 0;
@@ -365,25 +353,13 @@ LRESULT CALLBACK pageProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
         if (tab->window->drag) b.startDrag(*tab->window);
         return 0;
-    case WM_NCDESTROY: SetWindowLongPtrW(h, GWLP_USERDATA, 0); break;
+    case WM_NCDESTROY: detachRecord(h); break;
     default: break;
     }
     return DefWindowProcW(h, msg, wp, lp);
 }
 
 // ---- subclassed system controls -----------------------------------------------
-
-// Radio buttons and check boxes: a quick second click is a click, not a
-// double click that the button would only report as such.
-LRESULT CALLBACK systemControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
-    Control& c = *reinterpret_cast<Control*>(ref);
-    const bool choice = c.desc.kind == ControlKind::Radio || c.desc.kind == ControlKind::Check;
-    if (choice && msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
-    return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_NCDESTROY) RemoveWindowSubclass(h, systemControlProc, id);
-        return DefSubclassProc(h, m, w, l);
-    });
-}
 
 // Numbers-only boxes: a paste brings in only its digits, within the limit.
 void pasteDigits(Control& c, HWND h) {
@@ -637,6 +613,22 @@ bool mayChangeText(UINT msg) {
     }
 }
 
+} // namespace
+
+// ---- the procedures and faces the kinds' rows name (kinds.cpp) -------------------
+
+// Radio buttons and check boxes: a quick second click is a click, not a
+// double click that the button would only report as such.
+LRESULT CALLBACK systemControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    Control& c = *reinterpret_cast<Control*>(ref);
+    const bool choice = traitsOf(c.desc.kind).choice != Choice::None;
+    if (choice && msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
+    return controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_NCDESTROY) RemoveWindowSubclass(h, systemControlProc, id);
+        return DefSubclassProc(h, m, w, l);
+    });
+}
+
 // Edit boxes. The numbers-only style alone lets pasted, dropped and composed
 // text through, and other scripts' digits even when typed.
 LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
@@ -776,19 +768,12 @@ void drawPushButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enabl
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
 }
 
-} // namespace
-
 void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d) {
     if (!c.hwnd) return;
     BufferedDc buf(d.hDC, d.rcItem);
     const bool pressed = (d.itemState & ODS_SELECTED) != 0;
     const bool enabled = (d.itemState & ODS_DISABLED) == 0;
-    switch (c.desc.kind) {
-    case ControlKind::PictureButton: drawPictureButton(c, buf.get(), d.rcItem, pressed, enabled); break;
-    case ControlKind::SuperButton: drawSuperButton(c, buf.get(), d.rcItem, pressed, enabled); break;
-    case ControlKind::PushButton: drawPushButton(c, buf.get(), d.rcItem, pressed, enabled); break;
-    default: break;
-    }
+    if (const auto draw = win32Kind(c.desc.kind).draw) draw(c, buf.get(), d.rcItem, pressed, enabled);
     // The platform's focus rectangle, once the keyboard is in use (Wine reports keyboard
     // cues as always on). Pressed pictures carry a dotted frame of their own.
     if ((d.itemState & ODS_FOCUS) && !(d.itemState & ODS_NOFOCUSRECT) && c.window->keyboardCues && !pressed) {
@@ -818,25 +803,6 @@ void setControlText(Control& c, const std::wstring& text) {
         InvalidateRect(c.hwnd, nullptr, TRUE);
     }
     SetWindowTextW(c.hwnd, text.c_str());
-}
-
-void subclassControl(Control& c) {
-    const auto ref = reinterpret_cast<DWORD_PTR>(&c);
-    switch (c.desc.kind) {
-    case ControlKind::Edit:
-        SetWindowSubclass(c.hwnd, editControlProc, 1, ref);
-        // No input method over digits-only boxes: its results would be refused anyway.
-        if (c.desc.numbersOnly) ImmAssociateContextEx(c.hwnd, nullptr, 0);
-        break;
-    case ControlKind::Progress:
-    case ControlKind::Tab:
-    case ControlKind::Radio:
-    case ControlKind::Check: SetWindowSubclass(c.hwnd, systemControlProc, 1, ref); break;
-    case ControlKind::PictureButton:
-    case ControlKind::SuperButton:
-    case ControlKind::PushButton: SetWindowSubclass(c.hwnd, ownerButtonProc, 1, ref); break;
-    default: break;  // self-drawn kinds have their own procedures
-    }
 }
 
 LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -883,7 +849,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         b.fire(w->desc.onDestroying);
         return 0;
     case WM_NCDESTROY:
-        SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+        detachRecord(h);
         b.forget(*w);
         break;
     default: break;
@@ -893,14 +859,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 void registerControlClasses(HINSTANCE instance) {
     auto reg = [&](const wchar_t* name, WNDPROC proc, UINT style = 0) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
-        wc.lpszClassName = name;
-        wc.style = style;
-        RegisterClassExW(&wc);
+        registerClass({.name = name, .proc = proc, .instance = instance, .style = style, .arrow = true});
     };
     // A label keeps its DC and the font in it: nothing to make for each paint.
     reg(kLabelClass, selfDrawnProc<paintLabel>, CS_OWNDC);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "runtime/win32/text.h"
+#include "runtime/win32/window_class.h"
 
 namespace oravix::win32 {
 namespace {
@@ -130,18 +131,11 @@ ProcessFacts ownFacts() {
 
 OrdersServer::OrdersServer(Handler handler) : handler_(std::move(handler)), self_(ownFacts()) {
     static const wchar_t* kClass = L"Oravix.Orders";
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = windowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const bool registered = registerClass({.name = kClass, .proc = windowProc, .instance = GetModuleHandleW(nullptr)});
     if (!registered || !self_.named) return;
     window_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_) return;
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    attachRecord(window_, this);
     stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (stop_) thread_.reset(CreateThread(nullptr, 0, threadMain, this, 0, nullptr));
 }
@@ -172,7 +166,7 @@ DWORD WINAPI OrdersServer::threadMain(void* self) {
 LRESULT CALLBACK OrdersServer::windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     // Anyone may send this message; it only runs an order the pipe thread holds.
     if (msg == kServeMessage) {
-        if (auto* self = reinterpret_cast<OrdersServer*>(GetWindowLongPtrW(h, GWLP_USERDATA))) self->serve();
+        if (auto* self = attachedRecord<OrdersServer>(h)) self->serve();
         return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);

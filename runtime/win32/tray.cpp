@@ -8,6 +8,7 @@
 #include "runtime/win32/backend.h"
 #include "runtime/win32/menu.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/window_class.h"
 
 namespace oravix::win32 {
 namespace {
@@ -25,12 +26,7 @@ void copyText(wchar_t (&to)[N], const std::wstring& from) {
 } // namespace
 
 NotificationArea::NotificationArea(Backend& b) : b_(b) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = b_.instance();
-    wc.lpszClassName = kClass;
-    RegisterClassExW(&wc);
+    registerClass({.name = kClass, .proc = proc, .instance = b_.instance()});
     // Hidden, but a top-level window: the taskbar's restart is broadcast to those only.
     hwnd_ = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, b_.instance(), this);
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -49,10 +45,7 @@ NotificationArea::~NotificationArea() {
 }
 
 LRESULT CALLBACK NotificationArea::proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE)
-        SetWindowLongPtrW(h, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-    auto* self = reinterpret_cast<NotificationArea*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* self = recordFromCreation<NotificationArea>(h, msg, lp);
     if (!self || !self->hwnd_) return DefWindowProcW(h, msg, wp, lp);
     return self->message(h, msg, wp, lp);
 }

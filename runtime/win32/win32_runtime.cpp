@@ -30,7 +30,7 @@ void unknown(std::string_view window, std::string_view control) {
 
 bool hasStyle(HWND h, DWORD style) { return (static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)) & style) != 0; }
 
-bool isChoice(const Control& c) { return c.desc.kind == ControlKind::Radio || c.desc.kind == ControlKind::Check; }
+bool isChoice(const Control& c) { return traitsOf(c.desc.kind).choice != Choice::None; }
 
 // Device pixels of a window (screen) or control (its parent's client area).
 RECT placeOf(HWND h, bool topLevel) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "runtime/control_kinds.h"
 #include "runtime/dpi.h"
 #include "ui/names.h"
 
@@ -54,7 +55,7 @@ std::vector<Placed> placesOf(HeadlessRuntime& rt, std::string_view window) {
     return out;
 }
 
-bool hasFace(ControlKind k) { return k != ControlKind::Timer && k != ControlKind::FileDialog; }
+bool hasFace(ControlKind k) { return traitsOf(k).hasFace; }
 bool isPicture(ControlKind k) { return k == ControlKind::Picture || k == ControlKind::PictureButton; }
 
 // Every control's device rectangle is its 96-dpi edges, each rounded from its
@@ -205,8 +206,8 @@ TEST(Dpi, EveryPictureShownExistsInItsSet) {
         int shown = 0;
         for (const std::string& n : p.rt.controlNames(kMain)) {
             const ControlDesc& d = p.rt.control(kMain, n);
-            const bool drawn = d.kind == ControlKind::Picture || d.kind == ControlKind::PictureButton ||
-                               (d.kind == ControlKind::SuperButton && !d.icon.empty());
+            const PictureSource source = traitsOf(d.kind).picture;
+            const bool drawn = source != PictureSource::None && (source != PictureSource::Icon || !d.icon.empty());
             if (!drawn) continue;
             for (int look = 0; look < 3; ++look) {
                 const std::string asset = p.rt.pictureShown(kMain, n, look);

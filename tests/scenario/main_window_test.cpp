@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "runtime/control_kinds.h"
 #include "ui/main_window.h"
 
 namespace oravix::test {
@@ -261,18 +262,8 @@ TEST_F(AppTest, TabOrderNamesEveryControlThatTakesTheFocusOnce) {
     MainWindow described(first->app);
     const WindowDesc w = described.describe();
     std::set<std::string> takesFocus;
-    for (const ControlDesc& c : w.controls) {
-        switch (c.kind) {
-        case ControlKind::Edit:
-        case ControlKind::Radio:
-        case ControlKind::Check:
-        case ControlKind::PictureButton:
-        case ControlKind::SuperButton:
-            if (c.tabStop && c.enabled) takesFocus.insert(c.name);
-            break;
-        default: break;
-        }
-    }
+    for (const ControlDesc& c : w.controls)
+        if (traitsOf(c.kind).takesFocus && c.tabStop && c.enabled) takesFocus.insert(c.name);
     const std::set<std::string> named(w.tabOrder.begin(), w.tabOrder.end());
     EXPECT_EQ(named.size(), w.tabOrder.size()) << "a name twice";
     EXPECT_EQ(named, takesFocus);
