@@ -3,8 +3,9 @@
 
   python3 tests/e2e/soak.py --exe build/windows/oravix.exe [--minutes 10] [--interval 60]
 
-Starts the program, arms the clock-time schedule for 24:00:00 (accepted, never
-reached) so that every clock of MainWindow writes its labels each second, and
+Starts the program, arms a countdown and (when the day has room) a clock time that
+end half an hour after the run, so that every clock of MainWindow writes its labels
+each second, and
 samples once an interval what the process holds. Wine 8 answers GetGuiResources
 and GetProcessHandleCount with 0, so the measures printed are the ones that
 still tell the truth there (probe.exe "resources"):
@@ -22,6 +23,7 @@ import argparse
 import os
 import sys
 import time
+from datetime import datetime, timedelta
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -49,7 +51,7 @@ def main() -> int:
     probe = Path(args.probe) if args.probe else run_all.build(
         HERE / "probe.cpp", run_all.REPO / "build" / "e2e-tools" / "probe.exe", ["-mconsole", "-lgdi32"])
     import harness
-    from program import MAIN, START_BUTTON
+    from program import MAIN
 
     with harness.WineSession(probe=probe) as s:
         s.begin_test("soak")
@@ -57,12 +59,21 @@ def main() -> int:
         s.wait_window(MAIN, app=app)
         origin = s.tree(MAIN)["client_screen"][:2]
         s.wait_until(lambda: not s.control(MAIN, "图片框2")["visible"], 10, what="start-up picture hidden")
-        s.click_control(MAIN, "时编辑框")
-        s.type("24")
-        s.wait_text(MAIN, "时编辑框", "24")
-        x, y, w, h = START_BUTTON
-        s.click(origin[0] + x + w // 2, origin[1] + y + h // 2)
-        s.wait_until(lambda: not s.control(MAIN, "时编辑框")["enabled"], 5, what="schedule armed")
+        # Armed for longer than the run, by orders as a script gives them: a countdown,
+        # and a clock time too while the day has room for one past the run's end.
+        lead = timedelta(minutes=args.minutes + 30)
+        countdown = ("/logoff", "+%d:%02d:00" % divmod(int(lead.total_seconds() // 60), 60))
+        orders = [(countdown, lambda: s.control(MAIN, "计时更改按钮")["visible"])]
+        target = datetime.now() + lead
+        if target.date() == datetime.now().date():
+            orders.append((("/logoff", f"{target:%H:%M:%S}"), lambda: not s.control(MAIN, "时编辑框")["enabled"]))
+        for order, armed in orders:
+            sender = s.launch(str(Path(args.exe).resolve()), *order, name="order")
+            if sender.wait_for_exit(30) != 0:
+                print(f"oravix.exe {' '.join(order)} was refused")
+                return 1
+            s.wait_until(armed, 10, what=" ".join(order) + " armed")
+        print("armed: " + ", ".join(" ".join(o) for o, _ in orders), flush=True)
 
         rows = []
         print("  ".join(f"{c:>8}" for c in COLUMNS), flush=True)
