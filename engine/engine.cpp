@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/power_rows.h"
 #include "engine/timetext.h"
 
 namespace oravix {
@@ -13,7 +14,6 @@ constexpr std::string_view kContinueCaption = "继续";
 constexpr int kSecondMs = 1000;
 // How long after a wall-clock leap a resume notice still explains it as a sleep.
 constexpr std::int64_t kLeapNoticeMs = 5000;
-constexpr PowerCode kPowerCodes[] = {PowerCode::Shutdown, PowerCode::Restart, PowerCode::LogOff, PowerCode::Standby};
 
 constexpr std::string_view kCancelledLine = " 剩余时间：已取消";
 
@@ -405,14 +405,14 @@ void Engine::performCheckedPowerAction(PowerPage page) {
 
 std::vector<PowerCode> Engine::checkedPowers(PowerPage page) {
     std::vector<PowerCode> codes;
-    for (PowerCode code : kPowerCodes)
-        if (panel_->powerChecked(page, code)) codes.push_back(code);
+    for (const PowerRow& row : kPowerRows)
+        if (panel_->powerChecked(page, row.code)) codes.push_back(row.code);
     return codes;
 }
 
 std::optional<PowerCode> Engine::checkedPower(PowerPage page) {
-    for (PowerCode code : kPowerCodes)
-        if (panel_->powerChecked(page, code)) return code;
+    for (const PowerRow& row : kPowerRows)
+        if (panel_->powerChecked(page, row.code)) return row.code;
     return std::nullopt;
 }
 
