@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "engine/power_rows.h"
-#include "engine/schedule_rules.h"
 
 namespace oravix {
 namespace {
@@ -168,30 +167,15 @@ std::optional<Orders> decodeOrders(std::string_view text) {
     return o;
 }
 
-std::string refusalWords(Refusal refusal) {
-    switch (refusal) {
-    case Refusal::OutOfBounds: return "错误";
-    case Refusal::Earlier: return "小于当前时间";
-    case Refusal::ZeroCountdown: return "时间输入错误";
-    }
-    return "错误";
-}
-
 std::optional<Refusal> judgeOrder(const PowerOrder& order, const DateTime& now) {
-    if (order.countdown) {
-        if (order.hour * 3600 + order.minute * 60 + order.second <= 0) return Refusal::ZeroCountdown;
-        return std::nullopt;
-    }
-    switch (judgeTarget(ClockTarget{order.hour, order.minute, order.second}, now)) {
-    case ArmVerdict::OutOfBounds: return Refusal::OutOfBounds;
-    case ArmVerdict::Earlier: return Refusal::Earlier;
-    case ArmVerdict::Accept: break;
-    }
-    return std::nullopt;
+    if (order.countdown) return refuseCountdown(std::int64_t{order.hour} * 3600 + order.minute * 60 + order.second);
+    return refuseTarget(ClockTarget{order.hour, order.minute, order.second}, now);
 }
 
 std::string nothingWaitingText() { return "没有等待执行的任务"; }
 std::string noAnswerText() { return "没有正在运行的 Oravix 应答。"; }
+
+Answer refusedAnswer(Refusal refusal) { return {OrderAnswer::Refused, std::string(refusalWords(refusal))}; }
 
 std::string encodeAnswer(const Answer& answer) {
     return std::to_string(static_cast<int>(answer.code)) + " " + answer.line;

@@ -94,7 +94,7 @@ void PowerWarning::check() {
 void PowerWarning::postpone() {
     if (!boxed_) return;
     // A moved moment closes the box; a refusal is said in it.
-    if (const auto refusal = engine_.postpone(boxed_->page)) box_.showNote(*refusal);
+    if (const auto refusal = engine_.postpone(boxed_->page)) box_.showNote(refusalWords(*refusal));
 }
 
 // Only the schedule the box warns of: another armed one stays.
