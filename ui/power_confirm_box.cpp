@@ -12,6 +12,8 @@ namespace oravix {
 namespace {
 
 constexpr std::string_view kYesButton = "图形按钮3";
+// Its bottom-right button answers 否.
+constexpr DialogFrameRow kFrame = messageBoxFrame(window::PowerConfirmBox, "    操作确认框 版本：V0401", kNoButton);
 
 struct PowerConfirmBox {
     Host& host;
@@ -19,7 +21,7 @@ struct PowerConfirmBox {
     bool yes = false;
 
     WindowDesc describe() {
-        const DialogFrameRow& row = dialogFrameRow(window::PowerConfirmBox);
+        const DialogFrameRow& row = kFrame;
         Runtime& rt = host.runtime();
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this, &rt] {
