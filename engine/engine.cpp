@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/power_rows.h"
 #include "engine/timetext.h"
 
 namespace oravix {
@@ -13,7 +14,6 @@ constexpr std::string_view kContinueCaption = "继续";
 constexpr int kSecondMs = 1000;
 // How long after a wall-clock leap a resume notice still explains it as a sleep.
 constexpr std::int64_t kLeapNoticeMs = 5000;
-constexpr PowerCode kPowerCodes[] = {PowerCode::Shutdown, PowerCode::Restart, PowerCode::LogOff, PowerCode::Standby};
 
 constexpr std::string_view kCancelledLine = " 剩余时间：已取消";
 
@@ -40,16 +40,6 @@ std::string_view programOf(std::string_view commandLine) {
     for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (const std::size_t exe = lowered.find(".exe"); exe != std::string::npos) return commandLine.substr(0, exe + 4);
     return commandLine.substr(0, commandLine.find(' '));
-}
-
-// What 开始 says to a target it refuses.
-std::optional<std::string> refusalOf(ArmVerdict verdict) {
-    switch (verdict) {
-    case ArmVerdict::OutOfBounds: return "错误";
-    case ArmVerdict::Earlier: return "小于当前时间";
-    case ArmVerdict::Accept: break;
-    }
-    return std::nullopt;
 }
 
 std::int32_t plusOne(std::int32_t a) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + 1u); }
@@ -79,12 +69,12 @@ void Engine::setTimeFieldsEnabled(bool on) { panel_->lockClockFields(!on); }
 ClockReading Engine::readClocks() { return {toWallMs(rt_.now()), rt_.monotonicMs()}; }
 
 void Engine::armClockSchedule() {
-    if (const auto refusal = tryArmClockSchedule()) rt_.messageBox(*refusal);
+    if (const auto refusal = tryArmClockSchedule()) rt_.messageBox(refusalWords(*refusal));
 }
 
-std::optional<std::string> Engine::tryArmClockSchedule() {
+std::optional<Refusal> Engine::tryArmClockSchedule() {
     const DateTime now = rt_.now();
-    if (auto refusal = refusalOf(judgeTarget(target(), now))) return refusal;
+    if (auto refusal = refuseTarget(target(), now)) return refusal;
     const std::int64_t moment = clockMomentMs(target(), now);
     // A second press in the second that just fired arms nothing: one firing per moment.
     if (lastFiredMomentMs_ == moment && toWallMs(now) >= moment) return std::nullopt;
@@ -97,9 +87,9 @@ std::optional<std::string> Engine::tryArmClockSchedule() {
     return std::nullopt;
 }
 
-std::optional<std::string> Engine::orderClockSchedule(PowerCode code, const ClockTarget& t) {
+std::optional<Refusal> Engine::orderClockSchedule(PowerCode code, const ClockTarget& t) {
     // Refused, nothing changes: neither the targets nor what is armed.
-    if (auto refusal = refusalOf(judgeTarget(t, rt_.now()))) return refusal;
+    if (auto refusal = refuseTarget(t, rt_.now())) return refusal;
     state_.targetHour = t.hour;
     state_.targetMinute = t.minute;
     state_.targetSecond = t.second;
@@ -165,7 +155,7 @@ void Engine::changeClockSchedule() {
     changed();
 }
 
-std::optional<std::string> Engine::postpone(PowerPage page) {
+std::optional<Refusal> Engine::postpone(PowerPage page) {
     constexpr int kPostponeS = 600;
     if (page == PowerPage::Countdown) {
         if (!countdownActive_) return std::nullopt;
@@ -177,7 +167,7 @@ std::optional<std::string> Engine::postpone(PowerPage page) {
     if (state_.scheduleArmed == 0) return std::nullopt;
     // A clock time is a moment of today: the day's last second is as far as it goes.
     const int later = (state_.targetHour * 60 + state_.targetMinute) * 60 + state_.targetSecond + kPostponeS;
-    if (later > 24 * 3600 - 1) return "不能推迟到明天";
+    if (later > 24 * 3600 - 1) return Refusal::IntoTomorrow;
     const ClockTarget moved{later / 3600, later / 60 % 60, later % 60};
     panel_->showClockTarget(moved);
     state_.targetHour = moved.hour;
@@ -241,21 +231,20 @@ bool Engine::dropOwedPower() {
 // ---- countdown ----------------------------------------------------------
 
 void Engine::armCountdown() {
-    if (const auto refusal = tryArmCountdown()) rt_.messageBox(*refusal);
+    if (const auto refusal = tryArmCountdown()) rt_.messageBox(refusalWords(*refusal));
 }
 
-std::optional<std::string> Engine::orderCountdown(PowerCode code, int hours, int minutes, int seconds) {
-    if (hours * 3600 + minutes * 60 + seconds <= 0) return "时间输入错误";
+std::optional<Refusal> Engine::orderCountdown(PowerCode code, int hours, int minutes, int seconds) {
+    if (auto refusal = refuseCountdown(std::int64_t{hours} * 3600 + minutes * 60 + seconds)) return refusal;
     if (countdownActive_) changeCountdown();
     panel_->showCountdownOrder(code, hours, minutes, seconds);
     return tryArmCountdown();
 }
 
-std::optional<std::string> Engine::tryArmCountdown() {
+std::optional<Refusal> Engine::tryArmCountdown() {
     const auto [hours, minutes, seconds] = panel_->countdownFields();
     const double total = textToNumber(hours) * 3600 + textToNumber(minutes) * 60 + textToNumber(seconds);
-    // Nothing, or nothing but zeros, would end at once: refused, not a power action by surprise.
-    if (truncateToInt(total) <= 0) return "时间输入错误";
+    if (auto refusal = refuseCountdown(truncateToInt(total))) return refusal;
     panel_->lockCountdownFields(true, true);
     state_.countdownTotal = truncateToInt(total);
     state_.countdownElapsed = 0;
@@ -405,14 +394,14 @@ void Engine::performCheckedPowerAction(PowerPage page) {
 
 std::vector<PowerCode> Engine::checkedPowers(PowerPage page) {
     std::vector<PowerCode> codes;
-    for (PowerCode code : kPowerCodes)
-        if (panel_->powerChecked(page, code)) codes.push_back(code);
+    for (const PowerRow& row : kPowerRows)
+        if (panel_->powerChecked(page, row.code)) codes.push_back(row.code);
     return codes;
 }
 
 std::optional<PowerCode> Engine::checkedPower(PowerPage page) {
-    for (PowerCode code : kPowerCodes)
-        if (panel_->powerChecked(page, code)) return code;
+    for (const PowerRow& row : kPowerRows)
+        if (panel_->powerChecked(page, row.code)) return row.code;
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/refusal.h"
 #include "engine/schedule_panel.h"
 #include "engine/schedule_rules.h"
 #include "runtime/runtime.h"
@@ -88,10 +89,10 @@ public:
     void changeClockSchedule();
 
     // Orders from outside the window: the page is filled in and armed by the
-    // same rules as 开始, replacing what is armed of the same kind. The refusal's
-    // text, or nothing when armed.
-    std::optional<std::string> orderClockSchedule(PowerCode code, const ClockTarget& target);
-    std::optional<std::string> orderCountdown(PowerCode code, int hours, int minutes, int seconds);
+    // same rules as 开始, replacing what is armed of the same kind. The refusal,
+    // or nothing when armed.
+    std::optional<Refusal> orderClockSchedule(PowerCode code, const ClockTarget& target);
+    std::optional<Refusal> orderCountdown(PowerCode code, int hours, int minutes, int seconds);
 
     // Countdown.
     void armCountdown();
@@ -118,8 +119,8 @@ public:
     std::optional<PlannedPower> plannedPower(std::int64_t horizonMs);
     ArmedSummary armedSummary();
     // Moves the armed schedule of the page 10 minutes later: a clock time to its
-    // target + 10 min, a countdown by 600 s more. The refusal's text, or nothing.
-    std::optional<std::string> postpone(PowerPage page);
+    // target + 10 min, a countdown by 600 s more. The refusal, or nothing.
+    std::optional<Refusal> postpone(PowerPage page);
 
     // Clock displays.
     void refreshDateLabels();
@@ -146,8 +147,8 @@ private:
     // How far off the armed schedules' moments are; nothing when not armed (or paused).
     std::optional<std::int64_t> clockDueInMs();
     std::optional<std::int64_t> countdownDueInMs();
-    std::optional<std::string> tryArmClockSchedule();
-    std::optional<std::string> tryArmCountdown();
+    std::optional<Refusal> tryArmClockSchedule();
+    std::optional<Refusal> tryArmCountdown();
     ClockTarget target() const { return {state_.targetHour, state_.targetMinute, state_.targetSecond}; }
     void dropMissedClockSchedule();
     void dropMissedCountdown(std::int64_t momentMs);

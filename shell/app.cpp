@@ -56,8 +56,9 @@ int App::handOver() {
     // Refused by the page's rules: no copy is bothered, none is started.
     if (orders_.power)
         if (const auto refusal = judgeOrder(*orders_.power, rt_.now())) {
-            report(refusalWords(*refusal));
-            return static_cast<int>(OrderAnswer::Refused);
+            const Answer refused = refusedAnswer(*refusal);
+            report(refused.line);
+            return static_cast<int>(refused.code);
         }
     if (!instanceAtStart_ && !copyRuns()) {
         if (!orders_.power) {
@@ -99,10 +100,10 @@ Answer App::carryOut(const Orders& orders) {
     if (orders.power) {
         // Judged again here: the sender's checks are not ours.
         const PowerOrder& p = *orders.power;
-        if (const auto refusal = judgeOrder(p, rt_.now())) return {OrderAnswer::Refused, refusalWords(*refusal)};
+        if (const auto refusal = judgeOrder(p, rt_.now())) return refusedAnswer(*refusal);
         const auto refusal = p.countdown ? engine_.orderCountdown(p.code, p.hour, p.minute, p.second)
                                          : engine_.orderClockSchedule(p.code, ClockTarget{p.hour, p.minute, p.second});
-        if (refusal) return {OrderAnswer::Refused, *refusal};
+        if (refusal) return refusedAnswer(*refusal);
     }
     if (orders.hide) mainWindow_.hideMainWindow();
     return answer;

@@ -24,21 +24,22 @@ public:
 
     int checkAlreadyRunning(std::string_view name);
 
+    // Orders handed over by another copy, straight from the runtime; the encoded answer.
+    std::string takeOrders(std::string_view text);
+
     // Host.
     Runtime& runtime() override { return rt_; }
     Engine& engine() override { return engine_; }
-    // MainWindow's created handler: the start-up work.
-    void prepareMainWindow();
     void exitProgram() override;
     void finishExit() override;
     bool anotherInstanceRuns() override;
-    // Orders handed over by another copy; the encoded answer.
-    std::string takeOrders(std::string_view text);
     void endSecondInstance() override;
 
     Tray& tray() { return tray_; }
 
 private:
+    // MainWindow's created handler, set by run(): the start-up work.
+    void prepareMainWindow();
     // A start with orders: to the running copy, started first when none runs.
     int handOver();
     bool copyRuns();

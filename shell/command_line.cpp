@@ -1,20 +1,11 @@
 #include "shell/command_line.h"
 
-#include <algorithm>
 #include <cctype>
 
-#include "engine/schedule_rules.h"
+#include "engine/power_rows.h"
 
 namespace oravix {
 namespace {
-
-constexpr struct {
-    std::string_view name;
-    PowerCode code;
-} kActions[] = {{"shutdown", PowerCode::Shutdown},
-                {"restart", PowerCode::Restart},
-                {"logoff", PowerCode::LogOff},
-                {"standby", PowerCode::Standby}};
 
 // The longest countdown the fields hold: 99:59:59.
 constexpr long kMostSeconds = 99L * 3600 + 59 * 60 + 59;
@@ -85,16 +76,21 @@ std::optional<PowerOrder> timeOf(PowerCode code, std::string_view text) {
 } // namespace
 
 std::string usageLine() {
-    return "用法：oravix.exe [/shutdown|/restart|/logoff|/standby 时间] [/cancel] [/hide] [/?]";
+    std::string line = "用法：oravix.exe [";
+    for (const PowerRow& row : kPowerRows) {
+        if (&row != &kPowerRows[0]) line += "|";
+        line += "/" + std::string(row.word);
+    }
+    return line + " 时间] [/cancel] [/hide] [/?]";
 }
 
 std::string usageText() {
-    return usageLine() +
-           "\r\n"
-           "  /shutdown 时间   关闭系统\r\n"
-           "  /restart 时间    重新启动\r\n"
-           "  /logoff 时间     注销系统\r\n"
-           "  /standby 时间    进入待机\r\n"
+    std::string text = usageLine() + "\r\n";
+    // Their words line up with those of /cancel and the rest below.
+    for (const PowerRow& row : kPowerRows)
+        text += "  /" + std::string(row.word) + " 时间" + std::string(11 - row.word.size(), ' ') +
+                std::string(row.shortAction) + "\r\n";
+    return text +
            "    时间为 HH:MM 或 HH:MM:SS：在今天的这一时刻执行；\r\n"
            "    时间为 +H:MM:SS 或 +分钟数：倒计时结束时执行。\r\n"
            "  /cancel          取消已设置的任务\r\n"
@@ -121,9 +117,8 @@ std::variant<Orders, BadArguments> parseCommandLine(const std::vector<std::strin
             if (orders.cancel || orders.power) return bad;  // one thing to do at a time
             orders.cancel = true;
         } else {
-            const auto action = std::find_if(std::begin(kActions), std::end(kActions),
-                                             [&](const auto& a) { return a.name == name; });
-            if (action == std::end(kActions) || orders.cancel || orders.power || i + 1 >= args.size()) return bad;
+            const PowerRow* action = findPowerRow(std::string_view(name));
+            if (!action || orders.cancel || orders.power || i + 1 >= args.size()) return bad;
             orders.power = timeOf(action->code, args[++i]);
             if (!orders.power) return bad;
         }
@@ -156,13 +151,13 @@ std::optional<Orders> decodeOrders(std::string_view text) {
         } else if (words[i] == "power" && !o.power && !o.cancel && i + 5 < words.size()) {
             const auto code = number(words[i + 1], 1), h = number(words[i + 3], 2), m = number(words[i + 4], 2),
                        s = number(words[i + 5], 2);
-            if (!code || *code < 1 || *code > 4 || !h || !m || !s || (words[i + 2] != "+" && words[i + 2] != "@"))
-                return std::nullopt;
+            const PowerRow* action = code ? findPowerRow(*code) : nullptr;
+            if (!action || !h || !m || !s || (words[i + 2] != "+" && words[i + 2] != "@")) return std::nullopt;
             const bool countdown = words[i + 2] == "+";
             // A countdown holds what its fields hold, at most 99:59:59; a clock
             // time's hours and minutes are the page's to refuse ("错误").
             if (countdown && (*m > 59 || *s > 59)) return std::nullopt;
-            o.power = PowerOrder{static_cast<PowerCode>(*code), countdown, static_cast<int>(*h),
+            o.power = PowerOrder{action->code, countdown, static_cast<int>(*h),
                                  static_cast<int>(*m), static_cast<int>(*s)};
             i += 5;
         } else {
@@ -172,30 +167,15 @@ std::optional<Orders> decodeOrders(std::string_view text) {
     return o;
 }
 
-std::string refusalWords(Refusal refusal) {
-    switch (refusal) {
-    case Refusal::OutOfBounds: return "错误";
-    case Refusal::Earlier: return "小于当前时间";
-    case Refusal::ZeroCountdown: return "时间输入错误";
-    }
-    return "错误";
-}
-
 std::optional<Refusal> judgeOrder(const PowerOrder& order, const DateTime& now) {
-    if (order.countdown) {
-        if (order.hour * 3600 + order.minute * 60 + order.second <= 0) return Refusal::ZeroCountdown;
-        return std::nullopt;
-    }
-    switch (judgeTarget(ClockTarget{order.hour, order.minute, order.second}, now)) {
-    case ArmVerdict::OutOfBounds: return Refusal::OutOfBounds;
-    case ArmVerdict::Earlier: return Refusal::Earlier;
-    case ArmVerdict::Accept: break;
-    }
-    return std::nullopt;
+    if (order.countdown) return refuseCountdown(std::int64_t{order.hour} * 3600 + order.minute * 60 + order.second);
+    return refuseTarget(ClockTarget{order.hour, order.minute, order.second}, now);
 }
 
 std::string nothingWaitingText() { return "没有等待执行的任务"; }
 std::string noAnswerText() { return "没有正在运行的 Oravix 应答。"; }
+
+Answer refusedAnswer(Refusal refusal) { return {OrderAnswer::Refused, std::string(refusalWords(refusal))}; }
 
 std::string encodeAnswer(const Answer& answer) {
     return std::to_string(static_cast<int>(answer.code)) + " " + answer.line;

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/refusal.h"
 #include "runtime/datetime.h"
 #include "runtime/runtime.h"
 
@@ -45,10 +46,7 @@ std::optional<Orders> decodeOrders(std::string_view text);
 // The exit codes of a start with orders.
 enum class OrderAnswer : int { Done = 0, Refused = 1, NoAnswer = 2, NothingWaiting = 3 };
 
-// Why the page's rules refuse an order: its words are refusalWords'.
-enum class Refusal { OutOfBounds, Earlier, ZeroCountdown };
-std::string refusalWords(Refusal refusal);
-// The first page's rules for an order, judged without any window: nothing when accepted.
+// The pages' rules for an order, judged without any window: nothing when accepted.
 std::optional<Refusal> judgeOrder(const PowerOrder& order, const DateTime& now);
 
 // "没有等待执行的任务": a cancel found nothing armed.
@@ -62,6 +60,8 @@ struct Answer {
     std::string line;
     bool operator==(const Answer&) const = default;
 };
+// A refused order: exit code 1 and the refusal's words.
+Answer refusedAnswer(Refusal refusal);
 std::string encodeAnswer(const Answer& answer);
 std::optional<Answer> decodeAnswer(std::string_view text);
 

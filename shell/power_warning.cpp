@@ -1,7 +1,6 @@
 #include "shell/power_warning.h"
 
-#include <array>
-
+#include "engine/power_rows.h"
 #include "engine/timetext.h"
 #include "ui/dialog_frame.h"
 #include "ui/names.h"
@@ -9,12 +8,8 @@
 namespace oravix {
 namespace {
 
-// By code, from 1; the box's count has room only for the short standby.
-constexpr std::array<const char*, 4> kActions{"关闭系统", "重新启动", "注销系统", "进入待机状态"};
-constexpr std::array<const char*, 4> kCountActions{"关闭系统", "重新启动", "注销系统", "进入待机"};
-
 std::string actionOf(std::optional<PowerCode> code) {
-    return code ? kActions[static_cast<std::size_t>(*code) - 1] : "执行任务";
+    return code ? std::string(powerRow(*code).action) : "执行任务";
 }
 
 } // namespace
@@ -24,7 +19,7 @@ std::string powerWarningText(PowerCode code, const DateTime& at) {
 }
 
 std::string powerCountText(PowerCode code, std::int64_t seconds) {
-    return "将在 " + std::to_string(seconds) + " 秒后" + kCountActions[static_cast<std::size_t>(code) - 1];
+    return "将在 " + std::to_string(seconds) + " 秒后" + std::string(powerRow(code).shortAction);
 }
 
 std::string armedTooltip(const ArmedSummary& armed) {
@@ -99,7 +94,7 @@ void PowerWarning::check() {
 void PowerWarning::postpone() {
     if (!boxed_) return;
     // A moved moment closes the box; a refusal is said in it.
-    if (const auto refusal = engine_.postpone(boxed_->page)) box_.showNote(*refusal);
+    if (const auto refusal = engine_.postpone(boxed_->page)) box_.showNote(refusalWords(*refusal));
 }
 
 // Only the schedule the box warns of: another armed one stays.

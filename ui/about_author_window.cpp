@@ -8,6 +8,8 @@
 namespace oravix {
 namespace {
 
+constexpr DialogFrameRow kFrame = textWindowFrame(window::AboutAuthorWindow, "    关于作者 版本：V0401", "");
+
 constexpr const char* kStoryStart =
     "　　我常常看着电影就睡着了，笔记本电脑开了一整夜。网上找来的定时关机软件都不合用，有的在Windows 2000下关不了机。";
 constexpr const char* kStoryEnd =
@@ -17,7 +19,7 @@ struct AboutAuthorWindow {
     Host& host;
 
     WindowDesc describe() {
-        const DialogFrameRow& row = dialogFrameRow(window::AboutAuthorWindow);
+        const DialogFrameRow& row = kFrame;
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this] { host.runtime().playSound("open.wav"); };
         w.onCloseQuery = [this] { placeBesideMainWindow(host.runtime(), window::AboutAuthorWindow); };

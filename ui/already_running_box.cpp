@@ -7,11 +7,13 @@
 namespace oravix {
 namespace {
 
+constexpr DialogFrameRow kFrame = messageBoxFrame(window::AlreadyRunningBox, "    信息提示框 版本：V0401");
+
 struct AlreadyRunningBox {
     Host& host;
 
     WindowDesc describe() {
-        const DialogFrameRow& row = dialogFrameRow(window::AlreadyRunningBox);
+        const DialogFrameRow& row = kFrame;
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this] { fill(); };
         ControlList c;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <string>
 
 #include "engine/timetext.h"
@@ -11,52 +10,9 @@
 namespace oravix {
 namespace {
 
-constexpr std::string_view kConfirm = "btn_ok";
-constexpr std::string_view kClose = "btn_dlgclose";
-constexpr std::string_view kNo = "btn_no";
-constexpr std::string_view kCancel = "btn_cancel";
-
-// Sizes 187 x 123, 300 x 200 and 200 x 121 (or wider by `wider`); the rows of one size differ only in their texts.
-constexpr DialogFrameRow modeSelect(std::string_view window, std::string_view caption, std::string_view groupCaption) {
-    return {window, 187, 123, "外形框7", {2, 2, 184, 119}, {3, 3, 182, 20}, caption, 3, 3, 163, 3,
-            "分组框4", {10, 30, 169, 83}, groupCaption, 104, 87, kConfirm, true};
-}
-constexpr DialogFrameRow textWindow(std::string_view window, std::string_view caption, std::string_view groupCaption) {
-    return {window, 300, 200, "外形框7", {1, 1, 298, 198}, {2, 2, 296, 20}, caption, 2, 2, 277, 2,
-            "分组框4", {9, 29, 283, 139}, groupCaption, 230, 172, kClose, false};
-}
-constexpr DialogFrameRow messageBox(std::string_view window, std::string_view caption,
-                                    std::string_view okSet = kConfirm, int wider = 0) {
-    return {window, 200 + wider, 121, "外形框1", {2, 2, 196 + wider, 117}, {2, 2, 195 + wider, 20}, caption, 5, 2,
-            175 + wider, 2, "分组框1", {8, 22, 184 + wider, 70}, "", 132 + wider, 95, okSet, false};
-}
-
-constexpr std::array kRows{
-    modeSelect(window::ModeSelectDialog, "    基本设置 版本：V0401", "请选择你的定时任务"),
-    textWindow(window::HelpWindow, "    帮助窗口  版本：V0401", "程序使用说明书"),
-    textWindow(window::AboutAuthorWindow, "    关于作者 版本：V0401", ""),
-    textWindow(window::SoftwareNotesWindow, "    软件说明  版本：V0401", "软件使用条款"),
-    textWindow(window::UsageWindow, "    命令行用法  版本：V0401", "命令行用法"),
-    messageBox(window::InfoBox, "    信息提示框 版本：V0401"),
-    messageBox(window::ReminderBox, "    任务提醒框 版本：V0401"),
-    messageBox(window::AlreadyRunningBox, "    信息提示框 版本：V0401"),
-    // Its bottom-right button answers 否.
-    messageBox(window::PowerConfirmBox, "    操作确认框 版本：V0401", kNo),
-    messageBox(window::NoticeBox, "    信息提示框 版本：V0401"),
-    // Its bottom-right button answers 取消.
-    // Wide enough for its count on one line.
-    messageBox(window::PowerWarningBox, "    关机警告框 版本：V0401", kCancel, 50),
-};
-
 Rect shift(Rect r, int dx, int dy) { return {r.left - dx, r.top - dy, r.width, r.height}; }
 
 } // namespace
-
-const DialogFrameRow& dialogFrameRow(std::string_view window) {
-    for (const auto& row : kRows)
-        if (row.window == window) return row;
-    throw std::logic_error("no dialog frame for " + std::string(window));
-}
 
 WindowDesc dialogWindow(const DialogFrameRow& row) {
     WindowDesc w;
@@ -79,12 +35,8 @@ void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Han
 
     const Rect okRect{row.okLeft, row.okTop, 60, 20};
     auto& ok = c.add(ControlKind::PictureButton, dlg::图形按钮1, row.okInGroup ? row.group : row.frameBox,
-                     row.okInGroup ? inContentGroup(row, okRect) : inFrame(okRect),
-                     row.okSet == kConfirm ? "确定(&E)"
-                     : row.okSet == kNo   ? "否(&N)"
-                     : row.okSet == kCancel ? "取消"
-                                            : "关闭(&C)");
-    ok.pictures = pictureSet(std::string(row.okSet));
+                     row.okInGroup ? inContentGroup(row, okRect) : inFrame(okRect), std::string(row.ok.caption));
+    ok.pictures = pictureSet(std::string(row.ok.set));
     ok.onClick = std::move(onOk);
 
     auto& group = c.add(ControlKind::GroupBox, row.group, row.frameBox, inFrame(row.groupRect),

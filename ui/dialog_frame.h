@@ -7,7 +7,18 @@
 
 namespace oravix {
 
-// One row of the frame's geometry table, in window coordinates.
+// The frame's bottom-right button: its pictures and its caption.
+struct DialogButton {
+    std::string_view set;
+    std::string_view caption;
+};
+inline constexpr DialogButton kConfirmButton{"btn_ok", "确定(&E)"};
+inline constexpr DialogButton kCloseButton{"btn_dlgclose", "关闭(&C)"};
+inline constexpr DialogButton kNoButton{"btn_no", "否(&N)"};
+inline constexpr DialogButton kCancelButton{"btn_cancel", "取消"};
+
+// A window's frame, in window coordinates. Each window holds its own, made by
+// one of the three shapes below.
 struct DialogFrameRow {
     std::string_view window;
     int width = 0, height = 0;
@@ -21,12 +32,26 @@ struct DialogFrameRow {
     Rect groupRect;
     std::string_view groupCaption;
     int okLeft = 0, okTop = 0;
-    std::string_view okSet;         // btn_ok (确定(E)), btn_dlgclose (关闭(C)), btn_no (否(N)) or btn_cancel (取消)
+    DialogButton ok;
     bool okInGroup = false;         // else it sits in the frame box
 };
 
-// The row of one of the seven secondary windows.
-const DialogFrameRow& dialogFrameRow(std::string_view window);
+// Sizes 187 x 123, 300 x 200 and 200 x 121 (or wider by `wider`); the frames of one size differ only in their texts.
+constexpr DialogFrameRow modeSelectFrame(std::string_view window, std::string_view caption,
+                                         std::string_view groupCaption) {
+    return {window, 187, 123, "外形框7", {2, 2, 184, 119}, {3, 3, 182, 20}, caption, 3, 3, 163, 3,
+            "分组框4", {10, 30, 169, 83}, groupCaption, 104, 87, kConfirmButton, true};
+}
+constexpr DialogFrameRow textWindowFrame(std::string_view window, std::string_view caption,
+                                         std::string_view groupCaption) {
+    return {window, 300, 200, "外形框7", {1, 1, 298, 198}, {2, 2, 296, 20}, caption, 2, 2, 277, 2,
+            "分组框4", {9, 29, 283, 139}, groupCaption, 230, 172, kCloseButton, false};
+}
+constexpr DialogFrameRow messageBoxFrame(std::string_view window, std::string_view caption,
+                                         DialogButton ok = kConfirmButton, int wider = 0) {
+    return {window, 200 + wider, 121, "外形框1", {2, 2, 196 + wider, 117}, {2, 2, 195 + wider, 20}, caption, 5, 2,
+            175 + wider, 2, "分组框1", {8, 22, 184 + wider, 70}, "", 132 + wider, 95, ok, false};
+}
 
 // A secondary window: borderless, face-coloured, at its stored place 50, 50;
 // Enter presses its OK button, Escape its close button.

@@ -7,6 +7,8 @@
 namespace oravix {
 namespace {
 
+constexpr DialogFrameRow kFrame = textWindowFrame(window::HelpWindow, "    帮助窗口  版本：V0401", "程序使用说明书");
+
 constexpr std::string_view kUsageText =
     "\r\n"
     "　　　欢迎使用Oravix——版本：0410\r\n"
@@ -29,7 +31,7 @@ struct HelpWindow {
     Host& host;
 
     WindowDesc describe() {
-        const DialogFrameRow& row = dialogFrameRow(window::HelpWindow);
+        const DialogFrameRow& row = kFrame;
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this] { created(); };
         ControlList c;

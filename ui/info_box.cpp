@@ -7,11 +7,13 @@
 namespace oravix {
 namespace {
 
+constexpr DialogFrameRow kFrame = messageBoxFrame(window::InfoBox, "    信息提示框 版本：V0401");
+
 struct InfoBox {
     Host& host;
 
     WindowDesc describe() {
-        const DialogFrameRow& row = dialogFrameRow(window::InfoBox);
+        const DialogFrameRow& row = kFrame;
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this] { fillInfoBox(); };
         ControlList c;

@@ -1,9 +1,11 @@
 // MainWindow: frame, title bar, menu bar with its drop-down panels, command
 // column, start-up picture and the three task pages.
+#include <iterator>
 #include <string>
 
 #include "ui/main_window.h"
 
+#include "engine/power_rows.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/names.h"
@@ -145,11 +147,13 @@ ControlDesc& pathField(ControlList& c, const char* name, const char* parent, Rec
     return e;
 }
 
-void radioRow(ControlList& c, const char* parent, int top, const char* const (&names)[4]) {
-    static constexpr int kLefts[4] = {16, 70, 123, 176};
-    static constexpr const char* kCaptions[4] = {"关机", "重启", "注销", "待机"};
-    for (int i = 0; i < 4; ++i) {
-        auto& r = c.add(ControlKind::Radio, names[i], parent, {kLefts[i], top, 44, 16}, kCaptions[i]);
+void radioRow(ControlList& c, const char* parent, int top, PowerPage page) {
+    static constexpr int kLefts[] = {16, 70, 123, 176};
+    static_assert(std::size(kLefts) == std::size(kPowerRows));
+    for (std::size_t i = 0; i < std::size(kPowerRows); ++i) {
+        const PowerRow& row = kPowerRows[i];
+        auto& r = c.add(ControlKind::Radio, powerChoiceName(page, row.code), parent, {kLefts[i], top, 44, 16},
+                        std::string(row.caption));
         r.background = kFace;
         r.checked = i == 0;
     }
@@ -195,7 +199,7 @@ void taskPages(ControlList& c, MainWindow& win) {
     groupBox(c, "分组框2", "外形框6", {4, 6, 237, 60}, "设置时间");
     clockTimeRow(c, win, "分组框2", {"时间标签", "标签9", "时编辑框", "标签12", "分编辑框", "标签10", "秒编辑框"}, kUnitPurple);
     unitLabel(c, "标签11", "分组框2", 215, 14, "秒", kUnitPurple);
-    radioRow(c, "分组框2", 37, {"关机", "重启", "注销", "待机"});
+    radioRow(c, "分组框2", 37, PowerPage::Clock);
     groupBox(c, "分组框1", "外形框6", {4, 71, 237, 66}, "时间显示");
     timeDisplay(c, "现在时间标签", "分组框1", 14, kWaitingClock);
     timeDisplay(c, "剩余时间标签", "分组框1", 37, kWelcome);
@@ -220,7 +224,7 @@ void taskPages(ControlList& c, MainWindow& win) {
     auto& pause = c.add(ControlKind::SuperButton, "超级按钮4", "分组框5", {185, 18, 45, 20}, "暂停");
     pause.font = Font{"宋体", 12, true};
     pause.onClick = [&win] { win.engine().toggleCountdownPause(); };
-    radioRow(c, "分组框5", 45, {"关机1", "重启1", "注销1", "待机1"});
+    radioRow(c, "分组框5", 45, PowerPage::Countdown);
     auto& rule = c.add(ControlKind::Label, "标签17", "分组框5", {5, 68, 226, 1});
     rule.background = rgb(0x808080);
     rule.border = Border::Sunken;

@@ -12,6 +12,8 @@ namespace oravix {
 void showScheduleButtons(Runtime& rt, bool countdown);
 // The third page's tasks unticked and emptied: a clock time then makes its power request alone.
 void clearThirdPageTasks(Runtime& rt);
+// The control of a page's power choice.
+std::string_view powerChoiceName(PowerPage page, PowerCode code);
 
 // Where MainWindow is brought back from: each has its place and its order of writes.
 enum class ShowFrom { IconClick, IconDoubleClick, Menu, Balloon };

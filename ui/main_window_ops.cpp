@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/power_rows.h"
 #include "ui/dialogs.h"
 #include "ui/names.h"
 
@@ -102,11 +103,21 @@ namespace {
 constexpr std::string_view kClockFields[] = {mainw::时编辑框, mainw::分编辑框, mainw::秒编辑框,
                                              mainw::时编辑框1, mainw::分编辑框1, mainw::秒编辑框1};
 constexpr std::string_view kCountdownFields[] = {mainw::编辑框1, mainw::编辑框2, mainw::编辑框3};
-// By PowerCode, from 1.
-constexpr std::string_view kClockChoices[] = {mainw::关机, mainw::重启, mainw::注销, mainw::待机};
-constexpr std::string_view kCountdownChoices[] = {mainw::关机1, mainw::重启1, mainw::注销1, mainw::待机1};
+constexpr struct {
+    PowerCode code;
+    std::string_view clock, countdown;
+} kPowerChoices[] = {{PowerCode::Shutdown, mainw::关机, mainw::关机1},
+                     {PowerCode::Restart, mainw::重启, mainw::重启1},
+                     {PowerCode::LogOff, mainw::注销, mainw::注销1},
+                     {PowerCode::Standby, mainw::待机, mainw::待机1}};
 
 } // namespace
+
+std::string_view powerChoiceName(PowerPage page, PowerCode code) {
+    for (const auto& choice : kPowerChoices)
+        if (choice.code == code) return page == PowerPage::Clock ? choice.clock : choice.countdown;
+    return {};
+}
 
 bool MainWindow::panelOpen() { return rt_.windowExists(kMainWindow); }
 
@@ -178,8 +189,7 @@ std::optional<std::string> MainWindow::musicToPlay() {
 }
 
 bool MainWindow::powerChecked(PowerPage page, PowerCode code) {
-    const auto& choices = page == PowerPage::Clock ? kClockChoices : kCountdownChoices;
-    return rt_.checked(kMainWindow, choices[static_cast<int>(code) - 1]) != 0;
+    return rt_.checked(kMainWindow, powerChoiceName(page, code)) != 0;
 }
 
 void MainWindow::showReminderBox() { openReminderBox(host_); }
@@ -204,7 +214,8 @@ void MainWindow::showClockOrder(PowerCode code, const ClockTarget& target) {
     clearThirdPageTasks(rt_);
     rt_.setPage(kMainWindow, mainw::选择夹1, 0);
     showScheduleButtons(rt_, false);
-    for (int i = 0; i < 4; ++i) rt_.setChecked(kMainWindow, kClockChoices[i], i + 1 == static_cast<int>(code));
+    for (const PowerRow& row : kPowerRows)
+        rt_.setChecked(kMainWindow, powerChoiceName(PowerPage::Clock, row.code), row.code == code);
     const int values[] = {target.hour, target.minute, target.second};
     for (int i = 0; i < 3; ++i) rt_.setText(kMainWindow, kClockFields[i], std::to_string(values[i]));
 }
@@ -212,7 +223,8 @@ void MainWindow::showClockOrder(PowerCode code, const ClockTarget& target) {
 void MainWindow::showCountdownOrder(PowerCode code, int hours, int minutes, int seconds) {
     rt_.setPage(kMainWindow, mainw::选择夹1, 1);
     showScheduleButtons(rt_, true);
-    for (int i = 0; i < 4; ++i) rt_.setChecked(kMainWindow, kCountdownChoices[i], i + 1 == static_cast<int>(code));
+    for (const PowerRow& row : kPowerRows)
+        rt_.setChecked(kMainWindow, powerChoiceName(PowerPage::Countdown, row.code), row.code == code);
     const int values[] = {hours, minutes, seconds};
     for (int i = 0; i < 3; ++i) rt_.setText(kMainWindow, kCountdownFields[i], std::to_string(values[i]));
 }

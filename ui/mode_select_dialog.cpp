@@ -12,13 +12,14 @@ namespace oravix {
 namespace {
 
 constexpr std::string_view kDialog = window::ModeSelectDialog;
+constexpr DialogFrameRow kFrame = modeSelectFrame(kDialog, "    基本设置 版本：V0401", "请选择你的定时任务");
 
 struct ModeSelectDialog {
     Host& host;
     Runtime& rt = host.runtime();
 
     WindowDesc describe() {
-        const DialogFrameRow& row = dialogFrameRow(kDialog);
+        const DialogFrameRow& row = kFrame;
         WindowDesc w = dialogWindow(row);
         w.initialFocus = std::string(dlg::定时单选框);  // the arrow keys walk the choices from there
         w.onCreated = [this] {

@@ -8,13 +8,16 @@
 namespace oravix {
 namespace {
 
+constexpr DialogFrameRow kNoticeFrame = messageBoxFrame(window::NoticeBox, "    信息提示框 版本：V0401");
+constexpr DialogFrameRow kUsageFrame = textWindowFrame(window::UsageWindow, "    命令行用法  版本：V0401", "命令行用法");
+
 struct NoticeBox {
     Host& host;
     std::string text;
-    std::string_view name = text.find('\n') == std::string::npos ? window::NoticeBox : window::UsageWindow;
+    const DialogFrameRow& row = text.find('\n') == std::string::npos ? kNoticeFrame : kUsageFrame;
+    std::string_view name = row.window;
 
     WindowDesc describe() {
-        const DialogFrameRow& row = dialogFrameRow(name);
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this] {
             placeBesideMainWindow(host.runtime(), name);

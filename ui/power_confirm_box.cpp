@@ -1,8 +1,8 @@
 // PowerConfirmBox: one yes/no question, before a power action that the user
 // asked for now or before dropping what is armed. 否 is the default.
 #include <algorithm>
-#include <array>
 
+#include "engine/power_rows.h"
 #include "ui/controls.h"
 #include "ui/dialog_frame.h"
 #include "ui/dialogs.h"
@@ -12,15 +12,8 @@ namespace oravix {
 namespace {
 
 constexpr std::string_view kYesButton = "图形按钮3";
-
-// By code: 1 shut down, 2 restart, 3 log off, 4 standby. Two lines: the
-// sentence is a little wider than the box.
-constexpr std::array<std::string_view, 4> kQuestions{
-    "确定要立即\r\n关闭系统吗？",
-    "确定要立即\r\n重新启动吗？",
-    "确定要立即\r\n注销系统吗？",
-    "确定要立即\r\n进入待机状态吗？",
-};
+// Its bottom-right button answers 否.
+constexpr DialogFrameRow kFrame = messageBoxFrame(window::PowerConfirmBox, "    操作确认框 版本：V0401", kNoButton);
 
 struct PowerConfirmBox {
     Host& host;
@@ -28,7 +21,7 @@ struct PowerConfirmBox {
     bool yes = false;
 
     WindowDesc describe() {
-        const DialogFrameRow& row = dialogFrameRow(window::PowerConfirmBox);
+        const DialogFrameRow& row = kFrame;
         Runtime& rt = host.runtime();
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this, &rt] {
@@ -66,7 +59,7 @@ bool askYesNo(Host& host, std::string question) {
 }
 
 bool openPowerConfirmBox(Host& host, PowerCode code) {
-    return askYesNo(host, std::string(kQuestions[static_cast<std::size_t>(code) - 1]));
+    return askYesNo(host, std::string(powerRow(code).question));
 }
 
 void requestPowerActionNow(Host& host, PowerCode code) {

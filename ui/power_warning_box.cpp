@@ -10,6 +10,8 @@ namespace {
 constexpr std::string_view kPostponeButton = "图形按钮3";
 constexpr std::string_view kNote = "编辑框2";
 constexpr int kCornerGap = 12;
+// Its bottom-right button answers 取消; wide enough for its count on one line.
+constexpr DialogFrameRow kFrame = messageBoxFrame(window::PowerWarningBox, "    关机警告框 版本：V0401", kCancelButton, 50);
 
 } // namespace
 
@@ -32,7 +34,7 @@ void PowerWarningBox::close() {
 }
 
 WindowDesc PowerWarningBox::describe(std::string_view count) {
-    const DialogFrameRow& row = dialogFrameRow(window::PowerWarningBox);
+    const DialogFrameRow& row = kFrame;
     WindowDesc w = dialogWindow(row);
     w.floating = true;
     w.onCreated = [this] {
@@ -59,9 +61,8 @@ void PowerWarningBox::placeInCorner() {
     const Rect area = shown ? rt_.workAreaNear(rt_.geometry(kMainWindow, "", Geometry::Left) + 150,
                                                rt_.geometry(kMainWindow, "", Geometry::Top) + 97)
                             : rt_.workAreaNear(0, 0);
-    const DialogFrameRow& row = dialogFrameRow(window::PowerWarningBox);
-    rt_.setGeometry(window::PowerWarningBox, "", Geometry::Left, area.left + area.width - row.width - kCornerGap);
-    rt_.setGeometry(window::PowerWarningBox, "", Geometry::Top, area.top + area.height - row.height - kCornerGap);
+    rt_.setGeometry(window::PowerWarningBox, "", Geometry::Left, area.left + area.width - kFrame.width - kCornerGap);
+    rt_.setGeometry(window::PowerWarningBox, "", Geometry::Top, area.top + area.height - kFrame.height - kCornerGap);
 }
 
 } // namespace oravix

@@ -7,11 +7,13 @@
 namespace oravix {
 namespace {
 
+constexpr DialogFrameRow kFrame = messageBoxFrame(window::ReminderBox, "    任务提醒框 版本：V0401");
+
 struct ReminderBox {
     Host& host;
 
     WindowDesc describe() {
-        const DialogFrameRow& row = dialogFrameRow(window::ReminderBox);
+        const DialogFrameRow& row = kFrame;
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this] { fillReminderBox(); };
         ControlList c;

@@ -7,6 +7,8 @@
 namespace oravix {
 namespace {
 
+constexpr DialogFrameRow kFrame = textWindowFrame(window::SoftwareNotesWindow, "    软件说明  版本：V0401", "软件使用条款");
+
 // Few blanks: the box wraps at them first, which splits "Windows 98" and "E-mail" badly.
 constexpr const char* kTerms =
     "　　感谢你使用Oravix！本程序在Windows98、ME、2000、XP和2003下测试过，都没有发现问题，"
@@ -18,7 +20,7 @@ struct SoftwareNotesWindow {
     Host& host;
 
     WindowDesc describe() {
-        const DialogFrameRow& row = dialogFrameRow(window::SoftwareNotesWindow);
+        const DialogFrameRow& row = kFrame;
         WindowDesc w = dialogWindow(row);
         w.onCreated = [this] { created(); };
         ControlList c;

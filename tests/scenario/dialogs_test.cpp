@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "tests/scenario/app_fixture.h"
-#include "ui/dialog_frame.h"
 #include "ui/dialogs.h"
 #include "ui/names.h"
 
@@ -46,11 +45,18 @@ const Closer kClosers[] = {
     {"Alt+F4", [](HeadlessRuntime& r, std::string_view w) { return r.requestClose(w); }},
 };
 
+// The frames' sizes.
+struct Size {
+    int width, height;
+};
+constexpr Size kTextWindow{300, 200}, kMessageBox{200, 121};
+
 struct Opener {
     const char* what;
     std::string_view window;
     std::function<void(Process&)> open;
     bool fromMenu;  // needs MainWindow on the screen
+    Size size;
 };
 
 void menuEntry(Process& p, const char* entry) {
@@ -60,15 +66,16 @@ void menuEntry(Process& p, const char* entry) {
 }
 
 const Opener kOpeners[] = {
-    {"即时帮助 entry", window::HelpWindow, [](Process& p) { menuEntry(p, "超级按钮15"); }, true},
-    {"帮助 button", window::HelpWindow, [](Process& p) { p.rt.click(kMain, "图形按钮5"); }, true},
-    {"help, as the notification area opens it", window::HelpWindow, [](Process& p) { openHelpWindow(p.app); }, false},
-    {"关于作者 entry", window::AboutAuthorWindow, [](Process& p) { menuEntry(p, "超级按钮14"); }, true},
+    {"即时帮助 entry", window::HelpWindow, [](Process& p) { menuEntry(p, "超级按钮15"); }, true, kTextWindow},
+    {"帮助 button", window::HelpWindow, [](Process& p) { p.rt.click(kMain, "图形按钮5"); }, true, kTextWindow},
+    {"help, as the notification area opens it", window::HelpWindow, [](Process& p) { openHelpWindow(p.app); }, false,
+     kTextWindow},
+    {"关于作者 entry", window::AboutAuthorWindow, [](Process& p) { menuEntry(p, "超级按钮14"); }, true, kTextWindow},
     {"about, as the notification area opens it", window::AboutAuthorWindow,
-     [](Process& p) { openAboutAuthorWindow(p.app); }, false},
-    {"软件说明 entry", window::SoftwareNotesWindow, [](Process& p) { menuEntry(p, "超级按钮13"); }, true},
-    {"reminder box", window::ReminderBox, [](Process& p) { openReminderBox(p.app); }, false},
-    {"information box", window::InfoBox, [](Process& p) { openInfoBox(p.app); }, false},
+     [](Process& p) { openAboutAuthorWindow(p.app); }, false, kTextWindow},
+    {"软件说明 entry", window::SoftwareNotesWindow, [](Process& p) { menuEntry(p, "超级按钮13"); }, true, kTextWindow},
+    {"reminder box", window::ReminderBox, [](Process& p) { openReminderBox(p.app); }, false, kMessageBox},
+    {"information box", window::InfoBox, [](Process& p) { openInfoBox(p.app); }, false, kMessageBox},
 };
 
 // The cue each window plays on opening.
@@ -100,14 +107,13 @@ TEST(Dialogs, EachOpensFromEachOpenerBesideMainWindowWhereverItIs) {
                 p.rt.click(o.window, dlg::图形按钮2);
             });
             o.open(p);
-            const auto& row = dialogFrameRow(o.window);
             // AboutAuthorWindow keeps the place the platform gives it.
             const bool beside = o.window != window::AboutAuthorWindow;
             EXPECT_TRUE(seen.open);
             EXPECT_EQ(seen.place.left, beside ? m.left + 58 : 50);
             EXPECT_EQ(seen.place.top, beside ? m.top + 40 : 50);
-            EXPECT_EQ(seen.place.width, row.width);
-            EXPECT_EQ(seen.place.height, row.height);
+            EXPECT_EQ(seen.place.width, o.size.width);
+            EXPECT_EQ(seen.place.height, o.size.height);
             EXPECT_EQ(seen.mainVisible, !m.hidden);
             EXPECT_FALSE(p.rt.windowExists(o.window));
             EXPECT_EQ(p.rt.requests(), (Texts{"open " + std::string(o.window), openCue(o.window), "sound close.wav"}));
