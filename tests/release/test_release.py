@@ -147,6 +147,27 @@ class ReleaseFiles(unittest.TestCase):
         setup_values = rc_strings(resources_rc(a / SETUP))
         self.assertEqual((setup_values.get("ProductVersion"), setup_values.get("CompanyName")), (VERSION, "Oravix"))
 
+    def test_zip_unpacks_with_its_names(self):
+        """What a user gets out of the zip: Info-ZIP's unzip and python's zipfile both write 说明.txt."""
+        a, _ = Build.dists()
+        names = ["LICENSE.txt", "oravix.exe", "说明.txt"]
+        with zipfile.ZipFile(a / ZIP) as z:
+            stored = {n: z.read(n) for n in names}
+        unpackers = {
+            "unzip": lambda zip_path, to: subprocess.run(["unzip", "-q", str(zip_path), "-d", str(to)],
+                                                         env={**os.environ, "LC_ALL": "C.UTF-8"},
+                                                         capture_output=True, text=True, check=True),
+            "zipfile": lambda zip_path, to: zipfile.ZipFile(zip_path).extractall(to),
+        }
+        for tool, unpack in unpackers.items():
+            with self.subTest(tool=tool):
+                to = Path(tempfile.mkdtemp(prefix=f"oravix-release-{tool}-"))
+                self.addCleanup(shutil.rmtree, to, True)
+                unpack(a / ZIP, to)
+                self.assertEqual(sorted(os.listdir(to)), names)
+                for n in names:
+                    self.assertEqual((to / n).read_bytes(), stored[n], n)
+
 
 class Install(E2ETestCase):
     fresh_prefix = True
