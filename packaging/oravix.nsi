@@ -2,7 +2,8 @@
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=4.1.0 -DSTAGE=<folder with oravix.exe, 说明.txt, LICENSE.txt>
 ;            -DICON=<program.ico> -DLICENCE_PAGE=<text> -DOUTFILE=<setup.exe> packaging/oravix.nsi
 ; scripts/release.sh passes these. Everything it writes is under the user's profile and the
-; current user's part of the registry; the uninstaller removes exactly what it wrote.
+; current user's part of the registry; the uninstaller (uninstall.nsi, built here) removes
+; exactly what it wrote.
 
 ; oravix.exe is x86-64 only, and so is the installer (it also runs where no 32-bit Wine is).
 Target amd64-unicode
@@ -19,24 +20,21 @@ SetDateSave on
 !define PRODUCT "Oravix"
 !define PUBLISHER "Oravix"
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Oravix"
-!define MAIN_CLASS "Oravix.MainWindow"
 
 Name "${PRODUCT}"
 Caption "${PRODUCT} ${VERSION} 安装"
-UninstallCaption "${PRODUCT} ${VERSION} 卸载"
 BrandingText "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Oravix"
 InstallDirRegKey HKCU "${UNINST_KEY}" "InstallLocation"
 ShowInstDetails nevershow
-ShowUninstDetails nevershow
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
+!include "${__FILEDIR__}/running.nsh"
 
 !define MUI_ICON "${ICON}"
-!define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_SMALLDESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\oravix.exe"
@@ -49,9 +47,6 @@ ShowUninstDetails nevershow
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
-
-!insertmacro MUI_UNPAGE_CONFIRM
-!insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
@@ -66,32 +61,26 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "Oravix 开发组"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "OriginalFilename" "oravix-${VERSION}-setup.exe"
 
-; A running copy holds oravix.exe open: files could be neither replaced nor removed.
-!macro RefuseWhileRunning what
-  FindWindow $0 "${MAIN_CLASS}"
-  ${If} $0 <> 0
-    MessageBox MB_OK|MB_ICONEXCLAMATION "Oravix 正在运行。请先退出它（右击通知区域的图标，选择退出程序），再${what}。" /SD IDOK
-    Abort
-  ${EndIf}
-!macroend
+; The uninstaller, a program of its own.
+!tempfile UNINSTALLER
+!makensis '-V2 -INPUTCHARSET UTF8 "-DVERSION=${VERSION}" "-DICON=${ICON}" "-DOUTFILE=${UNINSTALLER}" "${__FILEDIR__}/uninstall.nsi"' = 0
 
 Function .onInit
   SetShellVarContext current
   !insertmacro RefuseWhileRunning "安装"
 FunctionEnd
 
-Function un.onInit
-  SetShellVarContext current
-  !insertmacro RefuseWhileRunning "卸载"
-FunctionEnd
-
 Section "Oravix 程序（必需）" SecMain
   SectionIn RO
+  !insertmacro WaitWhileRunning "安装"
   SetOutPath "$INSTDIR"
   File "${STAGE}\oravix.exe"
   File "${STAGE}\说明.txt"
   File "${STAGE}\LICENSE.txt"
-  WriteUninstaller "$INSTDIR\uninstall.exe"
+  ; Made by this build, at no fixed date: installed with none.
+  SetDateSave off
+  File "/oname=uninstall.exe" "${UNINSTALLER}"
+  SetDateSave on
   CreateShortcut "$SMPROGRAMS\Oravix.lnk" "$INSTDIR\oravix.exe" "" "$INSTDIR\oravix.exe" 0
 
   WriteRegStr HKCU "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
@@ -117,15 +106,4 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${SecStartup} "登录 Windows 时自动启动 Oravix（在“启动”文件夹中放一个快捷方式）。"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
-Section "Uninstall"
-  Delete "$SMSTARTUP\Oravix.lnk"
-  Delete "$SMPROGRAMS\Oravix.lnk"
-  Delete "$INSTDIR\oravix.exe"
-  Delete "$INSTDIR\说明.txt"
-  Delete "$INSTDIR\LICENSE.txt"
-  Delete "$INSTDIR\uninstall.exe"
-  ; Only when empty: files the user put there stay.
-  RMDir "$INSTDIR"
-  RMDir "$LOCALAPPDATA\Programs"
-  DeleteRegKey HKCU "${UNINST_KEY}"
-SectionEnd
+!delfile "${UNINSTALLER}"

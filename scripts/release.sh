@@ -51,7 +51,7 @@ zip=oravix-$version-win64.zip
 setup=oravix-$version-setup.exe
 mkdir -p "$work/dist"
 python3 - "$work/dist/$zip" "$stage" <<'EOF'
-import os, sys, time, zipfile
+import os, struct, sys, time, zipfile, zlib
 from pathlib import Path
 out, stage = sys.argv[1], Path(sys.argv[2])
 stamp = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]  # zip dates start in 1980
@@ -60,6 +60,12 @@ with zipfile.ZipFile(out, "w") as z:
         info = zipfile.ZipInfo(f.name, stamp)
         info.create_system = 0   # MS-DOS attributes: a plain archived file
         info.external_attr = 0x20
+        name = f.name.encode()
+        if not name.isascii():
+            # zipfile sets the UTF-8 flag, but Info-ZIP's unzip reads a DOS archive's names as
+            # code page 437 unless they also come in its Unicode path field.
+            field = struct.pack("<BI", 1, zlib.crc32(name)) + name
+            info.extra = struct.pack("<HH", 0x7075, len(field)) + field
         z.writestr(info, f.read_bytes(), zipfile.ZIP_DEFLATED, 9)
 EOF
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DICON="$src/assets/program.ico" \

@@ -147,6 +147,27 @@ class ReleaseFiles(unittest.TestCase):
         setup_values = rc_strings(resources_rc(a / SETUP))
         self.assertEqual((setup_values.get("ProductVersion"), setup_values.get("CompanyName")), (VERSION, "Oravix"))
 
+    def test_zip_unpacks_with_its_names(self):
+        """What a user gets out of the zip: Info-ZIP's unzip and python's zipfile both write 说明.txt."""
+        a, _ = Build.dists()
+        names = ["LICENSE.txt", "oravix.exe", "说明.txt"]
+        with zipfile.ZipFile(a / ZIP) as z:
+            stored = {n: z.read(n) for n in names}
+        unpackers = {
+            "unzip": lambda zip_path, to: subprocess.run(["unzip", "-q", str(zip_path), "-d", str(to)],
+                                                         env={**os.environ, "LC_ALL": "C.UTF-8"},
+                                                         capture_output=True, text=True, check=True),
+            "zipfile": lambda zip_path, to: zipfile.ZipFile(zip_path).extractall(to),
+        }
+        for tool, unpack in unpackers.items():
+            with self.subTest(tool=tool):
+                to = Path(tempfile.mkdtemp(prefix=f"oravix-release-{tool}-"))
+                self.addCleanup(shutil.rmtree, to, True)
+                unpack(a / ZIP, to)
+                self.assertEqual(sorted(os.listdir(to)), names)
+                for n in names:
+                    self.assertEqual((to / n).read_bytes(), stored[n], n)
+
 
 class Install(E2ETestCase):
     fresh_prefix = True
@@ -198,16 +219,30 @@ class Install(E2ETestCase):
         self.assertGreater(kb, (home / "oravix.exe").stat().st_size // 1024 - 1)
         return home
 
+    def temp_entries(self) -> set[Path]:
+        """Everything in the user's and Windows' temporary folders (Wine keeps the user's in his profile's Temp)."""
+        roots = [*self.users().glob("*/AppData/Local/Temp"), *self.users().glob("*/Temp"),
+                 self.s.prefix / "drive_c" / "windows" / "temp"]
+        self.assertTrue(any(r.is_dir() for r in roots), f"no temporary folder among {roots}")
+        return {p for root in roots for p in root.rglob("*")}
+
     def uninstall_and_find_nothing(self, home: Path) -> None:
+        temp_before = self.temp_entries()
         app = self.s.launch(home / "uninstall.exe", "/S")
         self.assertEqual(app.wait_for_exit(120), 0)
-        # The uninstaller runs on from a copy of itself in %TEMP%: wait for its work.
+        # Its own file and folder go once it has exited: wait for that.
         self.s.wait_until(lambda: not home.exists(), timeout=60, what="the install folder removed")
         self.s.wait_until(lambda: self.reg_query()[0] != 0, timeout=30, what="the uninstall key removed")
         self.assertEqual(self.start_menu() + self.start_menu(startup=True), [])
         left = [p for p in self.users().rglob("*") if "oravix" in p.name.lower()]
         self.assertEqual(left, [])
         self.assertFalse((home.parent).exists(), "Programs folder left empty")
+        # Nor anything in %TEMP%: what helped remove the folder is gone too, once it has ended.
+        try:
+            self.s.wait_until(lambda: not (self.temp_entries() - temp_before), timeout=60,
+                              what="nothing new in the temporary folders")
+        except TimeoutError:
+            self.fail(f"left in the temporary folders: {sorted(map(str, self.temp_entries() - temp_before))}")
         self.s.end_processes()  # the server writes the registry out
         for hive in ("user.reg", "system.reg"):
             # Keys and values naming Oravix, but for Wine's own record of the menu files
@@ -234,13 +269,17 @@ class Install(E2ETestCase):
         app = self.s.launch(home / "oravix.exe")
         self.s.wait_window("Oravix.MainWindow", app=app)
         self.s.screenshot("installed-main-window.png")
-        # While it runs, the uninstaller refuses and removes nothing. (_?= keeps it in place,
-        # not in a copy of itself in %TEMP%, so its exit code is its answer: 2, aborted.)
-        refused = self.s.launch(home / "uninstall.exe", "/S", "_?=" + self.windows_path(home))
-        self.assertEqual(refused.wait_for_exit(120), 2)
-        self.assertTrue((home / "oravix.exe").exists())
-        self.assertEqual(self.reg_query()[0], 0)
-        self.assertTrue(app.running())
+        temp_before = self.temp_entries()
+        # While it runs, the uninstaller refuses and removes nothing, and says so in its exit
+        # code, 2, as a script calls it and also with NSIS's _?= (stay in place).
+        for extra in ([], ["_?=" + self.windows_path(home)]):
+            with self.subTest(args=extra):
+                refused = self.s.launch(home / "uninstall.exe", "/S", *extra)
+                self.assertEqual(refused.wait_for_exit(120), 2)
+                self.assertTrue((home / "oravix.exe").exists())
+                self.assertEqual(self.reg_query()[0], 0)
+                self.assertTrue(app.running())
+                self.assertEqual(self.temp_entries() - temp_before, set())
         app.kill()
         self.s.wait_gone("Oravix.MainWindow")
 
@@ -307,6 +346,47 @@ class Install(E2ETestCase):
         self.s.end_processes()
 
         self.uninstall_and_find_nothing(home)
+
+    def test_a_copy_started_while_the_pages_show_is_asked_to_quit_before_the_files(self):
+        # A copy of the zip's program, started once the installer's own check at its start is past.
+        loose = self.s.prefix / "drive_c" / "unpacked"
+        loose.mkdir()
+        with zipfile.ZipFile(self.dist / ZIP) as z:
+            (loose / "oravix.exe").write_bytes(z.read("oravix.exe"))
+        self.s.launch(self.dist / SETUP)
+        self.page("欢迎使用", "page1-welcome.png")
+        self.press_next("下一步(&N) >")
+        self.page("许可证协议", "page2-licence.png")
+        self.press_next("我接受(&I)")
+        self.page("选择组件", "page3-components.png")
+        self.press_next("下一步(&N) >")
+        self.page("选择安装位置", "page4-folder.png")
+        app = self.s.launch(loose / "oravix.exe")
+        self.s.wait_window("Oravix.MainWindow", app=app)
+        self.press_next("安装(&I)")
+
+        def retry_box(shot: str) -> dict:
+            box = self.page("正在运行", shot)
+            text = " ".join(n["text"] for n in self.nodes)
+            self.assertIn("重试", text)
+            self.assertIn("取消", text)
+            return box
+        first = retry_box("retry-box.png")
+        self.assertEqual(self.install_dir_files(), [])
+        # 重试 while it still runs asks again.
+        self.s.click(*self.s.center(self.node(lambda n: n["class"] == "Button" and n["id"] == 4)))  # IDRETRY
+        self.s.wait_until(lambda: (t := self.s.tree("#32770")) and t["hwnd"] != first["hwnd"]
+                          and any("正在运行" in n["text"] for n in self.all_nodes(t)),
+                          timeout=30, interval=0.3, what="the box asking again")
+        retry_box("retry-box-again.png")
+        app.kill()
+        self.s.wait_gone("Oravix.MainWindow")
+        self.s.click(*self.s.center(self.node(lambda n: n["class"] == "Button" and n["id"] == 4)))
+        self.page("运行 Oravix", "page5-finish.png", timeout=120)
+        self.installed(startup=False)
+
+    def install_dir_files(self) -> list[str]:
+        return sorted(p.name for p in self.users().glob("*/AppData/Local/Programs/Oravix/*"))
 
 
 def main() -> int:
