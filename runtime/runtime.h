@@ -145,7 +145,7 @@ public:
     virtual void closeHandle(NativeHandle h) = 0;
 
     // Watching for a job's end. The defaults are a platform that watches nothing.
-    // Every program of this session; those with a visible window carry its title.
+    // Every running program but this one; those with a visible window carry its title.
     virtual std::vector<RunningProgram> runningPrograms() { return {}; }
     virtual ProgramWatch openProgramWatch(std::uint32_t /*pid*/) { return {}; }
     // Nothing when the system would not say.
