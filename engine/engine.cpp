@@ -55,6 +55,7 @@ void Engine::tell(const std::string& text) {
 }
 
 void Engine::changed() {
+    holdAwake();
     if (watcher_) watcher_->armedChanged();
 }
 
@@ -157,6 +158,10 @@ void Engine::changeClockSchedule() {
 
 std::optional<Refusal> Engine::postpone(PowerPage page) {
     constexpr int kPostponeS = 600;
+    if (page == PowerPage::Watch) {
+        if (watch_.postpone()) changed();
+        return std::nullopt;
+    }
     if (page == PowerPage::Countdown) {
         if (!countdownActive_) return std::nullopt;
         state_.countdownTotal = static_cast<std::int32_t>(std::min<std::int64_t>(
@@ -182,6 +187,7 @@ std::optional<Refusal> Engine::postpone(PowerPage page) {
 ArmedSummary Engine::cancelArmed() {
     ArmedSummary dropped = armedSummary();
     const bool clockArmed = state_.scheduleArmed != 0;
+    if (watch_.armed()) dropWatch(" 已取消");
     if (countdownActive_) dropCountdown();
     if (clockArmed) {
         changeClockSchedule();
@@ -197,6 +203,10 @@ ArmedSummary Engine::cancelArmed() {
 }
 
 void Engine::cancel(PowerPage page) {
+    if (page == PowerPage::Watch) {
+        if (watch_.armed()) dropWatch(" 已取消");
+        return;
+    }
     if (page == PowerPage::Countdown) {
         if (countdownActive_) dropCountdown();
         return;
@@ -317,6 +327,10 @@ void Engine::toggleCountdownPause() {
 }
 
 void Engine::resumedFromSleep() {
+    if (watch_.resumed()) {
+        showWatchLine(watch_.line());
+        changed();
+    }
     if (!countdownActive_ || countdownPaused_) return;  // paused: a sleep is a pause too
     const ClockReading now = readClocks();
     std::int64_t slept = sleptUncountedMs(countdownSince_, now);
@@ -348,6 +362,9 @@ void Engine::refreshClockLabels() {
     // The third page's one line shows the remaining time while a schedule is
     // armed; the schedule's tick writes it then, whichever clock ticks first.
     panel_->showClock(joinTexts(" 现在时间：", dateTimeToText(rt_.now())), state_.scheduleArmed == 0 && !lineHeld_);
+    // The watch reads on this second: no clock of its own, and nothing to do while none is armed.
+    tickWatch();
+    holdAwake();  // also after a path that changed what is armed without saying so
 }
 
 // ---- task actions -------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/refusal.h"
 #include "engine/schedule_panel.h"
 #include "engine/schedule_rules.h"
+#include "engine/work_watch.h"
 #include "runtime/runtime.h"
 
 namespace oravix {
@@ -52,6 +53,7 @@ struct ArmedSummary {
     std::optional<Armed> clock;
     std::optional<Armed> countdown;  // running
     bool countdownPaused = false;
+    std::optional<WatchSummary> watch = std::nullopt;  // its initialiser lets a list of the first three leave it out
 };
 
 // Told when what is armed changes (armed, fired, dropped, paused, continued,
@@ -71,6 +73,8 @@ public:
     // The window the schedules live on; set before the first event.
     void attach(SchedulePanel& panel) { panel_ = &panel; }
     void watch(ArmedWatcher& watcher) { watcher_ = &watcher; }
+    // The page that holds the watch for a job's end; without one, nothing is shown.
+    void attach(WatchPanel& panel) { watchPanel_ = &panel; }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -107,7 +111,7 @@ public:
     // What is armed, for those who warn about it or cancel it.
     bool countdownArmed() const { return countdownActive_; }
     bool countdownPaused() const { return countdownPaused_; }
-    bool armed() const { return state_.scheduleArmed != 0 || countdownActive_; }
+    bool armed() const { return state_.scheduleArmed != 0 || countdownActive_ || watch_.armed(); }
     // Drops whatever is armed, as the change buttons do, and the power request a
     // running task sequence still owes; the pages' lines say so. What it dropped:
     // empty when nothing was waiting.
@@ -121,6 +125,20 @@ public:
     // Moves the armed schedule of the page 10 minutes later: a clock time to its
     // target + 10 min, a countdown by 600 s more. The refusal, or nothing.
     std::optional<Refusal> postpone(PowerPage page);
+
+    // The watch for a job's end (the fourth page and its orders). The programs
+    // the page's drop-down lists: those with a visible window.
+    std::vector<RunningProgram> programsToWatch();
+    // 开始 and the orders: armed, replacing an armed watch, or the refusal's
+    // words and nothing changes. Its power choice is the order's, kept to the end.
+    std::optional<std::string> armWatch(const WatchOrder& order);
+    // 更改: dropped, the page's choices free again.
+    void changeWatch();
+    bool watchArmed() const { return watch_.armed(); }
+    // One reading a second while armed; the clock line's tick calls it.
+    void tickWatch();
+    // The program ends: the watch's handle closed, the system let sleep again.
+    void closeDown();
 
     // Clock displays.
     void refreshDateLabels();
@@ -158,6 +176,11 @@ private:
     bool dropOwedPower();
     void tell(const std::string& text);
     void changed();
+    // Awake while a moment will come by itself: a clock time, a running countdown, a watch.
+    void holdAwake();
+    void showWatchLine(const std::string& text);
+    void fireWatch();
+    void dropWatch(std::string_view line);
     std::string remainingTimeText();
     void setTimeFieldsEnabled(bool on);
 
@@ -182,6 +205,10 @@ private:
     // the drops of one: a sequence requests its power only if none came since it began.
     std::optional<ArmedSummary::Armed> owedPower_;
     std::uint64_t powerDrops_ = 0;
+    WorkWatch watch_{rt_};
+    WatchPanel* watchPanel_ = nullptr;
+    std::string watchLine_;  // as shown last
+    bool awake_ = false;     // the system asked not to sleep
 };
 
 } // namespace oravix

@@ -36,6 +36,9 @@ std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
     };
     consider(PowerPage::Clock, clockDueInMs());
     consider(PowerPage::Countdown, countdownDueInMs());
+    // A watch owns its power choice; a moment just past is the next tick's to fire.
+    if (const auto in = watch_.dueInMs(); in && std::max<std::int64_t>(*in, 0) <= horizonMs)
+        if (!best || *in < best->inMs) best = PlannedPower{watch_.power(), std::max<std::int64_t>(*in, 0), PowerPage::Watch};
     return best;
 }
 
@@ -47,6 +50,7 @@ ArmedSummary Engine::armedSummary() {
         s.countdown = ArmedSummary::Armed{nowMs + *in, checkedPower(PowerPage::Countdown)};
     else
         s.countdownPaused = countdownActive_;
+    if (watch_.armed()) s.watch = watch_.summary();
     return s;
 }
 

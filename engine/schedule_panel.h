@@ -12,8 +12,8 @@
 
 namespace oravix {
 
-// The pages with a power choice of their own.
-enum class PowerPage { Clock, Countdown };
+// The pages with a power choice of their own; a watch owns its choice from arming.
+enum class PowerPage { Clock, Countdown, Watch };
 
 class SchedulePanel {
 public:

@@ -30,6 +30,27 @@ struct CreatedMapping {
     bool existed = false;  // another process had made it first
 };
 
+// A program running in this session, as the list of programs to watch shows it.
+struct RunningProgram {
+    std::uint32_t pid = 0;
+    std::string file;       // the program file's name, "downloader.exe"
+    std::string title;      // its visible window's title; empty: it shows none
+    bool watchable = true;  // false: another user's or elevated, the system lets us not watch it
+};
+
+// A watch opened on a program: a handle held from then on, never its number.
+struct ProgramWatch {
+    enum class Outcome { Opened, Gone, Denied };
+    Outcome outcome = Outcome::Gone;
+    NativeHandle handle = 0;  // when opened
+    std::string file;         // the program file's name, read through the handle
+};
+
+struct ProgramSample {
+    bool alive = false;
+    std::int64_t cpuUs = 0;  // its CPU time so far, all its threads, user and kernel
+};
+
 class Runtime {
 public:
     virtual ~Runtime() = default;
@@ -122,6 +143,18 @@ public:
     // answer at the creation, so two processes racing never both see it new.
     virtual std::optional<CreatedMapping> createFileMappingA(std::string_view name) = 0;
     virtual void closeHandle(NativeHandle h) = 0;
+
+    // Watching for a job's end. The defaults are a platform that watches nothing.
+    // Every running program but this one; those with a visible window carry its title.
+    virtual std::vector<RunningProgram> runningPrograms() { return {}; }
+    virtual ProgramWatch openProgramWatch(std::uint32_t /*pid*/) { return {}; }
+    // Nothing when the system would not say.
+    virtual std::optional<ProgramSample> sampleProgram(NativeHandle /*watch*/) { return std::nullopt; }
+    virtual void closeProgramWatch(NativeHandle /*watch*/) {}
+    // Bytes in and out so far over every interface but loopback; nothing when unreadable.
+    virtual std::optional<std::uint64_t> networkBytes() { return std::nullopt; }
+    // Asks the system not to sleep by idle (the display may still turn off), or lets it again.
+    virtual void keepAwake(bool /*on*/) {}
 };
 
 } // namespace oravix

@@ -43,6 +43,7 @@ int App::run() {
     main.onDestroying = [this] {
         rt_.acceptOrders(nullptr);
         tray_.removeTrayIcon();
+        engine_.closeDown();
     };
     rt_.loadStartupWindow(main);
     // Set up first, then another copy's orders: a copy that finds this one

@@ -25,12 +25,17 @@ std::string powerCountText(PowerCode code, std::int64_t seconds) {
 std::string armedTooltip(const ArmedSummary& armed) {
     const auto& clock = armed.clock;
     const auto& countdown = armed.countdown;
+    // A watch seen done has its moment and takes its turn by it; one still waiting comes after.
+    if (const auto& w = armed.watch; w && w->atMs && !(clock && clock->atMs <= *w->atMs) &&
+                                     !(countdown && countdown->atMs <= *w->atMs))
+        return watchTooltip(*w);
     // Of two, the one that comes first.
     if (clock && !(countdown && countdown->atMs < clock->atMs)) {
         if (!clock->power) return "Oravix  " + clockText(clock->atMs) + " 执行任务";
         return "Oravix  将在 " + clockText(clock->atMs) + " " + actionOf(clock->power);
     }
     if (countdown) return "Oravix  倒计时：将在 " + clockText(countdown->atMs) + " " + (countdown->power ? actionOf(countdown->power) : "结束");
+    if (armed.watch) return watchTooltip(*armed.watch);
     if (armed.countdownPaused) return "Oravix  倒计时已暂停";
     return std::string(kTrayTooltip);
 }
@@ -44,6 +49,7 @@ std::string cancelledText(const ArmedSummary& dropped) {
                     (dropped.countdown->power ? actionOf(dropped.countdown->power) : "结束");
     else if (dropped.countdownPaused)
         countdown = "已暂停的倒计时";
+    if (dropped.watch) countdown += (countdown.empty() ? "" : "，") + watchWords(*dropped.watch);
     if (countdown.empty()) return text;
     return (text.empty() ? "已取消" : text + "，") + countdown;
 }

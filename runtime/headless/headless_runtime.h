@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/headless/headless_programs.h"
 #include "runtime/runtime.h"
 
 namespace oravix {
@@ -36,6 +37,7 @@ public:
     // starts another process there, in the gap after an open found nothing.
     std::function<void()> beforeCreate;
     int references(std::string_view name) const;
+    HeadlessPrograms programs;  // the running programs and the network counters
 
 private:
     friend class HeadlessRuntime;
@@ -110,6 +112,16 @@ public:
     std::optional<NativeHandle> openFileMappingA(std::string_view name) override;
     std::optional<CreatedMapping> createFileMappingA(std::string_view name) override;
     void closeHandle(NativeHandle h) override;
+
+    std::vector<RunningProgram> runningPrograms() override;
+    ProgramWatch openProgramWatch(std::uint32_t pid) override;
+    std::optional<ProgramSample> sampleProgram(NativeHandle watch) override;
+    void closeProgramWatch(NativeHandle watch) override;
+    std::optional<std::uint64_t> networkBytes() override;
+    void keepAwake(bool on) override;
+    // Every keepAwake call in order (asking twice or letting go twice is a fault), and the state now.
+    const std::vector<bool>& keepAwakeCalls() const { return keepAwakeCalls_; }
+    bool keepingAwake() const { return keepingAwake_; }
 
     // Clocks. setWallClock is a change of the system clock: monotonic time stays.
     void setWallClock(const DateTime& t);
@@ -294,6 +306,8 @@ private:
     bool console_ = false;
     bool loopEnded_ = false;
     int systemDpi_ = 96;
+    std::vector<bool> keepAwakeCalls_;
+    bool keepingAwake_ = false;
 };
 
 // Runs fn, which is expected to end the process; its exit code, or nothing if fn returned.

@@ -79,6 +79,14 @@ public:
     std::optional<CreatedMapping> createFileMappingA(std::string_view name) override;
     void closeHandle(NativeHandle h) override;
 
+    // processes.cpp
+    std::vector<RunningProgram> runningPrograms() override;
+    ProgramWatch openProgramWatch(std::uint32_t pid) override;
+    std::optional<ProgramSample> sampleProgram(NativeHandle watch) override;
+    void closeProgramWatch(NativeHandle watch) override;
+    std::optional<std::uint64_t> networkBytes() override;
+    void keepAwake(bool on) override;
+
 private:
     win32::NotificationArea& notificationArea();
 

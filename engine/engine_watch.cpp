@@ -1,0 +1,82 @@
+// The engine's side of the watch for a job's end: arming, the reading each
+// second, the firing, and keeping the system awake while a moment will come.
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/timetext.h"
+
+namespace oravix {
+
+std::vector<RunningProgram> Engine::programsToWatch() { return programsWithWindows(rt_.runningPrograms()); }
+
+std::optional<std::string> Engine::armWatch(const WatchOrder& order) {
+    if (auto refusal = watch_.arm(order)) return refusal;
+    if (watchPanel_) watchPanel_->lockWatchChoices(true);
+    showWatchLine(watch_.line());
+    changed();
+    return std::nullopt;
+}
+
+void Engine::changeWatch() { dropWatch(""); }
+
+void Engine::dropWatch(std::string_view line) {
+    const bool was = watch_.armed();
+    watch_.drop();
+    if (watchPanel_) watchPanel_->lockWatchChoices(false);
+    showWatchLine(std::string(line));
+    if (was) changed();
+}
+
+void Engine::tickWatch() {
+    if (!watch_.armed()) return;
+    switch (watch_.tick()) {
+    case WorkWatch::Step::Fire: fireWatch(); return;
+    case WorkWatch::Step::Missed: {
+        const std::string notice = missedNotice(watch_.dueWallMs());
+        dropWatch(" " + notice);
+        tell(notice);
+        return;
+    }
+    case WorkWatch::Step::Changed:
+        showWatchLine(watch_.line());
+        changed();
+        return;
+    case WorkWatch::Step::Counted:
+        showWatchLine(watch_.line());
+        if (watcher_) watcher_->secondCounted();
+        return;
+    }
+}
+
+// Once: the watch is dropped before the request, so nothing it saw later asks again.
+void Engine::fireWatch() {
+    const PowerCode code = watch_.power();
+    watch_.drop();
+    if (watchPanel_) watchPanel_->lockWatchChoices(false);
+    if (panel_) panel_->closeQuestions();
+    changed();
+    performPowerAction(code, true);
+}
+
+void Engine::closeDown() {
+    watch_.drop();
+    if (awake_) {
+        awake_ = false;
+        rt_.keepAwake(false);
+    }
+}
+
+void Engine::holdAwake() {
+    const bool want = state_.scheduleArmed != 0 || (countdownActive_ && !countdownPaused_) || watch_.armed();
+    if (want == awake_) return;
+    awake_ = want;
+    rt_.keepAwake(want);
+}
+
+void Engine::showWatchLine(const std::string& text) {
+    if (text == watchLine_) return;
+    watchLine_ = text;
+    if (watchPanel_) watchPanel_->showWatchLine(text);
+}
+
+} // namespace oravix

@@ -1,0 +1,297 @@
+#include "engine/work_watch.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <limits>
+
+#include "engine/timetext.h"
+
+namespace oravix {
+namespace {
+
+// By code, from 1: the words the tooltip and the balloon use for the other kinds.
+constexpr std::array<std::string_view, 4> kActions{"关闭系统", "重新启动", "注销系统", "进入待机状态"};
+
+std::string_view actionOf(PowerCode code) { return kActions[static_cast<std::size_t>(code) - 1]; }
+
+// A reading this soon after the last says little about a second: it waits for the next.
+constexpr std::int64_t kShortestJudgedMs = 500;
+// The wall clock may run this far apart from the tick count between two readings
+// before it counts as set: the time service's small corrections stay below.
+constexpr std::int64_t kWallStepMs = 2000;
+constexpr std::int64_t kPostponeMs = 600000;
+constexpr std::int64_t kCpuUsPerPercent = 10000;  // 1 % of one core for a second
+constexpr std::int64_t kBytesPerKb = 1024;
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// A file name as typed, with or without its ".exe".
+bool sameProgram(std::string_view file, std::string_view typed) {
+    if (sameText(file, typed)) return true;
+    constexpr std::string_view kExe = ".exe";
+    return file.size() == typed.size() + kExe.size() && sameText(file.substr(0, typed.size()), typed) &&
+           sameText(file.substr(typed.size()), kExe);
+}
+
+std::string notRunning(std::string_view file) { return joinTexts("找不到正在运行的 ", file); }
+std::string noSuchPid(std::uint32_t pid) { return joinTexts("找不到进程号为 ", std::to_string(pid), " 的程序"); }
+std::string cannotWatch(std::string_view what) {
+    return joinTexts("无法监视 ", what, "：它属于其他用户或以管理员身份运行");
+}
+
+std::string minutesSeconds(std::int64_t seconds) {
+    return joinTexts(std::to_string(seconds / 60), "分", std::to_string(seconds % 60), "秒");
+}
+
+std::string rateText(const std::optional<std::int64_t>& rate) { return rate ? std::to_string(*rate) : "--"; }
+
+} // namespace
+
+std::string programChoiceText(const RunningProgram& program) {
+    if (program.title.empty()) return program.file;
+    return joinTexts(program.title, " (", program.file, ")");
+}
+
+std::vector<RunningProgram> programsWithWindows(std::vector<RunningProgram> all) {
+    std::erase_if(all, [](const RunningProgram& p) { return p.title.empty(); });
+    std::stable_sort(all.begin(), all.end(), [](const RunningProgram& a, const RunningProgram& b) { return a.title < b.title; });
+    return all;
+}
+
+void readWatchTarget(std::string_view typed, WatchOrder& order) {
+    while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+    while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+    const bool digits = !typed.empty() && typed.size() <= 10 &&
+                        std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits && std::stoull(std::string(typed)) <= std::numeric_limits<std::uint32_t>::max()) {
+        order.pid = static_cast<std::uint32_t>(std::stoull(std::string(typed)));
+        order.file.clear();
+    } else {
+        order.pid.reset();
+        order.file = std::string(typed);
+    }
+}
+
+std::string watchWords(const WatchSummary& w) {
+    const std::string minutes = std::to_string(w.minutes) + "分";
+    switch (w.kind) {
+    case WatchKind::ProgramEnd: return joinTexts("等 ", w.file, " 结束后", actionOf(w.power));
+    case WatchKind::ProgramQuiet: return joinTexts("等 ", w.file, " 空闲 ", minutes, "后", actionOf(w.power));
+    case WatchKind::NetworkQuiet: return joinTexts("等网络空闲 ", minutes, "后", actionOf(w.power));
+    }
+    return {};
+}
+
+std::string watchTooltip(const WatchSummary& w) {
+    if (w.atMs) return joinTexts("Oravix  将在 ", clockText(*w.atMs), " ", actionOf(w.power));
+    std::string tip = "Oravix  " + watchWords(w);
+    if (w.kind != WatchKind::ProgramEnd) tip += "，已空闲 " + minutesSeconds(w.quietSeconds);
+    return tip;
+}
+
+// ---- the quiet rule ---------------------------------------------------------
+
+void QuietCount::restart() {
+    since_.reset();
+    quietMs_ = 0;
+    rate_.reset();
+}
+
+void QuietCount::read(const ClockReading& at, std::optional<std::uint64_t> counter) {
+    if (!counter) {
+        restart();
+        return;
+    }
+    const auto begin = [&] {
+        since_ = at;
+        counterSince_ = *counter;
+    };
+    if (!since_) {
+        begin();
+        return;
+    }
+    const std::int64_t stepMs = at.monoMs - since_->monoMs;
+    if (stepMs >= 0 && stepMs < kShortestJudgedMs) return;
+    const std::int64_t apart = (at.wallMs - since_->wallMs) - stepMs;
+    // A stall, the wall clock set, or a counter that went back (the interfaces
+    // changed): nothing is known of that time, and the count begins again.
+    if (stepMs < 0 || stepMs > kWatchStallMs || apart > kWallStepMs || apart < -kWallStepMs || *counter < counterSince_) {
+        restart();
+        begin();
+        return;
+    }
+    const std::uint64_t used = *counter - counterSince_;
+    const auto perSecond = static_cast<std::uint64_t>(perUnit_) * static_cast<std::uint64_t>(stepMs);
+    const bool huge = used > std::numeric_limits<std::uint64_t>::max() / 1000;
+    rate_ = huge ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(used * 1000 / perSecond);
+    const bool below = !huge && used * 1000 < static_cast<std::uint64_t>(limit_) * perSecond;
+    quietMs_ = below ? quietMs_ + stepMs : 0;
+    begin();
+}
+
+// ---- the watch --------------------------------------------------------------
+
+std::optional<std::string> WorkWatch::openProgram(const WatchOrder& order, ProgramWatch& opened) {
+    std::uint32_t pid = 0;
+    if (order.pid) {
+        pid = *order.pid;
+    } else {
+        std::vector<RunningProgram> found;
+        for (RunningProgram& p : rt_.runningPrograms())
+            if (sameProgram(p.file, order.file)) found.push_back(std::move(p));
+        // A program's helpers share its name but show no window: the one with a window is meant.
+        if (std::any_of(found.begin(), found.end(), [](const RunningProgram& p) { return !p.title.empty(); }))
+            std::erase_if(found, [](const RunningProgram& p) { return p.title.empty(); });
+        if (found.empty()) return notRunning(order.file);
+        if (found.size() > 1)
+            return joinTexts("有 ", std::to_string(found.size()), " 个 ", order.file,
+                             " 正在运行，请用进程号（PID）选择其中一个");
+        if (!found.front().watchable) return cannotWatch(order.file);
+        pid = found.front().pid;
+    }
+    const std::string what = order.file.empty() ? joinTexts("进程 ", std::to_string(pid)) : order.file;
+    opened = rt_.openProgramWatch(pid);
+    switch (opened.outcome) {
+    case ProgramWatch::Outcome::Gone: return order.file.empty() ? noSuchPid(pid) : notRunning(order.file);
+    case ProgramWatch::Outcome::Denied: return cannotWatch(what);
+    case ProgramWatch::Outcome::Opened: break;
+    }
+    // The number may have passed to another program since the list was read.
+    if (!order.file.empty() && !sameProgram(opened.file, order.file)) {
+        rt_.closeProgramWatch(opened.handle);
+        return notRunning(order.file);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> WorkWatch::arm(const WatchOrder& order) {
+    const bool quiet = order.kind != WatchKind::ProgramEnd;
+    if (quiet && (order.minutes < 1 || order.minutes > kWatchMostMinutes))
+        return joinTexts("空闲时间应为 1 到 ", std::to_string(kWatchMostMinutes), " 分钟");
+    if (order.kind == WatchKind::ProgramQuiet && (order.cpuPercent < 1 || order.cpuPercent > 100))
+        return "CPU 占用应为 1 到 100%";
+    if (order.kind == WatchKind::NetworkQuiet && (order.kbps < 1 || order.kbps > kWatchMostKbps))
+        return joinTexts("网速应为 1 到 ", std::to_string(kWatchMostKbps), " KB/s");
+    if (order.kind != WatchKind::NetworkQuiet && order.file.empty() && !order.pid) return "请选择或输入要等待的程序";
+
+    std::optional<std::uint64_t> counter;
+    ProgramWatch opened;
+    if (order.kind == WatchKind::NetworkQuiet) {
+        counter = rt_.networkBytes();
+        if (!counter) return "无法读取网络流量";
+    } else {
+        if (auto refusal = openProgram(order, opened)) return refusal;
+        const auto sample = rt_.sampleProgram(opened.handle);
+        if (!sample || !sample->alive) {
+            rt_.closeProgramWatch(opened.handle);
+            if (sample) return order.file.empty() ? noSuchPid(*order.pid) : notRunning(order.file);
+            return cannotWatch(order.file.empty() ? opened.file : order.file);
+        }
+        counter = static_cast<std::uint64_t>(std::max<std::int64_t>(sample->cpuUs, 0));
+    }
+
+    drop();
+    armed_ = true;
+    order_ = order;
+    name_ = opened.file.empty() ? order.file : opened.file;
+    if (order.kind != WatchKind::NetworkQuiet) handle_ = opened.handle;
+    if (quiet) {
+        const bool cpu = order.kind == WatchKind::ProgramQuiet;
+        quiet_.emplace(cpu ? order.cpuPercent : order.kbps, cpu ? kCpuUsPerPercent : kBytesPerKb,
+                       std::int64_t{order.minutes} * 60000);
+        quiet_->read(readClocks(), counter);
+    }
+    return std::nullopt;
+}
+
+void WorkWatch::drop() {
+    if (handle_) rt_.closeProgramWatch(*handle_);
+    handle_.reset();
+    armed_ = false;
+    programEnded_ = false;
+    quiet_.reset();
+    dueMonoMs_.reset();
+    notBeforeMonoMs_ = 0;
+}
+
+void WorkWatch::seenDone(std::int64_t nowMonoMs) {
+    if (!dueMonoMs_) dueMonoMs_ = std::max(nowMonoMs + kWatchLeadMs, notBeforeMonoMs_);
+}
+
+WorkWatch::Step WorkWatch::tick() {
+    if (!armed_) return Step::Counted;
+    const ClockReading now = readClocks();
+    const std::string lineBefore = line();
+    const auto dueBefore = dueMonoMs_;
+    if (order_.kind == WatchKind::NetworkQuiet) {
+        quiet_->read(now, rt_.networkBytes());
+    } else if (!programEnded_) {
+        const auto sample = rt_.sampleProgram(*handle_);
+        if (sample && !sample->alive) {
+            // Ended while its quiet was counted: that is done too.
+            programEnded_ = true;
+            seenDone(now.monoMs);
+        } else if (quiet_) {
+            quiet_->read(now, sample ? std::optional<std::uint64_t>(std::max<std::int64_t>(sample->cpuUs, 0)) : std::nullopt);
+        }
+    }
+    // Quiet holds up to the moment, or the moment is off until it is met again.
+    if (quiet_ && !programEnded_) {
+        if (quiet_->met()) seenDone(now.monoMs);
+        else dueMonoMs_.reset();
+    }
+    if (dueMonoMs_ && now.monoMs >= *dueMonoMs_)
+        return judgeMoment(*dueMonoMs_, now.monoMs) == Due::Missed ? Step::Missed : Step::Fire;
+    return line() != lineBefore || dueMonoMs_ != dueBefore ? Step::Changed : Step::Counted;
+}
+
+bool WorkWatch::resumed() {
+    if (!armed_ || !quiet_ || programEnded_) return false;
+    // A download a sleep paused must not look finished.
+    quiet_->restart();
+    dueMonoMs_.reset();
+    return true;
+}
+
+bool WorkWatch::postpone() {
+    if (!armed_ || !dueMonoMs_) return false;
+    dueMonoMs_ = *dueMonoMs_ + kPostponeMs;
+    notBeforeMonoMs_ = *dueMonoMs_;
+    return true;
+}
+
+std::optional<std::int64_t> WorkWatch::dueInMs() const {
+    if (!armed_ || !dueMonoMs_) return std::nullopt;
+    return *dueMonoMs_ - rt_.monotonicMs();
+}
+
+std::int64_t WorkWatch::dueWallMs() const { return toWallMs(rt_.now()) + dueInMs().value_or(0); }
+
+std::string WorkWatch::line() const {
+    if (!armed_) return {};
+    if (programEnded_) return joinTexts(" ", name_, " 已结束");
+    if (order_.kind == WatchKind::ProgramEnd) return joinTexts(" 等待 ", name_, " 结束");
+    const std::string count =
+        joinTexts("，已空闲 ", minutesSeconds(quiet_->quietMs() / 1000), "/", std::to_string(order_.minutes), "分");
+    if (order_.kind == WatchKind::ProgramQuiet)
+        return joinTexts(" ", name_, " 占用 ", rateText(quiet_->rate()), "%", count);
+    return joinTexts(" 网络 ", rateText(quiet_->rate()), " KB/s", count);
+}
+
+WatchSummary WorkWatch::summary() const {
+    WatchSummary s;
+    s.kind = order_.kind;
+    s.power = order_.power;
+    s.file = order_.kind == WatchKind::NetworkQuiet ? std::string() : name_;
+    s.minutes = order_.minutes;
+    s.quietSeconds = quiet_ ? quiet_->quietMs() / 1000 : 0;
+    if (dueMonoMs_) s.atMs = dueWallMs();
+    return s;
+}
+
+} // namespace oravix

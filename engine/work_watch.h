@@ -1,0 +1,143 @@
+#pragma once
+// Watching for a job's end: a program ends, a program rests, the network falls
+// quiet. Once it is seen, the power action comes 30 s later, after the warning.
+// The engine owns one WorkWatch; the fourth page and the orders arm it through
+// the engine.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/schedule_rules.h"
+#include "runtime/runtime.h"
+
+namespace oravix {
+
+enum class WatchKind { ProgramEnd, ProgramQuiet, NetworkQuiet };
+
+// What to watch, as the page or an order gives it.
+struct WatchOrder {
+    WatchKind kind = WatchKind::ProgramEnd;
+    PowerCode power = PowerCode::Shutdown;
+    // The program, unused for the network: by number (a PID), by file name, or
+    // both (a list entry: the number must still be that program).
+    std::optional<std::uint32_t> pid;
+    std::string file;
+    int minutes = 5;     // the quiet kinds: this long in a row
+    int cpuPercent = 5;  // a program's quiet: below this share of one core
+    int kbps = 50;       // the network's quiet: below this many KB (1024 bytes) a second
+};
+
+inline constexpr int kWatchMostMinutes = 24 * 60;
+inline constexpr int kWatchMostKbps = 1000000;
+// The warning's half minute from the moment the job is seen done to the action.
+inline constexpr std::int64_t kWatchLeadMs = 30000;
+// Longer between two readings is a stall: the quiet is counted again.
+inline constexpr std::int64_t kWatchStallMs = 5000;
+
+// "下载 - 45% (downloader.exe)": an entry of the drop-down.
+std::string programChoiceText(const RunningProgram& program);
+// The drop-down's programs: those with a visible window, by title.
+std::vector<RunningProgram> programsWithWindows(std::vector<RunningProgram> all);
+// A typed target: all digits is a PID, anything else a file name.
+void readWatchTarget(std::string_view typed, WatchOrder& order);
+
+// What is armed, for the tooltip and for what a cancel dropped.
+struct WatchSummary {
+    WatchKind kind = WatchKind::ProgramEnd;
+    PowerCode power = PowerCode::Shutdown;
+    std::string file;                  // empty for the network
+    int minutes = 0;
+    std::int64_t quietSeconds = 0;     // counted so far, the quiet kinds
+    std::optional<std::int64_t> atMs;  // its moment on the wall clock, once seen done
+};
+// "等 downloader.exe 结束后关闭系统"
+std::string watchWords(const WatchSummary& watch);
+// "Oravix  等 render.exe 空闲 5分后关闭系统，已空闲 2分10秒"; once done, its moment.
+std::string watchTooltip(const WatchSummary& watch);
+
+// The quiet rule, from one reading a second of a counter that only grows (CPU
+// time, bytes): whole seconds of real time awake below the limit, in a row. A
+// second at or above it, a stall, a step of the wall clock or a sleep counts again.
+class QuietCount {
+public:
+    // The limit in its units (%, KB/s), and how much of the counter one unit a second is.
+    QuietCount(std::int64_t limit, std::int64_t counterPerUnit, std::int64_t needMs)
+        : limit_(limit), perUnit_(counterPerUnit), needMs_(needMs) {}
+    // Nothing: the counter could not be read, and the second is not known quiet.
+    void read(const ClockReading& at, std::optional<std::uint64_t> counter);
+    // The next reading only starts it again.
+    void restart();
+    bool met() const { return quietMs_ >= needMs_; }
+    std::int64_t quietMs() const { return quietMs_; }
+    // Of the last second judged, in the limit's units, rounded down; nothing since a restart.
+    std::optional<std::int64_t> rate() const { return rate_; }
+
+private:
+    std::int64_t limit_, perUnit_, needMs_;
+    std::optional<ClockReading> since_;
+    std::uint64_t counterSince_ = 0;
+    std::int64_t quietMs_ = 0;
+    std::optional<std::int64_t> rate_;
+};
+
+// What the engine shows on the page that holds the watch: values, never controls.
+class WatchPanel {
+public:
+    // The page's line, live: what it waits for and how far the count is.
+    virtual void showWatchLine(std::string_view text) = 0;
+    // The page's choices, locked while the watch is armed.
+    virtual void lockWatchChoices(bool locked) = 0;
+
+protected:
+    ~WatchPanel() = default;
+};
+
+class WorkWatch {
+public:
+    explicit WorkWatch(Runtime& rt) : rt_(rt) {}
+    ~WorkWatch() { drop(); }
+    WorkWatch(const WorkWatch&) = delete;
+    WorkWatch& operator=(const WorkWatch&) = delete;
+
+    // Armed, replacing what was armed, or the refusal's words and nothing changes.
+    std::optional<std::string> arm(const WatchOrder& order);
+    void drop();
+    bool armed() const { return armed_; }
+    PowerCode power() const { return order_.power; }
+
+    enum class Step { Counted, Changed, Fire, Missed };
+    // One reading: the moment came (fire, or seen too late), what is shown
+    // changed (seen done, counted again), or just a second counted.
+    Step tick();
+    // The system woke from a sleep: the quiet is counted again. Whether it changed what is planned.
+    bool resumed();
+    // 推迟10分钟: the moment 10 minutes later; the quiet kinds go on judging until it.
+    bool postpone();
+
+    // The moment's distance, once seen done; negative when past.
+    std::optional<std::int64_t> dueInMs() const;
+    // The wall-clock moment, for the words of one seen too late.
+    std::int64_t dueWallMs() const;
+    // " 等待 downloader.exe 结束", " render.exe 占用 2%，已空闲 2分10秒/5分"
+    std::string line() const;
+    WatchSummary summary() const;
+
+private:
+    std::optional<std::string> openProgram(const WatchOrder& order, ProgramWatch& opened);
+    ClockReading readClocks() const { return {toWallMs(rt_.now()), rt_.monotonicMs()}; }
+    void seenDone(std::int64_t nowMonoMs);
+
+    Runtime& rt_;
+    bool armed_ = false;
+    WatchOrder order_;
+    std::string name_;                    // the program file as shown
+    std::optional<NativeHandle> handle_;  // held from arming until dropped
+    bool programEnded_ = false;
+    std::optional<QuietCount> quiet_;
+    std::optional<std::int64_t> dueMonoMs_;
+    std::int64_t notBeforeMonoMs_ = 0;    // a postponed moment: never earlier
+};
+
+} // namespace oravix

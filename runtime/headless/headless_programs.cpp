@@ -1,0 +1,83 @@
+#include "runtime/headless/headless_programs.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "runtime/headless/headless_runtime.h"
+
+namespace oravix {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw std::logic_error(what); }
+
+} // namespace
+
+std::uint32_t HeadlessPrograms::start(std::string file, std::string title, std::optional<std::uint32_t> pid) {
+    const std::uint32_t number = pid.value_or(nextPid_);
+    for (const Program& p : programs_)
+        if (p.alive && p.pid == number) fail("pid " + std::to_string(number) + " is in use");
+    nextPid_ = std::max(nextPid_, number + 4);
+    programs_.push_back(Program{number, std::move(file), std::move(title)});
+    return number;
+}
+
+HeadlessPrograms::Program& HeadlessPrograms::running(std::uint32_t pid) {
+    for (Program& p : programs_)
+        if (p.alive && p.pid == pid) return p;
+    fail("no program runs as pid " + std::to_string(pid));
+}
+
+void HeadlessPrograms::end(std::uint32_t pid) { running(pid).alive = false; }
+void HeadlessPrograms::burn(std::uint32_t pid, std::int64_t cpuUs) { running(pid).cpuUs += cpuUs; }
+void HeadlessPrograms::deny(std::uint32_t pid) { running(pid).watchable = false; }
+
+std::vector<RunningProgram> HeadlessPrograms::list() const {
+    std::vector<RunningProgram> found;
+    for (const Program& p : programs_)
+        if (p.alive) found.push_back(RunningProgram{p.pid, p.file, p.title, p.watchable});
+    return found;
+}
+
+ProgramWatch HeadlessPrograms::open(std::uint32_t pid) {
+    for (std::size_t i = 0; i < programs_.size(); ++i) {
+        const Program& p = programs_[i];
+        if (!p.alive || p.pid != pid) continue;
+        if (!p.watchable) return {ProgramWatch::Outcome::Denied, 0, {}};
+        const NativeHandle h = nextHandle_++;
+        watches_[h] = i;
+        return {ProgramWatch::Outcome::Opened, h, p.file};
+    }
+    return {};
+}
+
+std::optional<ProgramSample> HeadlessPrograms::sample(NativeHandle watch) const {
+    const auto it = watches_.find(watch);
+    if (it == watches_.end()) fail("sampled a watch that is not open");
+    const Program& p = programs_[it->second];
+    return ProgramSample{p.alive, p.cpuUs};
+}
+
+void HeadlessPrograms::close(NativeHandle watch) {
+    if (watches_.erase(watch) == 0) fail("closed a watch that is not open");
+}
+
+std::optional<std::uint64_t> HeadlessPrograms::networkBytes() const {
+    if (!netReadable_) return std::nullopt;
+    return bytes_;
+}
+
+// ---- the runtime's side ---------------------------------------------------
+
+std::vector<RunningProgram> HeadlessRuntime::runningPrograms() { return system_->programs.list(); }
+ProgramWatch HeadlessRuntime::openProgramWatch(std::uint32_t pid) { return system_->programs.open(pid); }
+std::optional<ProgramSample> HeadlessRuntime::sampleProgram(NativeHandle watch) { return system_->programs.sample(watch); }
+void HeadlessRuntime::closeProgramWatch(NativeHandle watch) { system_->programs.close(watch); }
+std::optional<std::uint64_t> HeadlessRuntime::networkBytes() { return system_->programs.networkBytes(); }
+
+void HeadlessRuntime::keepAwake(bool on) {
+    if (on == keepingAwake_) fail(on ? "asked to keep awake twice" : "let sleep while not keeping awake");
+    keepingAwake_ = on;
+    keepAwakeCalls_.push_back(on);
+}
+
+} // namespace oravix

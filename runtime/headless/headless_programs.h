@@ -1,0 +1,53 @@
+#pragma once
+// The programs and the network of a headless system, as tests make them. A
+// program keeps its record after it ends, so a handle held on it still finds
+// it there, whatever program gets its number next.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.h"
+
+namespace oravix {
+
+class HeadlessPrograms {
+public:
+    // Its number is the next free one unless given: the system reuses numbers.
+    std::uint32_t start(std::string file, std::string title = "", std::optional<std::uint32_t> pid = std::nullopt);
+    // The running program of that number.
+    void end(std::uint32_t pid);
+    void burn(std::uint32_t pid, std::int64_t cpuUs);
+    // Another user's or elevated: listed, but not to be opened.
+    void deny(std::uint32_t pid);
+    void transfer(std::uint64_t bytes) { bytes_ += bytes; }
+    // As when the interfaces change: the sum may even go down.
+    void setNetworkBytes(std::optional<std::uint64_t> bytes) { netReadable_ = bytes.has_value(); bytes_ = bytes.value_or(0); }
+    std::size_t openWatches() const { return watches_.size(); }
+
+    // What the runtime answers.
+    std::vector<RunningProgram> list() const;
+    ProgramWatch open(std::uint32_t pid);
+    std::optional<ProgramSample> sample(NativeHandle watch) const;
+    void close(NativeHandle watch);
+    std::optional<std::uint64_t> networkBytes() const;
+
+private:
+    struct Program {
+        std::uint32_t pid = 0;
+        std::string file, title;
+        bool alive = true, watchable = true;
+        std::int64_t cpuUs = 0;
+    };
+    Program& running(std::uint32_t pid);
+
+    std::vector<Program> programs_;                  // in the order started, ended ones too
+    std::map<NativeHandle, std::size_t> watches_;    // to the index of its program
+    NativeHandle nextHandle_ = 0x7000;
+    std::uint32_t nextPid_ = 1000;
+    std::uint64_t bytes_ = 0;
+    bool netReadable_ = true;
+};
+
+} // namespace oravix

@@ -1,0 +1,130 @@
+// Watching for a job's end: the running programs and their windows, a watch on
+// one by a handle held from arming, the network's byte counters, and keeping
+// the system awake while a moment will come.
+#include <winsock2.h>
+#include <ws2ipdef.h>
+#include <iphlpapi.h>
+#include <tlhelp32.h>
+
+#include <map>
+
+#include "runtime/win32/handles.h"
+#include "runtime/win32/system_dll.h"
+#include "runtime/win32/text.h"
+#include "runtime/win32/win32_runtime.h"
+
+namespace oravix {
+namespace {
+
+// What a watch may do: wait for the end and read the times. Enough to watch an
+// elevated program of the same user; another user's is refused.
+constexpr DWORD kWatchAccess = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
+
+// The title of each program's first visible top-level window, as the taskbar would show it.
+BOOL CALLBACK collectTitle(HWND h, LPARAM param) {
+    auto& titles = *reinterpret_cast<std::map<DWORD, std::wstring>*>(param);
+    if (!IsWindowVisible(h) || GetWindow(h, GW_OWNER) || (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) return TRUE;
+    const int length = GetWindowTextLengthW(h);
+    if (length <= 0) return TRUE;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (titles.count(pid)) return TRUE;
+    std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
+    title.resize(static_cast<std::size_t>(GetWindowTextW(h, title.data(), length + 1)));
+    if (!title.empty()) titles.emplace(pid, std::move(title));
+    return TRUE;
+}
+
+std::wstring fileNameOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::int64_t microseconds(const FILETIME& t) {
+    return static_cast<std::int64_t>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10);
+}
+
+} // namespace
+
+std::vector<RunningProgram> Win32Runtime::runningPrograms() {
+    std::map<DWORD, std::wstring> titles;
+    EnumWindows(collectTitle, reinterpret_cast<LPARAM>(&titles));
+    std::vector<RunningProgram> found;
+    const HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (raw == INVALID_HANDLE_VALUE) return found;
+    win32::Handle snapshot(raw);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+        const DWORD pid = entry.th32ProcessID;
+        if (pid == 0 || pid == self) continue;
+        win32::Handle probe(OpenProcess(kWatchAccess, FALSE, pid));
+        const auto title = titles.find(pid);
+        found.push_back(RunningProgram{pid, win32::narrow(entry.szExeFile),
+                                       title == titles.end() ? std::string() : win32::narrow(title->second),
+                                       static_cast<bool>(probe)});
+    }
+    return found;
+}
+
+ProgramWatch Win32Runtime::openProgramWatch(std::uint32_t pid) {
+    HANDLE h = OpenProcess(kWatchAccess, FALSE, pid);
+    if (!h) {
+        // No such process is an invalid parameter; one we may not open, a denial.
+        return {GetLastError() == ERROR_ACCESS_DENIED ? ProgramWatch::Outcome::Denied : ProgramWatch::Outcome::Gone, 0, {}};
+    }
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD size = static_cast<DWORD>(path.size());
+        if (QueryFullProcessImageNameW(h, 0, path.data(), &size)) {
+            path.resize(size);
+            break;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) {
+            path.clear();
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return {ProgramWatch::Outcome::Opened, reinterpret_cast<NativeHandle>(h), win32::narrow(fileNameOf(path))};
+}
+
+std::optional<ProgramSample> Win32Runtime::sampleProgram(NativeHandle watch) {
+    const HANDLE h = reinterpret_cast<HANDLE>(watch);
+    ProgramSample sample;
+    switch (WaitForSingleObject(h, 0)) {
+    case WAIT_OBJECT_0: sample.alive = false; break;
+    case WAIT_TIMEOUT: sample.alive = true; break;
+    default: return std::nullopt;
+    }
+    FILETIME created{}, ended{}, kernel{}, user{};
+    if (!GetProcessTimes(h, &created, &ended, &kernel, &user)) return sample.alive ? std::nullopt : std::optional(sample);
+    sample.cpuUs = microseconds(kernel) + microseconds(user);
+    return sample;
+}
+
+void Win32Runtime::closeProgramWatch(NativeHandle watch) { CloseHandle(reinterpret_cast<HANDLE>(watch)); }
+
+std::optional<std::uint64_t> Win32Runtime::networkBytes() {
+    // iphlpapi only once something of the network is watched: start-up stays light.
+    static auto* getTable = win32::systemFunction<decltype(GetIfTable2)>(L"iphlpapi.dll", "GetIfTable2");
+    static auto* freeTable = win32::systemFunction<decltype(FreeMibTable)>(L"iphlpapi.dll", "FreeMibTable");
+    if (!getTable || !freeTable) return std::nullopt;
+    MIB_IF_TABLE2* table = nullptr;
+    if (getTable(&table) != NO_ERROR || !table) return std::nullopt;
+    std::uint64_t bytes = 0;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const MIB_IF_ROW2& row = table->Table[i];
+        // A filter's row repeats its adapter's counters: counted once, at the adapter.
+        if (row.Type == IF_TYPE_SOFTWARE_LOOPBACK || row.InterfaceAndOperStatusFlags.FilterInterface) continue;
+        bytes += row.InOctets + row.OutOctets;
+    }
+    freeTable(table);
+    return bytes;
+}
+
+// The system only: the display may still turn off as the user set it.
+void Win32Runtime::keepAwake(bool on) { SetThreadExecutionState(on ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED : ES_CONTINUOUS); }
+
+} // namespace oravix

@@ -1,0 +1,550 @@
+// The watch for a job's end on the virtual clock, with the headless system's
+// programs and network counters: when it sees the job done, the warning and the
+// one power request after it, every way it is dropped, and the system kept awake
+// exactly while a moment will come.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/work_watch.h"
+#include "shell/power_warning.h"
+#include "tests/native/engine_fixture.h"
+
+namespace oravix {
+namespace {
+
+using fixture::Harness;
+using Texts = std::vector<std::string>;
+using Calls = std::vector<bool>;
+
+constexpr std::string_view kBox = "PowerWarningBox";
+constexpr std::int64_t kCpu5 = 50000;         // µs a second: 5 % of one core
+constexpr std::int64_t kNet50 = 50 * 1024;    // bytes a second: 50 KB/s
+
+struct Page final : WatchPanel {
+    std::string line;
+    bool locked = false;
+    void showWatchLine(std::string_view text) override { line = text; }
+    void lockWatchChoices(bool on) override { locked = on; }
+};
+
+WatchOrder endOf(std::string file) {
+    WatchOrder o;
+    o.file = std::move(file);
+    return o;
+}
+WatchOrder quietOf(std::string file, int minutes = 1, int cpu = 5) {
+    WatchOrder o = endOf(std::move(file));
+    o.kind = WatchKind::ProgramQuiet;
+    o.minutes = minutes;
+    o.cpuPercent = cpu;
+    return o;
+}
+WatchOrder netQuiet(int minutes = 1, int kbps = 50) {
+    WatchOrder o;
+    o.kind = WatchKind::NetworkQuiet;
+    o.minutes = minutes;
+    o.kbps = kbps;
+    return o;
+}
+
+// MainWindow at 12:00:00.000, its clocks ticking on each whole second, a job
+// running: downloader.exe with its window, and the network.
+struct Watching {
+    Page page;
+    Harness w{fixture::on9May(12, 0, 0, 0)};
+    HeadlessPrograms& programs = w.rt.system().programs;
+    std::uint32_t job = programs.start("downloader.exe", "下载 - 45%");
+    bool jobEnded = false;
+    std::int64_t armedAt = 0;
+
+    Watching() { w.engine.attach(page); }
+    std::optional<std::string> arm(const WatchOrder& order) {
+        armedAt = w.rt.monotonicMs();
+        return w.engine.armWatch(order);
+    }
+    int secondsArmed() { return static_cast<int>((w.rt.monotonicMs() - armedAt) / 1000); }
+    bool boxOpen() { return w.rt.windowExists(kBox); }
+    void endJob() {
+        programs.end(job);
+        jobEnded = true;
+    }
+    // The machine stalls: the clocks move on, and the overdue tick comes once, late.
+    void stall(std::int64_t ms) {
+        w.rt.advanceQuietly(ms);
+        w.rt.deliverDueTimers();
+    }
+    std::string tooltip() { return w.rt.trayIcon(kMainWindow)->tooltip; }
+};
+
+// Seconds after arming that a box and the power request were first seen; 0: never.
+struct Seen {
+    int box = 0, power = 0;
+    std::size_t powers = 0;
+};
+
+// Each second: `load` is used (the job's CPU µs, or bytes through the
+// network), `also` acts, and the clock moves to the second's end.
+Seen run(Watching& s, int seconds, WatchKind kind, std::int64_t load,
+         const std::function<void(Watching&, int)>& also = nullptr) {
+    Seen seen;
+    const auto look = [&] {
+        const int at = s.secondsArmed();
+        if (!seen.box && s.boxOpen()) seen.box = at;
+        if (!seen.power && !s.w.powerRequests().empty()) seen.power = at;
+    };
+    while (s.secondsArmed() < seconds) {
+        const int k = s.secondsArmed() + 1;
+        if (also) also(s, k);
+        look();  // a sleep's overdue ticks came as it woke
+        if (kind == WatchKind::NetworkQuiet) s.programs.transfer(static_cast<std::uint64_t>(load));
+        else if (!s.jobEnded) s.programs.burn(s.job, load);
+        s.w.tick();
+        look();
+    }
+    seen.powers = s.w.powerRequests().size();
+    return seen;
+}
+
+std::function<void(Watching&, int)> at(int second, std::function<void(Watching&)> act) {
+    return [second, act](Watching& s, int k) {
+        if (k == second) act(s);
+    };
+}
+
+TEST(WorkWatch, ArmingRefusesWhatItCannotWatch) {
+    const struct {
+        const char* name;
+        std::function<void(Watching&)> before;
+        std::function<WatchOrder(Watching&)> order;
+        std::optional<std::string> refusal;
+        std::string line;  // when armed
+    } cases[] = {
+        {"not running", nullptr, [](Watching&) { return endOf("render.exe"); }, "找不到正在运行的 render.exe", ""},
+        {"gone at arming", [](Watching& s) { s.endJob(); }, [](Watching&) { return endOf("downloader.exe"); },
+         "找不到正在运行的 downloader.exe", ""},
+        {"gone at arming, by its number", [](Watching& s) { s.endJob(); },
+         [](Watching& s) { return WatchOrder{WatchKind::ProgramEnd, PowerCode::Shutdown, s.job, ""}; },
+         "找不到进程号为 1000 的程序", ""},
+        {"a list entry whose number passed to another program",
+         [](Watching& s) {
+             s.endJob();
+             s.programs.start("other.exe", "", s.job);
+         },
+         [](Watching& s) { return WatchOrder{WatchKind::ProgramEnd, PowerCode::Shutdown, s.job, "downloader.exe"}; },
+         "找不到正在运行的 downloader.exe", ""},
+        {"another user's or elevated", [](Watching& s) { s.programs.deny(s.job); },
+         [](Watching&) { return endOf("downloader.exe"); }, "无法监视 downloader.exe：它属于其他用户或以管理员身份运行", ""},
+        {"the same, by its number", [](Watching& s) { s.programs.deny(s.job); },
+         [](Watching& s) { return WatchOrder{WatchKind::ProgramQuiet, PowerCode::Shutdown, s.job, ""}; },
+         "无法监视 进程 1000：它属于其他用户或以管理员身份运行", ""},
+        {"three of that name with a window",
+         [](Watching& s) {
+             s.programs.start("downloader.exe", "下载 - 2%");
+             s.programs.start("downloader.exe", "下载 - 90%");
+         },
+         [](Watching&) { return endOf("downloader.exe"); }, "有 3 个 downloader.exe 正在运行，请用进程号（PID）选择其中一个", ""},
+        {"one with a window among its helpers",
+         [](Watching& s) {
+             s.programs.start("downloader.exe");
+             s.programs.start("downloader.exe");
+         },
+         [](Watching&) { return endOf("downloader.exe"); }, std::nullopt, " 等待 downloader.exe 结束"},
+        {"two of that name, one chosen by its number", [](Watching& s) { s.programs.start("downloader.exe", "下载 - 2%"); },
+         [](Watching& s) { return WatchOrder{WatchKind::ProgramEnd, PowerCode::Shutdown, s.job, ""}; }, std::nullopt,
+         " 等待 downloader.exe 结束"},
+        {"typed without .exe, in other case", nullptr, [](Watching&) { return endOf("DownLoader"); }, std::nullopt,
+         " 等待 downloader.exe 结束"},
+        {"a windowless program by name", [](Watching& s) { s.programs.start("robocopy.exe"); },
+         [](Watching&) { return endOf("robocopy.exe"); }, std::nullopt, " 等待 robocopy.exe 结束"},
+        {"no program given", nullptr, [](Watching&) { return endOf(""); }, "请选择或输入要等待的程序", ""},
+        {"no minutes", nullptr, [](Watching&) { return quietOf("downloader.exe", 0); }, "空闲时间应为 1 到 1440 分钟", ""},
+        {"a day and a minute", nullptr, [](Watching&) { return netQuiet(1441); }, "空闲时间应为 1 到 1440 分钟", ""},
+        {"a whole day", nullptr, [](Watching&) { return netQuiet(1440); }, std::nullopt,
+         " 网络 -- KB/s，已空闲 0分0秒/1440分"},
+        {"more than a core's whole", nullptr, [](Watching&) { return quietOf("downloader.exe", 5, 101); },
+         "CPU 占用应为 1 到 100%", ""},
+        {"no rate", nullptr, [](Watching&) { return netQuiet(5, 0); }, "网速应为 1 到 1000000 KB/s", ""},
+        {"the network unreadable", [](Watching& s) { s.programs.setNetworkBytes(std::nullopt); },
+         [](Watching&) { return netQuiet(); }, "无法读取网络流量", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        if (c.before) c.before(s);
+        EXPECT_EQ(s.arm(c.order(s)), c.refusal);
+        EXPECT_EQ(s.w.engine.watchArmed(), !c.refusal);
+        EXPECT_EQ(s.page.locked, !c.refusal);
+        EXPECT_EQ(s.page.line, c.line);
+        EXPECT_EQ(s.programs.openWatches(), c.refusal || c.order(s).kind == WatchKind::NetworkQuiet ? 0u : 1u);
+        EXPECT_EQ(s.w.rt.keepingAwake(), !c.refusal);
+    }
+}
+
+TEST(WorkWatch, ARefusedOrderLeavesTheArmedWatch) {
+    Watching s;
+    ASSERT_EQ(s.arm(endOf("downloader.exe")), std::nullopt);
+    EXPECT_EQ(s.arm(endOf("render.exe")), "找不到正在运行的 render.exe");
+    EXPECT_EQ(s.page.line, " 等待 downloader.exe 结束");
+    // Another accepted one replaces it, and its handle goes.
+    ASSERT_EQ(s.arm(netQuiet()), std::nullopt);
+    EXPECT_EQ(s.programs.openWatches(), 0u);
+    EXPECT_EQ(s.w.rt.keepAwakeCalls(), Calls{true});
+}
+
+TEST(WorkWatch, AProgramsEndIsSeenByItsHandle) {
+    const struct {
+        const char* name;
+        std::function<void(Watching&, int)> also;
+        Seen seen;
+        std::string line;  // at the end
+    } cases[] = {
+        {"never ends", nullptr, {0, 0, 0}, " 等待 downloader.exe 结束"},
+        {"ends at 10 s: the box at once, the request 30 s later", at(10, [](Watching& s) { s.endJob(); }), {10, 40, 1},
+         " downloader.exe 已结束"},
+        {"its number passes to another program in that second",
+         at(10,
+            [](Watching& s) {
+                s.endJob();
+                s.programs.start("other.exe", "其他", s.job);
+            }),
+         {10, 40, 1}, " downloader.exe 已结束"},
+        {"another program of its name starts", at(10, [](Watching& s) { s.programs.start("downloader.exe", "下载"); }),
+         {0, 0, 0}, " 等待 downloader.exe 结束"},
+        // A moment seen late within the minute still fires; later, it is dropped and said.
+        {"a sleep through the moment, woken 19 s late",
+         [](Watching& s, int k) {
+             if (k == 10) s.endJob();
+             if (k == 20) s.w.sleep(40000);
+         },
+         {10, 59, 1}, " downloader.exe 已结束"},
+        {"a sleep through the moment, woken 4 min late",
+         [](Watching& s, int k) {
+             if (k == 10) s.endJob();
+             if (k == 20) s.w.sleep(300000);
+         },
+         {10, 0, 0}, " 已错过 12:00:40，已取消"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        ASSERT_EQ(s.arm(endOf("downloader.exe")), std::nullopt);
+        const Seen seen = run(s, 400, WatchKind::ProgramEnd, 0, c.also);
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+        EXPECT_EQ(s.page.line, c.line);
+        EXPECT_EQ(s.w.powerRequests(), c.seen.power ? Texts{"power 1 force"} : Texts{});
+        // Done, dropped or still waiting: a handle only while it waits.
+        EXPECT_EQ(s.programs.openWatches(), s.w.engine.watchArmed() ? 1u : 0u);
+        EXPECT_EQ(s.w.engine.watchArmed(), c.line.starts_with(" 等待"));
+    }
+}
+
+TEST(WorkWatch, QuietIsWholeSecondsInARowAwake) {
+    const auto busy = [](Watching& s) {
+        s.programs.burn(s.job, 500000);
+        s.programs.transfer(10 * 1024 * 1024);
+    };
+    const struct {
+        const char* name;
+        WatchOrder order;
+        std::int64_t load;  // each second
+        std::function<void(Watching&, int)> also;
+        Seen seen;
+    } cases[] = {
+        {"just below 5 %", quietOf("downloader.exe"), kCpu5 - 1, nullptr, {60, 90, 1}},
+        {"at 5 %", quietOf("downloader.exe"), kCpu5, nullptr, {0, 0, 0}},
+        {"just below 10 %", quietOf("downloader.exe", 1, 10), 2 * kCpu5 - 1, nullptr, {60, 90, 1}},
+        {"at 10 %", quietOf("downloader.exe", 1, 10), 2 * kCpu5, nullptr, {0, 0, 0}},
+        {"two minutes", quietOf("downloader.exe", 2), 0, nullptr, {120, 150, 1}},
+        {"just below 50 KB/s", netQuiet(), kNet50 - 1, nullptr, {60, 90, 1}},
+        {"at 50 KB/s", netQuiet(), kNet50, nullptr, {0, 0, 0}},
+        {"just below 1 KB/s", netQuiet(1, 1), 1023, nullptr, {60, 90, 1}},
+        {"a busy second in the middle", quietOf("downloader.exe"), 0, at(30, busy), {90, 120, 1}},
+        {"a busy second in the middle, network", netQuiet(), 0, at(30, busy), {90, 120, 1}},
+        {"a busy second as it would be met", quietOf("downloader.exe"), 0, at(60, busy), {120, 150, 1}},
+        // Quiet holds until the moment: the box closes, and it is met again.
+        {"a busy second while the warning counts", quietOf("downloader.exe"), 0, at(75, busy), {60, 165, 1}},
+        {"a sleep in the middle", quietOf("downloader.exe"), 0, at(30, [](Watching& s) { s.w.sleep(600000); }),
+         {689, 719, 1}},
+        {"a sleep of 2 s: the system's notice counts again", quietOf("downloader.exe"), 0,
+         at(30, [](Watching& s) { s.w.sleep(2000); }), {91, 121, 1}},
+        {"a sleep in the middle, network", netQuiet(), 0, at(30, [](Watching& s) { s.w.sleep(600000); }), {689, 719, 1}},
+        {"a sleep while the warning counts", netQuiet(), 0, at(75, [](Watching& s) { s.w.sleep(20000); }), {60, 184, 1}},
+        {"the clock set an hour on", netQuiet(), 0,
+         at(30, [](Watching& s) { s.w.rt.setWallClock(fromWallMs(toWallMs(s.w.rt.now()) + 3600000)); }), {90, 120, 1}},
+        {"the clock set an hour back", quietOf("downloader.exe"), 0,
+         at(30, [](Watching& s) { s.w.rt.setWallClock(fromWallMs(toWallMs(s.w.rt.now()) - 3600000)); }), {90, 120, 1}},
+        {"a stall of 4 s counts", quietOf("downloader.exe"), 0, at(30, [](Watching& s) { s.stall(4000); }), {60, 90, 1}},
+        {"a stall of 8 s counts again", quietOf("downloader.exe"), 0, at(30, [](Watching& s) { s.stall(8000); }),
+         {97, 127, 1}},
+        {"the counters go back (an interface gone)", netQuiet(), 100,
+         at(30, [](Watching& s) { s.programs.setNetworkBytes(0); }), {90, 120, 1}},
+        {"a second the counters cannot be read", netQuiet(), 0,
+         [](Watching& s, int k) {
+             if (k == 30) s.programs.setNetworkBytes(std::nullopt);
+             if (k == 31) s.programs.setNetworkBytes(0);
+         },
+         {91, 121, 1}},
+        {"the program ends while its quiet is counted", quietOf("downloader.exe"), kCpu5,
+         at(20, [](Watching& s) { s.endJob(); }), {20, 50, 1}},
+        {"the program ends while the warning counts", quietOf("downloader.exe"), 0,
+         at(70, [](Watching& s) { s.endJob(); }), {60, 90, 1}},
+        {"the program ends after the request", quietOf("downloader.exe"), 0, at(95, [](Watching& s) { s.endJob(); }),
+         {60, 90, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        ASSERT_EQ(s.arm(c.order), std::nullopt);
+        const Seen seen = run(s, 800, c.order.kind, c.load, c.also);
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+        EXPECT_EQ(s.programs.openWatches(), s.w.engine.watchArmed() && c.order.kind != WatchKind::NetworkQuiet ? 1u : 0u);
+    }
+}
+
+TEST(WorkWatch, TheLineAndTheTooltipSayHowFarItIs) {
+    const struct {
+        const char* name;
+        WatchOrder order;
+        std::int64_t load;
+        int seconds;
+        std::string line, tooltip;
+    } cases[] = {
+        {"a program's end", endOf("downloader.exe"), 0, 130, " 等待 downloader.exe 结束",
+         "Oravix  等 downloader.exe 结束后关闭系统"},
+        {"a program's quiet, at arming", quietOf("downloader.exe", 5), 0, 0, " downloader.exe 占用 --%，已空闲 0分0秒/5分",
+         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分0秒"},
+        {"a program's quiet", quietOf("downloader.exe", 5), 20000, 130, " downloader.exe 占用 2%，已空闲 2分10秒/5分",
+         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 2分10秒"},
+        {"a program busy", quietOf("downloader.exe", 5), 300000, 130, " downloader.exe 占用 30%，已空闲 0分0秒/5分",
+         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分0秒"},
+        {"the network's quiet", netQuiet(5), 12 * 1024 + 1023, 130, " 网络 12 KB/s，已空闲 2分10秒/5分",
+         "Oravix  等网络空闲 5分后关闭系统，已空闲 2分10秒"},
+        {"met: the moment", netQuiet(1), 0, 65, " 网络 0 KB/s，已空闲 1分5秒/1分", "Oravix  将在 12:01:30 关闭系统"},
+        {"restart", [] { auto o = endOf("downloader.exe"); o.power = PowerCode::Restart; return o; }(), 0, 10,
+         " 等待 downloader.exe 结束", "Oravix  等 downloader.exe 结束后重新启动"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        ASSERT_EQ(s.arm(c.order), std::nullopt);
+        run(s, c.seconds, c.order.kind, c.load);
+        EXPECT_EQ(s.page.line, c.line);
+        EXPECT_EQ(s.tooltip(), c.tooltip);
+    }
+}
+
+TEST(WorkWatch, PostponeWaitsTenMinutesAndTheQuietKindsJudgeOn) {
+    const auto busy = [](Watching& s) {
+        s.programs.burn(s.job, 500000);
+        s.programs.transfer(10 * 1024 * 1024);
+    };
+    const struct {
+        const char* name;
+        WatchOrder order;
+        std::function<void(Watching&, int)> also;
+        int power;
+    } cases[] = {
+        {"a program's end", endOf("downloader.exe"), at(5, [](Watching& s) { s.endJob(); }), 635},
+        {"a program's quiet", quietOf("downloader.exe"), nullptr, 690},
+        {"the network's quiet", netQuiet(), nullptr, 690},
+        // Met again in the ten minutes: never before the moment it was put off to.
+        {"the network busy a second in the ten minutes", netQuiet(), at(300, busy), 690},
+        {"a program busy a second near their end", quietOf("downloader.exe"), at(680, busy), 770},
+        {"a program that ends in the ten minutes", quietOf("downloader.exe"), at(300, [](Watching& s) { s.endJob(); }),
+         690},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        ASSERT_EQ(s.arm(c.order), std::nullopt);
+        bool postponed = false;
+        const Seen seen = run(s, 900, c.order.kind, 0, [&](Watching& s, int k) {
+            if (c.also) c.also(s, k);
+            if (postponed || !s.boxOpen()) return;
+            ASSERT_TRUE(s.w.rt.click(kBox, "图形按钮3"));
+            EXPECT_FALSE(s.boxOpen());
+            postponed = true;
+        });
+        EXPECT_TRUE(postponed);
+        EXPECT_EQ(seen.power, c.power);
+        EXPECT_EQ(seen.powers, 1u);
+    }
+}
+
+TEST(WorkWatch, EveryCancelDropsIt) {
+    const struct {
+        const char* name;
+        bool warned;  // the box open: the job seen done
+        std::function<void(Watching&)> cancel;
+        std::string line;
+    } cases[] = {
+        {"the box's 取消", true, [](Watching& s) { s.w.rt.click(kBox, dlg::图形按钮1); }, " 已取消"},
+        {"取消设置 in the menu", true,
+         [](Watching& s) {
+             s.w.rt.menuAnswer("(&C).取消设置");
+             s.w.rt.trayEvent(kMainWindow, 3);
+         },
+         " 已取消"},
+        {"取消设置 while it waits", false,
+         [](Watching& s) {
+             s.w.rt.menuAnswer("(&C).取消设置");
+             s.w.rt.trayEvent(kMainWindow, 3);
+         },
+         " 已取消"},
+        {"/cancel", false,
+         [](Watching& s) { EXPECT_EQ(cancelledText(s.w.engine.cancelArmed()), "已取消等 downloader.exe 结束后关闭系统"); },
+         " 已取消"},
+        {"/cancel once seen done", true,
+         [](Watching& s) { EXPECT_EQ(cancelledText(s.w.engine.cancelArmed()), "已取消等 downloader.exe 结束后关闭系统"); },
+         " 已取消"},
+        {"更改", false, [](Watching& s) { s.w.engine.changeWatch(); }, ""},
+        {"the mode dialog's question, 是", true,
+         [](Watching& s) {
+             s.w.rt.onModal([&s] {
+                 s.w.rt.click(window::ModeSelectDialog, dlg::倒时单选框);
+                 s.w.rt.click(window::ModeSelectDialog, dlg::图形按钮1);
+             });
+             s.w.rt.onModal([&s] { s.w.rt.click(window::PowerConfirmBox, "图形按钮3"); });  // 是
+             s.w.rt.click(kMainWindow, "超级按钮1");
+             s.w.rt.click(kMainWindow, "超级按钮5");
+         },
+         " 已取消"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        ASSERT_EQ(s.arm(endOf("downloader.exe")), std::nullopt);
+        run(s, 10, WatchKind::ProgramEnd, 0, at(5, [&](Watching& s) {
+                if (c.warned) s.endJob();
+            }));
+        ASSERT_EQ(s.boxOpen(), c.warned);
+        c.cancel(s);
+        EXPECT_FALSE(s.boxOpen());
+        EXPECT_FALSE(s.w.engine.watchArmed());
+        EXPECT_FALSE(s.page.locked);
+        EXPECT_EQ(s.page.line, c.line);
+        EXPECT_EQ(s.programs.openWatches(), 0u);
+        EXPECT_EQ(s.w.rt.keepAwakeCalls(), (Calls{true, false}));
+        if (!c.warned) s.endJob();
+        EXPECT_EQ(run(s, 200, WatchKind::ProgramEnd, 0).powers, 0u);
+        EXPECT_EQ(s.tooltip(), "Oravix 版本：V0401  单击显示主窗口、右击显示选项");
+    }
+}
+
+// Awake while a moment will come by itself, for every kind, and let go on every
+// path where none will any more.
+TEST(KeepAwake, HeldWhileAMomentWillComeAndLetGoOnEveryPath) {
+    const auto clockAt = [](Harness& w, const char* second) {
+        w.placeScheduleButtons(false);
+        w.enterClockTarget("12", "0", second);
+        w.click("定时图形按钮");
+    };
+    const auto countdown = [](Harness& w, const char* seconds) {
+        w.showCountdownButtons();
+        w.type("编辑框3", seconds);
+        w.click("计时图形按钮");
+    };
+    const auto exit = [](Harness& w) { w.rt.click(kMainWindow, "图形按钮1"); };
+    const struct {
+        const char* name;
+        std::function<void(Watching&)> act;
+        Calls calls;
+        bool powered;
+    } cases[] = {
+        {"a clock time fires", [&](Watching& s) { clockAt(s.w, "20"); s.w.rt.advance(30000); }, {true, false}, true},
+        {"a clock time changed",
+         [&](Watching& s) {
+             clockAt(s.w, "20");
+             s.w.click("定时更改按钮");
+         },
+         {true, false}, false},
+        {"a clock time seen too late",
+         [&](Watching& s) {
+             clockAt(s.w, "20");
+             s.w.sleep(300000);
+         },
+         {true, false}, false},
+        {"a refused clock time asks nothing", [&](Watching& s) { clockAt(s.w, "99"); }, {}, false},
+        {"a countdown fires", [&](Watching& s) { countdown(s.w, "5"); s.w.rt.advance(10000); }, {true, false}, true},
+        {"a countdown paused, continued and changed",
+         [&](Watching& s) {
+             countdown(s.w, "50");
+             s.w.click("超级按钮4");
+             s.w.click("超级按钮4");
+             s.w.click("计时更改按钮");
+         },
+         {true, false, true, false}, false},
+        {"a countdown and a clock time: held till the last goes",
+         [&](Watching& s) {
+             countdown(s.w, "50");
+             clockAt(s.w, "20");
+             s.w.rt.advance(30000);
+             EXPECT_TRUE(s.w.rt.keepingAwake());
+             s.w.rt.advance(30000);
+         },
+         {true, false}, true},
+        {"a watch fires",
+         [&](Watching& s) {
+             s.arm(endOf("downloader.exe"));
+             s.endJob();
+             s.w.rt.advance(40000);
+         },
+         {true, false}, true},
+        {"a watch replaced by another, then the program exits",
+         [&](Watching& s) {
+             s.arm(endOf("downloader.exe"));
+             s.arm(netQuiet());
+             exit(s.w);
+         },
+         {true, false}, false},
+        {"exit with a clock time armed",
+         [&](Watching& s) {
+             clockAt(s.w, "20");
+             exit(s.w);
+         },
+         {true, false}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        c.act(s);
+        EXPECT_EQ(s.w.rt.keepAwakeCalls(), c.calls);
+        EXPECT_FALSE(s.w.rt.keepingAwake());
+        EXPECT_EQ(s.w.powerRequests().size(), c.powered ? 1u : 0u);
+        EXPECT_EQ(s.programs.openWatches(), 0u);
+    }
+}
+
+TEST(WorkWatch, TheDropDownListsProgramsWithAWindow) {
+    Watching s;
+    s.programs.start("svchost.exe");
+    s.programs.start("render.exe", "渲染");
+    Texts shown;
+    for (const RunningProgram& p : s.w.engine.programsToWatch()) shown.push_back(programChoiceText(p));
+    EXPECT_EQ(shown, (Texts{"下载 - 45% (downloader.exe)", "渲染 (render.exe)"}));
+
+    const struct {
+        const char* typed;
+        std::optional<std::uint32_t> pid;
+        std::string file;
+    } targets[] = {{"1234", 1234, ""}, {" 42 ", 42, ""}, {"downloader.exe", std::nullopt, "downloader.exe"},
+                   {"99999999999", std::nullopt, "99999999999"}, {"7z", std::nullopt, "7z"}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.typed);
+        WatchOrder o;
+        readWatchTarget(t.typed, o);
+        EXPECT_EQ(o.pid, t.pid);
+        EXPECT_EQ(o.file, t.file);
+    }
+}
+
+} // namespace
+} // namespace oravix
