@@ -5,15 +5,14 @@
 #include <cctype>
 #include <limits>
 
+#include "engine/power_rows.h"
 #include "engine/timetext.h"
 
 namespace oravix {
 namespace {
 
-// By code, from 1: the words the tooltip and the balloon use for the other kinds.
-constexpr std::array<std::string_view, 4> kActions{"关闭系统", "重新启动", "注销系统", "进入待机状态"};
-
-std::string_view actionOf(PowerCode code) { return kActions[static_cast<std::size_t>(code) - 1]; }
+// The words the tooltip and the balloon use for the other kinds.
+std::string_view actionOf(PowerCode code) { return powerRow(code).action; }
 
 // A reading this soon after the last says little about a second: it waits for the next.
 constexpr std::int64_t kShortestJudgedMs = 500;
