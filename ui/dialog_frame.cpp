@@ -61,6 +61,7 @@ const DialogFrameRow& dialogFrameRow(std::string_view window) {
 WindowDesc dialogWindow(const DialogFrameRow& row) {
     WindowDesc w;
     w.name = std::string(row.window);
+    w.title = windowTitle(row.caption);
     w.rect = {50, 50, row.width, row.height};
     w.background = kFace;
     w.icon = "program.ico";
@@ -96,6 +97,7 @@ void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Han
                         inFrame({row.closeLeft, row.closeTop, 20, 20}));
     close.pictures = pictureSet("btn_close");
     close.onClick = std::move(onClose);
+    close.accName = "关闭";
 
     auto& icon = c.add(ControlKind::Picture, "图片框2", row.frameBox, inFrame({row.iconLeft, row.iconTop, 20, 20}));
     icon.picture = "program.ico";
@@ -104,6 +106,7 @@ void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Han
     auto& strip = c.add(ControlKind::Label, "标签8", row.frameBox, inFrame(row.title), std::string(row.caption));
     strip.gradient = std::array<Color, 3>{kTitleLeft, kTitleMiddle, kTitleRight};
     strip.textColor = rgb(0xFFFFFF);
+    strip.accHidden = true;
 
     auto& frame = c.add(ControlKind::Shape, row.frameBox, "", row.frame);
     frame.outline = kOutline;
