@@ -32,6 +32,7 @@ std::string spokenCaption(std::string_view caption) {
         // "(&E)" after the words: the same.
         if (s[i] == '(' && i + 3 < s.size() && s[i + 1] == '&' && letterOrDigit(s[i + 2]) && s[i + 3] == ')') {
             i += 3;
+            if (i == 3 && i + 1 < s.size() && s[i + 1] == '.') ++i;  // "(&H).即时帮助" before the words
             continue;
         }
         if (s[i] == '&') {
@@ -57,6 +58,8 @@ std::string accessibleName(const ControlDesc& d, std::string_view caption) {
 }
 
 bool outOfAccessibleTree(const ControlDesc& d, std::string_view caption) {
+    // A read-only box with nothing in it has nothing to read.
+    if (accessibleRole(d) == AccRole::StaticText && accessibleName(d, caption).empty()) return true;
     switch (traitsOf(d.kind).hidden) {
     case AccHidden::Always: return true;
     case AccHidden::Unnamed: return d.accHidden || accessibleName(d, caption).empty();

@@ -111,7 +111,7 @@ static_assert(rowsInOrder());
 
 // ---- what a screen reader hears, from the rows and the description ----------------
 
-// The caption less its access mark: "&S.系统设置" reads 系统设置, "确定(&E)" 确定, "A&&B" A&B;
+// The caption less its access mark: "&S.系统设置" reads 系统设置, "确定(&E)" 确定, "(&H).即时帮助" 即时帮助, "A&&B" A&B;
 // blanks at either end go.
 std::string spokenCaption(std::string_view caption);
 // Its name: the description's `accName`, else what its kind takes it from (`caption`: what it shows now).
