@@ -3,6 +3,8 @@
 // A backend asks these rows, never a list of kinds of its own.
 #include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "runtime/desc.h"
 
@@ -23,6 +25,34 @@ enum class PictureSource {
     Icon,        // `icon`, beside the caption
 };
 
+// What a screen reader is told a control is; a backend names it in its platform's terms.
+enum class AccRole {
+    None,
+    StaticText,   // read, not edited: a label, a read-only message
+    Text,         // an edit box
+    RadioButton,
+    CheckButton,
+    Grouping,
+    PageTabList,
+    Graphic,
+    PushButton,
+    ButtonMenu,   // a push button that opens a panel of entries (its `accPopup`)
+    ProgressBar,
+};
+
+// Where its accessible name comes from when its description gives none (`accName`).
+enum class AccName {
+    Caption,      // its caption, less the access mark: "&S.系统设置" is 系统设置, "确定(&E)" 确定
+    Described,    // only its description: an edit box's text is what was typed, not what it is
+};
+
+// When it stays out of the accessibility tree; what it holds is read as its container's.
+enum class AccHidden {
+    Never,
+    Unnamed,      // a separator, a background, an icon: drawn only
+    Always,       // a frame or a panel's face
+};
+
 struct KindTraits {
     ControlKind kind;
     bool hasFace = false;        // a window of its own; timers and file dialogs have none
@@ -33,24 +63,38 @@ struct KindTraits {
     bool selfDrawn = false;      // a class of the program's own draws it and makes a click of a press and release
     bool passive = false;        // does nothing with a press itself, so the press may drag the window
     PictureSource picture = PictureSource::None;
+    // What a screen reader hears of it.
+    AccRole role = AccRole::None;
+    AccName naming = AccName::Caption;
+    AccHidden hidden = AccHidden::Never;
 };
 
 // In the order of ControlKind.
 inline constexpr std::array<KindTraits, 14> kKindTraits{{
-    {.kind = ControlKind::Label, .hasFace = true, .selfDrawn = true, .passive = true},
-    {.kind = ControlKind::Edit, .hasFace = true, .takesFocus = true},
-    {.kind = ControlKind::Radio, .hasFace = true, .choice = Choice::OneOfGroup, .takesFocus = true, .takesAccessKey = true},
-    {.kind = ControlKind::Check, .hasFace = true, .choice = Choice::OnOff, .takesFocus = true, .takesAccessKey = true},
-    {.kind = ControlKind::GroupBox, .hasFace = true, .selfDrawn = true, .passive = true},
-    {.kind = ControlKind::Shape, .hasFace = true, .selfDrawn = true, .passive = true},
-    {.kind = ControlKind::Tab, .hasFace = true},
-    {.kind = ControlKind::Picture, .hasFace = true, .selfDrawn = true, .passive = true, .picture = PictureSource::Picture},
+    {.kind = ControlKind::Label, .hasFace = true, .selfDrawn = true, .passive = true,
+     .role = AccRole::StaticText, .hidden = AccHidden::Unnamed},
+    {.kind = ControlKind::Edit, .hasFace = true, .takesFocus = true, .role = AccRole::Text, .naming = AccName::Described},
+    {.kind = ControlKind::Radio, .hasFace = true, .choice = Choice::OneOfGroup, .takesFocus = true, .takesAccessKey = true,
+     .role = AccRole::RadioButton},
+    {.kind = ControlKind::Check, .hasFace = true, .choice = Choice::OnOff, .takesFocus = true, .takesAccessKey = true,
+     .role = AccRole::CheckButton},
+    {.kind = ControlKind::GroupBox, .hasFace = true, .selfDrawn = true, .passive = true,
+     .role = AccRole::Grouping, .hidden = AccHidden::Unnamed},
+    {.kind = ControlKind::Shape, .hasFace = true, .selfDrawn = true, .passive = true, .hidden = AccHidden::Always},
+    // Its pages change only when the program says so: the strip names them, the fields say which page they are on.
+    {.kind = ControlKind::Tab, .hasFace = true, .role = AccRole::PageTabList, .naming = AccName::Described,
+     .hidden = AccHidden::Unnamed},
+    {.kind = ControlKind::Picture, .hasFace = true, .selfDrawn = true, .passive = true, .picture = PictureSource::Picture,
+     .role = AccRole::Graphic, .naming = AccName::Described, .hidden = AccHidden::Unnamed},
     {.kind = ControlKind::PictureButton, .hasFace = true, .push = true, .takesFocus = true, .takesAccessKey = true,
-     .picture = PictureSource::ThreeLooks},
-    {.kind = ControlKind::PushButton, .hasFace = true, .push = true, .takesFocus = true, .takesAccessKey = true},
+     .picture = PictureSource::ThreeLooks, .role = AccRole::PushButton},
+    // The one kind that is a frame: disabled, captionless, beneath everything.
+    {.kind = ControlKind::PushButton, .hasFace = true, .push = true, .takesFocus = true, .takesAccessKey = true,
+     .role = AccRole::PushButton, .hidden = AccHidden::Unnamed},
     {.kind = ControlKind::SuperButton, .hasFace = true, .push = true, .takesFocus = true, .takesAccessKey = true,
-     .picture = PictureSource::Icon},
-    {.kind = ControlKind::Progress, .hasFace = true, .passive = true},
+     .picture = PictureSource::Icon, .role = AccRole::PushButton},
+    {.kind = ControlKind::Progress, .hasFace = true, .passive = true, .role = AccRole::ProgressBar,
+     .naming = AccName::Described},
     {.kind = ControlKind::Timer},
     {.kind = ControlKind::FileDialog},
 }};
@@ -64,5 +108,19 @@ constexpr bool rowsInOrder() {
     return static_cast<std::size_t>(ControlKind::FileDialog) + 1 == kKindTraits.size();
 }
 static_assert(rowsInOrder());
+
+// ---- what a screen reader hears, from the rows and the description ----------------
+
+// The caption less its access mark: "&S.系统设置" reads 系统设置, "确定(&E)" 确定, "(&H).即时帮助" 即时帮助, "A&&B" A&B;
+// blanks at either end go.
+std::string spokenCaption(std::string_view caption);
+// Its name: the description's `accName`, else what its kind takes it from (`caption`: what it shows now).
+std::string accessibleName(const ControlDesc& d, std::string_view caption);
+// A read-only edit box is read as text; an entry that opens a panel as a menu button.
+AccRole accessibleRole(const ControlDesc& d);
+// Out of the tree: by its kind, or marked so in its description.
+bool outOfAccessibleTree(const ControlDesc& d, std::string_view caption);
+// "Alt+S" for a kind an access key presses and a caption that marks one; else empty.
+std::string accessibleShortcut(const ControlDesc& d, std::string_view caption);
 
 } // namespace oravix

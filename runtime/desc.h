@@ -107,6 +107,11 @@ struct ControlDesc {
     // Tab control page captions.
     std::vector<std::string> pages;
 
+    // What a screen reader hears of it beyond its kind's row (runtime/control_kinds.h).
+    std::string accName;     // where its caption cannot say what it is: a field's "定时关机 时", a picture's "关闭"
+    std::string accPopup;    // the control it opens (a menu-bar entry's panel): expanded while that is in view
+    bool accHidden = false;  // drawn only: a title strip, whose words the window's title carries
+
     // Events.
     Handler onClick;
     Handler onLeftDown;
@@ -138,7 +143,10 @@ inline constexpr int kFirstControlId = 100;
 struct WindowDesc {
     std::string name;        // also the class suffix: "Oravix.<name>"
     Rect rect;               // screen position and design size
-    std::string caption;
+    std::string caption;     // what the program writes there (a countdown's seconds)
+    // Its name to readers, the taskbar and Alt+Tab, as its window text while the caption is
+    // empty; a borderless window draws neither.
+    std::string title;
     bool borderless = true;
     std::optional<Color> background;
     std::string icon;        // asset name

@@ -17,6 +17,7 @@ Rect shift(Rect r, int dx, int dy) { return {r.left - dx, r.top - dy, r.width, r
 WindowDesc dialogWindow(const DialogFrameRow& row) {
     WindowDesc w;
     w.name = std::string(row.window);
+    w.title = windowTitle(row.caption);
     w.rect = {50, 50, row.width, row.height};
     w.background = kFace;
     w.icon = "program.ico";
@@ -48,6 +49,7 @@ void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Han
                         inFrame({row.closeLeft, row.closeTop, 20, 20}));
     close.pictures = pictureSet("btn_close");
     close.onClick = std::move(onClose);
+    close.accName = "关闭";
 
     auto& icon = c.add(ControlKind::Picture, "图片框2", row.frameBox, inFrame({row.iconLeft, row.iconTop, 20, 20}));
     icon.picture = "program.ico";
@@ -56,6 +58,7 @@ void addDialogFrame(ControlList& c, const DialogFrameRow& row, Handler onOk, Han
     auto& strip = c.add(ControlKind::Label, "标签8", row.frameBox, inFrame(row.title), std::string(row.caption));
     strip.gradient = std::array<Color, 3>{kTitleLeft, kTitleMiddle, kTitleRight};
     strip.textColor = rgb(0xFFFFFF);
+    strip.accHidden = true;
 
     auto& frame = c.add(ControlKind::Shape, row.frameBox, "", row.frame);
     frame.outline = kOutline;

@@ -173,21 +173,24 @@ ControlDesc& groupBox(ControlList& c, const char* name, const char* parent, Rect
     return g;
 }
 
-void clockTimeRow(ControlList& c, MainWindow& win, const char* parent, const char* const (&names)[7], Color unit) {
+void clockTimeRow(ControlList& c, MainWindow& win, const char* parent, const char* const (&names)[7], Color unit,
+                  std::string_view page) {
     dateLabel(c, names[0], parent);
     unitLabel(c, names[1], parent, 98, 14, "-", unit);
     // Every change of a field's text, however it came, reaches its target.
     using Read = void (Engine::*)(std::string_view);
-    const auto field = [&](int i, int left, Read read) {
-        timeField(c, names[i], parent, left, 14).onChanged = [&win, f = std::string(names[i]), read] {
+    const auto field = [&](int i, int left, Read read, const char* what) {
+        auto& box = timeField(c, names[i], parent, left, 14);
+        box.onChanged = [&win, f = std::string(names[i]), read] {
             (win.engine().*read)(win.host().runtime().text(kMainWindow, f));
         };
+        box.accName = std::string(page) + " " + what;
     };
-    field(2, 113, &Engine::readTargetHour);
+    field(2, 113, &Engine::readTargetHour, "时");
     unitLabel(c, names[3], parent, 135, 14, "时", unit);
-    field(4, 152, &Engine::readTargetMinute);
+    field(4, 152, &Engine::readTargetMinute, "分");
     unitLabel(c, names[5], parent, 174, 14, "分", unit);
-    field(6, 192, &Engine::readTargetSecond);
+    field(6, 192, &Engine::readTargetSecond, "秒");
 }
 
 void taskPages(ControlList& c, MainWindow& win) {
@@ -197,7 +200,8 @@ void taskPages(ControlList& c, MainWindow& win) {
     // Page 0: power action at a clock time.
     pageBackground(c, "外形框6", "选择夹1", 0);
     groupBox(c, "分组框2", "外形框6", {4, 6, 237, 60}, "设置时间");
-    clockTimeRow(c, win, "分组框2", {"时间标签", "标签9", "时编辑框", "标签12", "分编辑框", "标签10", "秒编辑框"}, kUnitPurple);
+    clockTimeRow(c, win, "分组框2", {"时间标签", "标签9", "时编辑框", "标签12", "分编辑框", "标签10", "秒编辑框"}, kUnitPurple,
+                 "定时关机");
     unitLabel(c, "标签11", "分组框2", 215, 14, "秒", kUnitPurple);
     radioRow(c, "分组框2", 37, PowerPage::Clock);
     groupBox(c, "分组框1", "外形框6", {4, 71, 237, 66}, "时间显示");
@@ -215,11 +219,11 @@ void taskPages(ControlList& c, MainWindow& win) {
     auto& caption = c.add(ControlKind::Label, "标签8", "分组框5", {30, 21, 35, 15}, "倒计时");
     caption.textColor = kUnitMaroon;
     caption.background = kFace;
-    timeField(c, "编辑框1", "分组框5", 70, 21);
+    timeField(c, "编辑框1", "分组框5", 70, 21).accName = "倒计时 时";
     unitLabel(c, "标签18", "分组框5", 92, 21, "时", kUnitMaroon);
-    timeField(c, "编辑框2", "分组框5", 108, 21);
+    timeField(c, "编辑框2", "分组框5", 108, 21).accName = "倒计时 分";
     unitLabel(c, "标签19", "分组框5", 129, 21, "分", kUnitMaroon);
-    timeField(c, "编辑框3", "分组框5", 145, 21);
+    timeField(c, "编辑框3", "分组框5", 145, 21).accName = "倒计时 秒";
     unitLabel(c, "标签20", "分组框5", 168, 21, "秒", kUnitMaroon);
     auto& pause = c.add(ControlKind::SuperButton, "超级按钮4", "分组框5", {185, 18, 45, 20}, "暂停");
     pause.font = Font{"宋体", 12, true};
@@ -234,24 +238,27 @@ void taskPages(ControlList& c, MainWindow& win) {
     // Page 2: program, music and reminder at a clock time.
     pageBackground(c, "外形框5", "选择夹1", 2).onLeftDown = [&win] { win.pressPageMargin(); };
     groupBox(c, "分组框3", "外形框5", {4, 6, 237, 131}, "请选择定时任务");
-    clockTimeRow(c, win, "分组框3", {"时间标签1", "标签13", "时编辑框1", "标签14", "分编辑框1", "标签15", "秒编辑框1"}, kUnitPurple);
+    clockTimeRow(c, win, "分组框3", {"时间标签1", "标签13", "时编辑框1", "标签14", "分编辑框1", "标签15", "秒编辑框1"}, kUnitPurple,
+                 "定时任务");
     unitLabel(c, "标签16", "分组框3", 215, 14, "秒", kUnitPurple);
     timeDisplay(c, "现在时间标签1", "分组框3", 32, kWaitingClock);
     auto check = [&](const char* name, int top, const char* text) {
         c.add(ControlKind::Check, name, "分组框3", {6, top, 68, 24}, text).background = kFace;
     };
     check("运行程序选择框", 56, "运行程序");
-    pathField(c, "运行程序编辑框", "分组框3", {77, 60, 98, 15});
+    pathField(c, "运行程序编辑框", "分组框3", {77, 60, 98, 15}).accName = "运行程序路径";
     auto& browseA = c.add(ControlKind::PictureButton, "图形按钮2", "分组框3", {180, 57, 50, 20}, "浏览(&A)");
     browseA.pictures = pictureSet("btn_browse_a");
     browseA.onClick = [&win] { win.browseProgramFile(); };
     check("播放音乐选择框", 81, "播放音乐");
-    pathField(c, "播放音乐编辑框", "分组框3", {77, 85, 98, 15});
+    pathField(c, "播放音乐编辑框", "分组框3", {77, 85, 98, 15}).accName = "播放音乐路径";
     auto& browseB = c.add(ControlKind::PictureButton, "图形按钮7", "分组框3", {180, 82, 50, 20}, "浏览(&B)");
     browseB.pictures = pictureSet("btn_browse_b");
     browseB.onClick = [&win] { win.browseMusicFile(); };
     check("弹出窗口选择框", 103, "弹出窗口");
-    pathField(c, "窗口内容编辑框", "分组框3", {76, 108, 153, 15}).multiLine = true;
+    auto& note = pathField(c, "窗口内容编辑框", "分组框3", {76, 108, 153, 15});
+    note.multiLine = true;
+    note.accName = "提醒内容";
     auto& programDialog = c.add(ControlKind::FileDialog, "程序通用对话框", "分组框3", {});
     programDialog.filterName = "可执行文件（*.exe）";
     programDialog.filterPattern = "*.exe";
@@ -276,11 +283,13 @@ void menuBarAndTitle(ControlList& c, MainWindow& win) {
         auto& b = c.add(ControlKind::SuperButton, m.name, "", m.r, m.caption);
         b.onClick = [&win, m] { win.openDropDownPanel(m.panel, m.name); };
         b.onMouseMove = [&win, m] { win.hideOtherDropDownPanels(m.panel); };
+        b.accPopup = m.panel;
     }
 
     auto& close = c.add(ControlKind::PictureButton, "图形按钮1", "", {276, 1, 20, 20});
     close.pictures = pictureSet("btn_close");
     close.onClick = [&win] { win.host().exitProgram(); };
+    close.accName = "关闭";
 
     auto& icon = c.add(ControlKind::Picture, "图片框1", "", {1, 1, 20, 20});
     icon.picture = "program.ico";
@@ -290,6 +299,7 @@ void menuBarAndTitle(ControlList& c, MainWindow& win) {
     title.gradient = std::array<Color, 3>{kTitleLeft, kTitleMiddle, kTitleRight};
     title.textColor = rgb(0xFFFFFF);
     title.onLeftDown = [&win] { win.enableWindowDrag(); };
+    title.accHidden = true;
 
     auto& background = c.add(ControlKind::Label, "标签1", "", {2, 2, 296, 190});
     background.background = kFace;
@@ -323,6 +333,7 @@ WindowDesc MainWindow::describe() {
     MainWindow& win = *this;
     WindowDesc w;
     w.name = std::string(kMainWindow);
+    w.title = windowTitle(kTitleText);
     w.rect = {50, 50, 414, 434};
     w.background = kFace;
     w.icon = "program.ico";

@@ -22,6 +22,8 @@ std::wstring windowText(HWND h) {
     return s;
 }
 
+std::wstring windowTextOf(const WindowDesc& d) { return widen(d.caption.empty() ? d.title : d.caption); }
+
 namespace {
 // The page of its tab control a control is on (the first for a page out of range).
 int pageOf(const Control& c) {
@@ -194,7 +196,7 @@ bool Backend::createTopWindow(Window& w) {
     const Rect at = scaleWindowRect(desc.rect, w.dpi);
     // A floating window stays above the others and out of the taskbar, and a click does not activate it.
     const DWORD ex = desc.floating ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : 0;
-    CreateWindowExW(ex, cls.c_str(), widen(desc.caption).c_str(), style, at.left, at.top, at.width, at.height, nullptr,
+    CreateWindowExW(ex, cls.c_str(), windowTextOf(desc).c_str(), style, at.left, at.top, at.width, at.height, nullptr,
                     nullptr, instance_, &w);
     if (!w.hwnd) return false;
     if (const int own = static_cast<int>(GetDpiForWindow(w.hwnd)); own > 0 && own != w.dpi) {
@@ -380,6 +382,8 @@ void Backend::finishCreation(Window& w) {
     if (w.hwnd && w.showPending && w.desc.floating) {
         ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);  // the focus stays where the user types
         UpdateWindow(w.hwnd);
+        // Nothing moves the focus to it, so a screen reader hears of it this way.
+        NotifyWinEvent(EVENT_SYSTEM_ALERT, w.hwnd, OBJID_CLIENT, CHILDID_SELF);
     } else if (w.hwnd && w.showPending) {
         w.showPending = false;
         ShowWindow(w.hwnd, SW_SHOW);
@@ -601,6 +605,12 @@ void Backend::moveFocus(Window& w, bool backwards) {
 Window* Backend::window(std::string_view name) {
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
         if ((*it)->hwnd && (*it)->desc.name == name) return it->get();
+    return nullptr;
+}
+
+Window* Backend::windowOf(HWND top) {
+    for (auto& w : windows_)
+        if (w->hwnd == top) return w.get();
     return nullptr;
 }
 

@@ -116,6 +116,7 @@ public:
     void runMainLoop();
 
     Window* window(std::string_view name);
+    Window* windowOf(HWND top);
     Control* control(std::string_view window, std::string_view name);
     Control* fromHwnd(HWND h);
     HWND startupHwnd() const;
@@ -185,6 +186,8 @@ void unregisterControlClasses(HINSTANCE instance);
 LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 void drawOwnerButton(Control& c, const DRAWITEMSTRUCT& d);
 std::wstring windowText(HWND h);
+// A top-level window's text: the program's caption, else its title.
+std::wstring windowTextOf(const WindowDesc& d);
 // A program write of a control's text (the caller marks it as one).
 void setControlText(Control& c, const std::wstring& text);
 

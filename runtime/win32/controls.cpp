@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/edit_rules.h"
+#include "runtime/win32/accessible.h"
 #include "runtime/win32/backend.h"
 #include "runtime/win32/kinds.h"
 #include "runtime/win32/text.h"
@@ -251,6 +252,10 @@ LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next 
     case WM_CAPTURECHANGED:
         c.pressed = false;
         return next(msg, wp, lp);
+    case WM_GETOBJECT: {
+        LRESULT out = 0;
+        return answerGetObject(b, h, wp, lp, out) ? out : next(msg, wp, lp);
+    }
     case WM_NCDESTROY:
         b.forget(c);
         return next(msg, wp, lp);
@@ -836,6 +841,9 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == PBT_APMRESUMEAUTOMATIC) b.fire(w->desc.onResumed);  // sent on every wake, with or without a user
         return TRUE;
     case DM_GETDEFID: return b.defaultId(*w);
+    case WM_GETOBJECT:
+        if (answerGetObject(b, h, wp, lp, out)) return out;
+        break;
     case WM_PRINTCLIENT: {
         RECT rc{};
         GetClientRect(h, &rc);

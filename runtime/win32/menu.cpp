@@ -81,9 +81,17 @@ int SkinnedMenu::track(HWND owner, POINT pt) {
     if (!menu) return -1;
     for (size_t i = 0; i < desc_.items.size(); ++i) {
         const bool separator = isSeparator(desc_.items[i]);
-        // The item data is the item's index; commands count from 1, 0 meaning none.
-        AppendMenuW(menu.get(), MF_OWNERDRAW | (separator ? MF_SEPARATOR : 0), separator ? 0 : i + 1,
-                    reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(i)));
+        // The item data is the item's index; commands count from 1, 0 meaning none. Drawn
+        // by the program, an item still carries its caption, which readers read.
+        std::wstring caption = widen(desc_.items[i].caption);
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA | (separator ? 0 : MIIM_STRING);
+        item.fType = MFT_OWNERDRAW | (separator ? MFT_SEPARATOR : 0);
+        item.wID = separator ? 0 : static_cast<UINT>(i + 1);
+        item.dwItemData = i;
+        item.dwTypeData = separator ? nullptr : caption.data();
+        InsertMenuItemW(menu.get(), static_cast<UINT>(i), TRUE, &item);
     }
     Brush face(CreateSolidBrush(RGB(kFace.r, kFace.g, kFace.b)));
     MENUINFO info{};

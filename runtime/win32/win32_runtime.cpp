@@ -28,6 +28,14 @@ void unknown(std::string_view window, std::string_view control) {
     OutputDebugStringW((L"Oravix: no control " + widen(window) + L"." + widen(control) + L"\n").c_str());
 }
 
+// A panel shown, hidden or moved into view or out of it: the entries that open it are
+// expanded while it is in view and collapsed once it is not, and readers hear so.
+void tellOpeners(const Control& panel) {
+    for (auto& opener : panel.window->controls)
+        if (opener->hwnd && !opener->desc.accPopup.empty() && opener->desc.accPopup == panel.desc.name)
+            NotifyWinEvent(EVENT_OBJECT_STATECHANGE, opener->hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
 bool hasStyle(HWND h, DWORD style) { return (static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)) & style) != 0; }
 
 bool isChoice(const Control& c) { return traitsOf(c.desc.kind).choice != Choice::None; }
@@ -68,8 +76,9 @@ Win32Runtime::~Win32Runtime() = default;
 
 std::string Win32Runtime::text(std::string_view window, std::string_view control) {
     if (control.empty()) {
+        // The program's own caption, not the title shown in its place.
         Window* w = b_->window(window);
-        return w ? narrow(win32::windowText(w->hwnd)) : std::string();
+        return w ? w->desc.caption : std::string();
     }
     Control* c = b_->control(window, control);
     if (!c) return unknown(window, control), std::string();
@@ -80,7 +89,10 @@ std::string Win32Runtime::text(std::string_view window, std::string_view control
 void Win32Runtime::setText(std::string_view window, std::string_view control, std::string_view text) {
     const std::wstring t = widen(text);
     if (control.empty()) {
-        if (Window* w = b_->window(window)) SetWindowTextW(w->hwnd, t.c_str());
+        if (Window* w = b_->window(window)) {
+            w->desc.caption = text;
+            SetWindowTextW(w->hwnd, win32::windowTextOf(w->desc).c_str());
+        }
         return;
     }
     Control* c = b_->control(window, control);
@@ -156,6 +168,7 @@ void Win32Runtime::setVisible(std::string_view window, std::string_view control,
     const HWND focus = GetFocus();
     const bool focusInside = !on && focus && (focus == c->hwnd || IsChild(c->hwnd, focus));
     ShowWindow(c->hwnd, on ? SW_SHOWNA : SW_HIDE);
+    tellOpeners(*c);
     // Keys must not go on to a control out of sight: the window itself takes them.
     if (focusInside && c->window->hwnd) SetFocus(c->window->hwnd);
     // A hidden picture needs no pixels: decoded again if it is shown again.
@@ -254,6 +267,7 @@ void Win32Runtime::setGeometry(std::string_view window, std::string_view control
         SetWindowPos(c->hwnd, nullptr, at.left, at.top, std::max(at.width, 0), std::max(at.height, 0),
                      SWP_NOZORDER | SWP_NOACTIVATE);
         if (c->desc.kind == ControlKind::Tab) b_->placePages(*c);
+        tellOpeners(*c);
         return;
     }
     Window* w = b_->window(window);

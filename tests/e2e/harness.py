@@ -552,6 +552,15 @@ class WineSession:
             raise ProbeError(f"probe {' '.join(args)} -> rc {rc}: {text!r} "
                              f"{(self.logs / 'probe.err').read_text(errors='replace')!r}")
 
+    def watch_alert(self, cls: str, seconds: float) -> tuple[subprocess.Popen, Path]:
+        """Starts probe alert: once this returns, an EVENT_SYSTEM_ALERT from a window of class cls
+        within seconds is caught; the last line of the file is what it saw once the probe ends."""
+        proc, text = self._run_probe_exe("alert", ["alert", cls, f"{seconds:.1f}"], before=self._ensure_desktop,
+                                         until=b"ready")
+        if "ready" not in text:
+            raise ProbeError(f"probe alert did not start: {text!r}")
+        return proc, self.logs / "alert.out"
+
     def windows(self, all: bool = False) -> list[dict]:
         return self.probe("list", *(["--all"] if all else []))[1]
 

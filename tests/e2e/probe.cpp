@@ -23,6 +23,14 @@
 //   probe resources <Class>         what the process owning that window holds: GetGuiResources GDI and
 //                                   USER counts, GetProcessHandleCount, and measures that still work
 //                                   where Wine stubs those (see resources() below)
+//   probe acc <Class>               the accessibility tree of that window's client area, as a screen
+//                                   reader reads it through oleacc: name, role, state, shortcut, value
+//                                   and children of each object (AccessibleChildren)
+//   probe menu                      the items of the pop-up menu shown (#32768): through oleacc, and the
+//                                   menu's own item texts where the system lets another process read them
+//   probe alert <Class> <seconds>   prints {"ready": true}, then waits for EVENT_SYSTEM_ALERT from a
+//                                   window of that class and prints it with its object's name and role
+//                                   and the foreground window at that moment
 //
 // Tree nodes carry: name (from the property), class, hwnd, id, text, rect (screen), local (in the
 // parent's client area), client_screen (client area in screen coordinates), style, visible,
@@ -37,6 +45,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <psapi.h>
 #include <winternl.h>
 
@@ -493,6 +502,170 @@ int post(const wchar_t* cls, const std::wstring& name, const std::wstring& text)
     return ok ? 0 : 1;
 }
 
+// ---- accessibility, as a screen reader reads it -------------------------------------
+
+// Ours: mingw's IID_IAccessible from -loleacc can come out wrong.
+const GUID kIAccessible{0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+template <class Get>
+std::wstring takeString(Get get) {
+    BSTR b = nullptr;
+    const HRESULT hr = get(&b);
+    std::wstring s = SUCCEEDED(hr) && b ? std::wstring(b, SysStringLen(b)) : std::wstring();
+    if (b) SysFreeString(b);
+    return s;
+}
+
+std::string hex(long v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\"0x%lx\"", static_cast<unsigned long>(v));
+    return buf;
+}
+
+// One object (child 0) or one simple element of it (child > 0).
+std::string accNode(IAccessible* a, long child, int depth) {
+    VARIANT id{};
+    id.vt = VT_I4;
+    id.lVal = child;
+    const std::wstring name = takeString([&](BSTR* b) { return a->get_accName(id, b); });
+    const std::wstring value = takeString([&](BSTR* b) { return a->get_accValue(id, b); });
+    const std::wstring shortcut = takeString([&](BSTR* b) { return a->get_accKeyboardShortcut(id, b); });
+    VARIANT role{}, state{};
+    a->get_accRole(id, &role);
+    a->get_accState(id, &state);
+    std::string out = pad(depth) + "{\"name\": " + quote(name) + ", \"role\": " +
+                      std::to_string(role.vt == VT_I4 ? role.lVal : -1) + ", \"state\": " +
+                      hex(state.vt == VT_I4 ? state.lVal : 0) + ", \"shortcut\": " + quote(shortcut) +
+                      ", \"value\": " + quote(value);
+    HWND h = nullptr;
+    if (child == CHILDID_SELF && SUCCEEDED(WindowFromAccessibleObject(a, &h)) && h)
+        out += ", \"hwnd\": " + hwndJson(h) + ", \"control\": " + quote(controlName(h));
+    out += ", \"children\": [";
+    long count = 0;
+    if (child == CHILDID_SELF && depth < 24 && SUCCEEDED(a->get_accChildCount(&count)) && count > 0) {
+        std::vector<VARIANT> kids(static_cast<size_t>(count));
+        long got = 0;
+        if (SUCCEEDED(AccessibleChildren(a, 0, count, kids.data(), &got))) {
+            for (long i = 0; i < got; ++i) {
+                out += i ? ",\n" : "\n";
+                VARIANT& k = kids[static_cast<size_t>(i)];
+                IAccessible* sub = nullptr;
+                if (k.vt == VT_DISPATCH && k.pdispVal &&
+                    SUCCEEDED(k.pdispVal->QueryInterface(kIAccessible, reinterpret_cast<void**>(&sub))) && sub) {
+                    out += accNode(sub, CHILDID_SELF, depth + 1);
+                    sub->Release();
+                } else if (k.vt == VT_I4) {
+                    out += accNode(a, k.lVal, depth + 1);
+                } else {
+                    out += pad(depth + 1) + "null";
+                }
+                VariantClear(&k);
+            }
+            if (got) out += "\n" + pad(depth);
+        }
+    }
+    return out + "]}";
+}
+
+std::string accTree(HWND h) {
+    IAccessible* a = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(h, static_cast<DWORD>(OBJID_CLIENT), kIAccessible,
+                                          reinterpret_cast<void**>(&a))) || !a)
+        return "null";
+    std::string out = accNode(a, CHILDID_SELF, 0);
+    a->Release();
+    return out;
+}
+
+int acc(const wchar_t* cls) {
+    auto wins = topWindows(cls);
+    if (wins.empty()) wins = topWindows(cls, true);
+    if (wins.empty()) {
+        emit("null");
+        return 1;
+    }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    emit(accTree(wins.front()));
+    return 0;
+}
+
+int menu() {
+    HWND popup = nullptr;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (IsWindowVisible(h) && className(h) == L"#32768") popup = h;
+    if (!popup) {
+        emit("null");
+        return 1;
+    }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::string items = "[";
+    const auto hmenu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+    const int n = hmenu ? GetMenuItemCount(hmenu) : -1;
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[256] = {};
+        MENUITEMINFOW mi{};
+        mi.cbSize = sizeof mi;
+        mi.fMask = MIIM_FTYPE | MIIM_STRING;
+        mi.dwTypeData = text;
+        mi.cch = 255;
+        const bool ok = GetMenuItemInfoW(hmenu, static_cast<UINT>(i), TRUE, &mi);
+        items += std::string(i ? ", " : "") + "{\"text\": " + quote(ok ? text : L"") + ", \"type\": " +
+                 hex(ok ? static_cast<long>(mi.fType) : -1) + "}";
+    }
+    emit("{\"hwnd\": " + hwndJson(popup) + ", \"count\": " + std::to_string(n) + ", \"items\": " + items +
+         "], \"acc\": " + accTree(popup) + "}");
+    return 0;
+}
+
+struct Alert {
+    HWND hwnd = nullptr;
+    LONG object = 0, child = 0;
+    HWND foreground = nullptr;
+    const wchar_t* cls = nullptr;
+} g_alert;
+
+void CALLBACK onAlert(HWINEVENTHOOK, DWORD, HWND h, LONG object, LONG child, DWORD, DWORD) {
+    // Only noted here: the object is read once the program is out of its call.
+    if (g_alert.hwnd || !h || className(GetAncestor(h, GA_ROOT)) != g_alert.cls) return;
+    g_alert.hwnd = h;
+    g_alert.object = object;
+    g_alert.child = child;
+    g_alert.foreground = GetForegroundWindow();
+}
+
+int alert(const wchar_t* cls, double seconds) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    g_alert.cls = cls;
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, onAlert, 0, 0,
+                                         WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    emit(hook ? "{\"ready\": true}" : "{\"ready\": false}");
+    if (!hook) return 1;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    while (!g_alert.hwnd && GetTickCount64() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    UnhookWinEvent(hook);
+    if (!g_alert.hwnd) {
+        emit("{\"alert\": null}");
+        return 1;
+    }
+    IAccessible* a = nullptr;
+    VARIANT child{};
+    std::string object = "null";
+    if (SUCCEEDED(AccessibleObjectFromEvent(g_alert.hwnd, static_cast<DWORD>(g_alert.object),
+                                            static_cast<DWORD>(g_alert.child), &a, &child)) && a) {
+        object = accNode(a, child.vt == VT_I4 ? child.lVal : CHILDID_SELF, 0);
+        a->Release();
+    }
+    emit("{\"alert\": {\"hwnd\": " + hwndJson(g_alert.hwnd) + ", \"class\": " + quote(className(g_alert.hwnd)) +
+         ", \"text\": " + quote(windowText(g_alert.hwnd)) + ", \"object\": " + std::to_string(g_alert.object) +
+         ", \"child\": " + std::to_string(g_alert.child) + ", \"foreground_class\": " +
+         quote(g_alert.foreground ? className(g_alert.foreground) : L"") + ", \"accessible\": " + object + "}}");
+    return 0;
+}
+
 int usage() {
     emit("{\"error\": \"usage: probe list [--all] | tree <Class> | wait <Class> <s> | gone <Class> <s> | focus | resources <Class> | broadcast <Message> | post <Class> <name> <text>\"}");
     return 2;
@@ -560,6 +733,9 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"extent" && argc == 5) return extent(argv[2], _wtoi(argv[3]), argv[4]);
     if (cmd == L"resources" && argc == 3) return resources(argv[2]);
     if (cmd == L"post" && argc == 5) return post(argv[2], argv[3], argv[4]);
+    if (cmd == L"acc" && argc == 3) return acc(argv[2]);
+    if (cmd == L"menu") return menu();
+    if (cmd == L"alert" && argc == 4) return alert(argv[2], _wtof(argv[3]));
     if (cmd == L"sample" && argc == 6) return sample(argv[2], argv[3], _wtof(argv[4]), _wtoi(argv[5]));
     return usage();
 }

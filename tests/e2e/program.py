@@ -69,13 +69,14 @@ class ProgramTestCase(E2ETestCase):
 
     app: harness.App
 
-    def start(self, *, relay: bool = True, splash: str = "click", env: dict[str, str] | None = None) -> harness.App:
+    def start(self, *, relay: bool = True, splash: str = "click", env: dict[str, str] | None = None,
+              debug: str | None = None) -> harness.App:
         """Starts oravix.exe. The start-up picture lies over the task page and the
         command column for its first 3 s: splash="click" clicks it away,
         "wait" waits for it to go, "keep" leaves it."""
         if getattr(self, "app", None) is not None and self.app.running():
             self.app.kill()  # left by a failed case of a table; a second copy would be refused
-        self.app = self.s.launch(harness.exe_under_test(), relay=relay, name="oravix", env=env)
+        self.app = self.s.launch(harness.exe_under_test(), relay=relay, name="oravix", env=env, debug=debug)
         win = self.s.wait_window(MAIN, app=self.app)
         self.pid = win["pid"]
         self.origin = tuple(self.s.tree(MAIN)["client_screen"][:2])

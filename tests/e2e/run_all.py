@@ -61,7 +61,7 @@ def main() -> int:
     args = ap.parse_args()
 
     tools = REPO / "build" / "e2e-tools"
-    probe = Path(args.probe) if args.probe else build(HERE / "probe.cpp", tools / "probe.exe", ["-mconsole", "-lgdi32"])
+    probe = Path(args.probe) if args.probe else build(HERE / "probe.cpp", tools / "probe.exe", ["-mconsole", "-lgdi32", "-loleacc", "-lole32", "-loleaut32", "-luuid"])
     standin = Path(args.standin) if args.standin else build(
         HERE / "fixtures" / "standin.cpp", tools / "standin.exe", ["-mwindows", "-lpowrprof"])
     os.environ["ORAVIX_E2E_PROBE"] = str(probe.resolve())

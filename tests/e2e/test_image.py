@@ -12,9 +12,10 @@ import harness
 
 OBJDUMP = shutil.which("x86_64-w64-mingw32-objdump")
 # comdlg32 brings the print stack (under Wine, libcups and its libraries), gdiplus
-# the imaging stack; the others are loaded when their service is first used.
+# the imaging stack; the others are loaded when their service is first used (oleacc, ole32 and
+# oleaut32 when a screen reader first asks).
 NOT_AT_START = {"comdlg32.dll", "gdiplus.dll", "winmm.dll", "powrprof.dll", "windowscodecs.dll", "ole32.dll",
-                "oleaut32.dll", "winspool.drv", "shlwapi.dll"}
+                "oleaut32.dll", "winspool.drv", "shlwapi.dll", "oleacc.dll"}
 
 
 @unittest.skipUnless(harness.exe_under_test() and OBJDUMP, "no oravix.exe (run_all.py --exe) or no mingw objdump")
