@@ -8,7 +8,7 @@
 
 #include "runtime/access_keys.h"
 #include "runtime/edit_rules.h"
-#include "runtime/win32/kinds.h"
+#include "runtime/win32/kind_rows.h"
 #include "runtime/win32/text.h"
 #include "runtime/win32/window_class.h"
 

@@ -12,7 +12,7 @@
 #include "runtime/edit_rules.h"
 #include "runtime/win32/accessible.h"
 #include "runtime/win32/backend.h"
-#include "runtime/win32/kinds.h"
+#include "runtime/win32/kind_rows.h"
 #include "runtime/win32/text.h"
 #include "runtime/win32/window_class.h"
 

@@ -1,6 +1,6 @@
 // One row per control kind: its window class and style, its procedure, what it
 // needs once made and at a new DPI, what its notifications mean, how it is drawn.
-#include "runtime/win32/kinds.h"
+#include "runtime/win32/kind_rows.h"
 
 #include <imm.h>
 
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 
+#include "runtime/win32/backend.h"
 #include "runtime/win32/text.h"
 
 namespace oravix::win32 {

@@ -1,12 +1,17 @@
 #pragma once
 // The Win32 side of each control kind, one row per kind (kinds.cpp); what every
-// backend knows of a kind is its row in runtime/control_kinds.h.
+// backend knows of a kind is its row in runtime/control_kinds.h. The backend
+// looks rows up, so this names its types without including it.
 #include <windows.h>
 #include <commctrl.h>
 
-#include "runtime/win32/backend.h"
+#include "runtime/desc.h"
 
 namespace oravix::win32 {
+
+class Backend;
+struct Window;
+struct Control;
 
 struct Win32Kind {
     ControlKind kind;
