@@ -29,6 +29,7 @@ struct KindTraits {
     bool push = false;           // a push-type button: Enter on it presses it, and the dialog commands reach it
     Choice choice = Choice::None;
     bool takesFocus = false;     // Tab visits it (when its description allows)
+    bool typed = false;          // a line the user types in: its text is its content
     bool takesAccessKey = false; // its caption's marked letter presses it: the ones a click acts on
     bool selfDrawn = false;      // a class of the program's own draws it and makes a click of a press and release
     bool passive = false;        // does nothing with a press itself, so the press may drag the window
@@ -36,9 +37,9 @@ struct KindTraits {
 };
 
 // In the order of ControlKind.
-inline constexpr std::array<KindTraits, 14> kKindTraits{{
+inline constexpr std::array<KindTraits, 15> kKindTraits{{
     {.kind = ControlKind::Label, .hasFace = true, .selfDrawn = true, .passive = true},
-    {.kind = ControlKind::Edit, .hasFace = true, .takesFocus = true},
+    {.kind = ControlKind::Edit, .hasFace = true, .takesFocus = true, .typed = true},
     {.kind = ControlKind::Radio, .hasFace = true, .choice = Choice::OneOfGroup, .takesFocus = true, .takesAccessKey = true},
     {.kind = ControlKind::Check, .hasFace = true, .choice = Choice::OnOff, .takesFocus = true, .takesAccessKey = true},
     {.kind = ControlKind::GroupBox, .hasFace = true, .selfDrawn = true, .passive = true},
@@ -51,6 +52,7 @@ inline constexpr std::array<KindTraits, 14> kKindTraits{{
     {.kind = ControlKind::SuperButton, .hasFace = true, .push = true, .takesFocus = true, .takesAccessKey = true,
      .picture = PictureSource::Icon},
     {.kind = ControlKind::Progress, .hasFace = true, .passive = true},
+    {.kind = ControlKind::DropDown, .hasFace = true, .takesFocus = true, .typed = true},
     {.kind = ControlKind::Timer},
     {.kind = ControlKind::FileDialog},
 }};

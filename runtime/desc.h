@@ -35,6 +35,7 @@ enum class ControlKind {
     PushButton,
     SuperButton,   // flat text button with optional icon and "&" access letter
     Progress,
+    DropDown,      // a line to type in, and a list to pick it from that the program fills as it opens
     Timer,         // no face; ticks every `period` ms while period > 0
     FileDialog,    // no face; an open-file dialog run on demand
 };
@@ -107,11 +108,15 @@ struct ControlDesc {
     // Tab control page captions.
     std::vector<std::string> pages;
 
+    // Drop-down lists: the entries of the list, top to bottom.
+    std::vector<std::string> items;
+
     // Events.
     Handler onClick;
     Handler onLeftDown;
     Handler onMouseMove;
     Handler onChanged;   // content changed (edit boxes)
+    Handler onDropDown;  // a drop-down's list is about to open: the time to fill it
     Handler onTick;      // timers
 };
 

@@ -8,7 +8,8 @@
 namespace oravix {
 
 App::App(Runtime& rt) : rt_(rt), engine_(rt) {
-    engine_.attach(mainWindow_);
+    engine_.attach(static_cast<SchedulePanel&>(mainWindow_));
+    engine_.attach(static_cast<WatchPanel&>(mainWindow_));
     engine_.watch(warning_);
     engine_.setNoticeHook([this](const std::string& text) { warning_.tell(text); });
 }
