@@ -228,14 +228,14 @@ void watchPage(ControlList& c, MainWindow& win) {
         e.centered = true;
     };
     label("标签21", 6, 26, "空闲");
-    number(空闲分钟编辑框, 32, 26, 4, "5");
-    label("标签22", 60, 14, "分");
-    label("标签23", 78, 20, "CPU");
-    number(占用编辑框, 98, 20, 3, "5");
-    label("标签24", 120, 8, "%");
-    label("标签25", 132, 26, "网速");
-    number(网速编辑框, 158, 34, 7, "50");
-    label("标签26", 194, 26, "KB/s");
+    number(空闲分钟编辑框, 32, 24, 4, "5");
+    label("标签22", 58, 14, "分");
+    label("标签23", 74, 22, "CPU");
+    number(占用编辑框, 97, 20, 3, "5");
+    label("标签24", 118, 8, "%");
+    label("标签25", 128, 26, "网速");
+    number(网速编辑框, 154, 34, 7, "50");
+    label("标签26", 190, 30, "KB/s");
     radioRow(c, kGroup, 80, PowerPage::Watch);
     timeDisplay(c, "等待状态标签", kGroup, 102, " 请选择要等待的任务");
 }
