@@ -132,6 +132,8 @@ public:
     // 开始 and the orders: armed, replacing an armed watch, or the refusal's
     // words and nothing changes. Its power choice is the order's, kept to the end.
     std::optional<std::string> armWatch(const WatchOrder& order);
+    // The same from outside the window: the page shows the order once it is armed.
+    std::optional<std::string> orderWatch(const WatchOrder& order);
     // 更改: dropped, the page's choices free again.
     void changeWatch();
     bool watchArmed() const { return watch_.armed(); }
@@ -179,6 +181,7 @@ private:
     // Awake while a moment will come by itself: a clock time, a running countdown, a watch.
     void holdAwake();
     void showWatchLine(const std::string& text);
+    void watchArmed(const WatchOrder& order, bool ordered);
     void fireWatch();
     void dropWatch(std::string_view line);
     std::string remainingTimeText();

@@ -11,10 +11,21 @@ std::vector<RunningProgram> Engine::programsToWatch() { return programsWithWindo
 
 std::optional<std::string> Engine::armWatch(const WatchOrder& order) {
     if (auto refusal = watch_.arm(order)) return refusal;
+    watchArmed(order, false);
+    return std::nullopt;
+}
+
+std::optional<std::string> Engine::orderWatch(const WatchOrder& order) {
+    if (auto refusal = watch_.arm(order)) return refusal;
+    watchArmed(order, true);
+    return std::nullopt;
+}
+
+void Engine::watchArmed(const WatchOrder& order, bool ordered) {
+    if (ordered && watchPanel_) watchPanel_->showWatchOrder(order);
     if (watchPanel_) watchPanel_->lockWatchChoices(true);
     showWatchLine(watch_.line());
     changed();
-    return std::nullopt;
 }
 
 void Engine::changeWatch() { dropWatch(""); }

@@ -89,6 +89,8 @@ public:
     virtual void showWatchLine(std::string_view text) = 0;
     // The page's choices, locked while the watch is armed.
     virtual void lockWatchChoices(bool locked) = 0;
+    // An order from outside: the page in view with its buttons, showing what the order asks.
+    virtual void showWatchOrder(const WatchOrder& order) = 0;
 
 protected:
     ~WatchPanel() = default;

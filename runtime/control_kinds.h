@@ -38,6 +38,7 @@ enum class AccRole {
     PushButton,
     ButtonMenu,   // a push button that opens a panel of entries (its `accPopup`)
     ProgressBar,
+    ComboBox,     // a drop-down list whose line may be typed in
 };
 
 // Where its accessible name comes from when its description gives none (`accName`).
@@ -59,6 +60,7 @@ struct KindTraits {
     bool push = false;           // a push-type button: Enter on it presses it, and the dialog commands reach it
     Choice choice = Choice::None;
     bool takesFocus = false;     // Tab visits it (when its description allows)
+    bool typed = false;          // a line the user types in: its text is its content
     bool takesAccessKey = false; // its caption's marked letter presses it: the ones a click acts on
     bool selfDrawn = false;      // a class of the program's own draws it and makes a click of a press and release
     bool passive = false;        // does nothing with a press itself, so the press may drag the window
@@ -70,10 +72,10 @@ struct KindTraits {
 };
 
 // In the order of ControlKind.
-inline constexpr std::array<KindTraits, 14> kKindTraits{{
+inline constexpr std::array<KindTraits, 15> kKindTraits{{
     {.kind = ControlKind::Label, .hasFace = true, .selfDrawn = true, .passive = true,
      .role = AccRole::StaticText, .hidden = AccHidden::Unnamed},
-    {.kind = ControlKind::Edit, .hasFace = true, .takesFocus = true, .role = AccRole::Text, .naming = AccName::Described},
+    {.kind = ControlKind::Edit, .hasFace = true, .takesFocus = true, .typed = true, .role = AccRole::Text, .naming = AccName::Described},
     {.kind = ControlKind::Radio, .hasFace = true, .choice = Choice::OneOfGroup, .takesFocus = true, .takesAccessKey = true,
      .role = AccRole::RadioButton},
     {.kind = ControlKind::Check, .hasFace = true, .choice = Choice::OnOff, .takesFocus = true, .takesAccessKey = true,
@@ -94,6 +96,8 @@ inline constexpr std::array<KindTraits, 14> kKindTraits{{
     {.kind = ControlKind::SuperButton, .hasFace = true, .push = true, .takesFocus = true, .takesAccessKey = true,
      .picture = PictureSource::Icon, .role = AccRole::PushButton},
     {.kind = ControlKind::Progress, .hasFace = true, .passive = true, .role = AccRole::ProgressBar,
+     .naming = AccName::Described},
+    {.kind = ControlKind::DropDown, .hasFace = true, .takesFocus = true, .typed = true, .role = AccRole::ComboBox,
      .naming = AccName::Described},
     {.kind = ControlKind::Timer},
     {.kind = ControlKind::FileDialog},

@@ -35,6 +35,7 @@ enum class ControlKind {
     PushButton,
     SuperButton,   // flat text button with optional icon and "&" access letter
     Progress,
+    DropDown,      // a line to type in, and a list to pick it from that the program fills as it opens
     Timer,         // no face; ticks every `period` ms while period > 0
     FileDialog,    // no face; an open-file dialog run on demand
 };
@@ -112,11 +113,15 @@ struct ControlDesc {
     std::string accPopup;    // the control it opens (a menu-bar entry's panel): expanded while that is in view
     bool accHidden = false;  // drawn only: a title strip, whose words the window's title carries
 
+    // Drop-down lists: the entries of the list, top to bottom.
+    std::vector<std::string> items;
+
     // Events.
     Handler onClick;
     Handler onLeftDown;
     Handler onMouseMove;
     Handler onChanged;   // content changed (edit boxes)
+    Handler onDropDown;  // a drop-down's list is about to open: the time to fill it
     Handler onTick;      // timers
 };
 

@@ -70,6 +70,9 @@ public:
     virtual void setPage(std::string_view window, std::string_view tab, int index) = 0;
     virtual int position(std::string_view window, std::string_view progress) = 0;
     virtual void setPosition(std::string_view window, std::string_view progress, int value) = 0;
+    // A drop-down's list.
+    virtual std::vector<std::string> items(std::string_view window, std::string_view dropDown) = 0;
+    virtual void setItems(std::string_view window, std::string_view dropDown, const std::vector<std::string>& items) = 0;
     virtual int geometry(std::string_view window, std::string_view control, Geometry g) = 0;
     virtual void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) = 0;
     // Milliseconds until a running timer's next tick; nothing while it is stopped.

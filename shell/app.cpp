@@ -8,7 +8,8 @@
 namespace oravix {
 
 App::App(Runtime& rt) : rt_(rt), engine_(rt) {
-    engine_.attach(mainWindow_);
+    engine_.attach(static_cast<SchedulePanel&>(mainWindow_));
+    engine_.attach(static_cast<WatchPanel&>(mainWindow_));
     engine_.watch(warning_);
     engine_.setNoticeHook([this](const std::string& text) { warning_.tell(text); });
 }
@@ -30,7 +31,7 @@ int App::run() {
         report(usageText());
         return 0;
     }
-    if (orders_.power || orders_.cancel) return handOver();
+    if (orders_.power || orders_.watch || orders_.cancel) return handOver();
     if (orders_.hide) {
         // Hidden with a copy running: that copy hides.
         instanceAtStart_ = checkAlreadyRunning(kInstanceObjectName);
@@ -61,8 +62,16 @@ int App::handOver() {
             report(refused.line);
             return static_cast<int>(refused.code);
         }
+    if (orders_.watch) {
+        // Judged here by the same rules the running copy arms by: a program not running starts nothing.
+        WorkWatch trial(rt_);
+        if (const auto refusal = trial.arm(*orders_.watch)) {
+            report(*refusal);
+            return static_cast<int>(OrderAnswer::Refused);
+        }
+    }
     if (!instanceAtStart_ && !copyRuns()) {
-        if (!orders_.power) {
+        if (!orders_.power && !orders_.watch) {
             rt_.printToParentConsole(nothingWaitingText());
             return static_cast<int>(OrderAnswer::NothingWaiting);
         }
@@ -105,6 +114,10 @@ Answer App::carryOut(const Orders& orders) {
         const auto refusal = p.countdown ? engine_.orderCountdown(p.code, p.hour, p.minute, p.second)
                                          : engine_.orderClockSchedule(p.code, ClockTarget{p.hour, p.minute, p.second});
         if (refusal) return refusedAnswer(*refusal);
+    }
+    if (orders.watch) {
+        // Judged again here, as the page's 开始 judges it: the program may be gone by now.
+        if (const auto refusal = engine_.orderWatch(*orders.watch)) return {OrderAnswer::Refused, *refusal};
     }
     if (orders.hide) mainWindow_.hideMainWindow();
     return answer;

@@ -73,6 +73,80 @@ std::optional<PowerOrder> timeOf(PowerCode code, std::string_view text) {
     return order;
 }
 
+// The longest program name an order carries: its line to the running copy stays short.
+constexpr std::size_t kMostNameBytes = 96;
+
+bool isSwitch(std::string_view arg, std::string_view name) {
+    return arg.size() == name.size() + 1 && (arg.front() == '/' || arg.front() == '-') && lower(arg.substr(1)) == name;
+}
+
+// "/after NAME|PID", "/idle NAME|PID [MINUTES] [/cpu N]", "/net [MINUTES] [/kbps N]" after the
+// power word at `i`; moves `i` to its last argument. The limits' ranges are the watch's own to
+// refuse with its words, judged where it is armed.
+std::optional<WatchOrder> watchOf(PowerCode code, const std::vector<std::string>& args, std::size_t& i) {
+    WatchOrder order;
+    order.power = code;
+    const std::string_view how = args[i + 1];
+    if (isSwitch(how, "after")) order.kind = WatchKind::ProgramEnd;
+    else if (isSwitch(how, "idle")) order.kind = WatchKind::ProgramQuiet;
+    else if (isSwitch(how, "net")) order.kind = WatchKind::NetworkQuiet;
+    else return std::nullopt;
+    i += 1;
+    if (order.kind != WatchKind::NetworkQuiet) {
+        if (i + 1 >= args.size()) return std::nullopt;
+        const std::string_view target = args[++i];
+        if (target.empty() || target.front() == '/' || target.front() == '-' || target.size() > kMostNameBytes)
+            return std::nullopt;
+        readWatchTarget(target, order);
+        if (!order.pid && order.file.empty()) return std::nullopt;
+    }
+    if (order.kind == WatchKind::ProgramEnd) return order;
+    bool minutes = false, limit = false;
+    const std::string_view limitName = order.kind == WatchKind::ProgramQuiet ? "cpu" : "kbps";
+    while (i + 1 < args.size()) {
+        const std::string_view next = args[i + 1];
+        if (const auto n = number(next, 7); n && !minutes) {
+            order.minutes = static_cast<int>(*n);
+            minutes = true;
+            i += 1;
+        } else if (isSwitch(next, limitName) && !limit) {
+            const auto v = i + 2 < args.size() ? number(args[i + 2], 7) : std::nullopt;
+            if (!v) return std::nullopt;
+            (order.kind == WatchKind::ProgramQuiet ? order.cpuPercent : order.kbps) = static_cast<int>(*v);
+            limit = true;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return order;
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// A name in any script travels as hex: the orders' line is printable ASCII, split at blanks.
+std::string hexOf(std::string_view bytes) {
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+std::optional<std::string> bytesOfHex(std::string_view hex) {
+    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * kMostNameBytes) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const auto hi = std::string_view(kHex).find(hex[i]), lo = std::string_view(kHex).find(hex[i + 1]);
+        if (hi == std::string_view::npos || lo == std::string_view::npos) return std::nullopt;
+        const auto b = static_cast<unsigned char>(hi * 16 + lo);
+        if (b < 0x20 || b == 0x7F) return std::nullopt;  // no control characters in a file name
+        out += static_cast<char>(b);
+    }
+    return out;
+}
+
 } // namespace
 
 std::string usageLine() {
@@ -81,7 +155,7 @@ std::string usageLine() {
         if (&row != &kPowerRows[0]) line += "|";
         line += "/" + std::string(row.word);
     }
-    return line + " 时间] [/cancel] [/hide] [/?]";
+    return line + " 时间|/after 程序|/idle 程序 [分钟] [/cpu N]|/net [分钟] [/kbps N]] [/cancel] [/hide] [/?]";
 }
 
 std::string usageText() {
@@ -93,6 +167,13 @@ std::string usageText() {
     return text +
            "    时间为 HH:MM 或 HH:MM:SS：在今天的这一时刻执行；\r\n"
            "    时间为 +H:MM:SS 或 +分钟数：倒计时结束时执行。\r\n"
+           "  /shutdown /after 程序          程序结束后关闭系统\r\n"
+           "  /shutdown /idle 程序 [分钟] [/cpu N]\r\n"
+           "                   程序的 CPU 占用低于 N%（默认 5）持续若干分钟（默认 5）后关闭系统\r\n"
+           "  /shutdown /net [分钟] [/kbps N]\r\n"
+           "                   网速低于 N KB/s（默认 50）持续若干分钟（默认 5）后关闭系统\r\n"
+           "    程序为程序文件名（如 downloader.exe）或进程号（PID）；/restart、/logoff、/standby 同样可用。\r\n"
+           "    条件满足后 30 秒执行，其间可取消或推迟。\r\n"
            "  /cancel          取消已设置的任务\r\n"
            "  /hide            启动时不显示主窗口，只在通知区域显示图标\r\n"
            "  /?               显示本说明\r\n"
@@ -114,11 +195,17 @@ std::variant<Orders, BadArguments> parseCommandLine(const std::vector<std::strin
         } else if (name == "hide") {
             orders.hide = true;
         } else if (name == "cancel") {
-            if (orders.cancel || orders.power) return bad;  // one thing to do at a time
+            if (orders.cancel || orders.power || orders.watch) return bad;  // one thing to do at a time
             orders.cancel = true;
         } else {
             const PowerRow* action = findPowerRow(std::string_view(name));
-            if (!action || orders.cancel || orders.power || i + 1 >= args.size()) return bad;
+            if (!action || orders.cancel || orders.power || orders.watch || i + 1 >= args.size()) return bad;
+            const std::string_view next = args[i + 1];
+            if (!next.empty() && (next.front() == '/' || next.front() == '-')) {
+                orders.watch = watchOf(action->code, args, i);
+                if (!orders.watch) return bad;
+                continue;
+            }
             orders.power = timeOf(action->code, args[++i]);
             if (!orders.power) return bad;
         }
@@ -133,6 +220,12 @@ std::string encodeOrders(const Orders& o) {
                 std::to_string(o.power->hour) + " " + std::to_string(o.power->minute) + " " +
                 std::to_string(o.power->second);
     }
+    if (o.watch) {
+        const WatchOrder& w = *o.watch;
+        text += " watch " + std::to_string(static_cast<int>(w.kind) + 1) + " " + std::to_string(static_cast<int>(w.power)) +
+                " " + (w.pid ? std::to_string(*w.pid) : "-") + " " + std::to_string(w.minutes) + " " +
+                std::to_string(w.cpuPercent) + " " + std::to_string(w.kbps) + " " + (w.file.empty() ? "-" : hexOf(w.file));
+    }
     if (o.cancel) text += " cancel";
     if (o.hide) text += " hide";
     return text;
@@ -144,11 +237,38 @@ std::optional<Orders> decodeOrders(std::string_view text) {
     Orders o;
     for (std::size_t i = 2; i < words.size(); ++i) {
         // One thing to do at a time, as on the command line.
-        if (words[i] == "cancel" && !o.cancel && !o.power) {
+        if (words[i] == "cancel" && !o.cancel && !o.power && !o.watch) {
             o.cancel = true;
         } else if (words[i] == "hide" && !o.hide) {
             o.hide = true;
-        } else if (words[i] == "power" && !o.power && !o.cancel && i + 5 < words.size()) {
+        } else if (words[i] == "watch" && !o.watch && !o.power && !o.cancel && i + 7 < words.size()) {
+            const auto kind = number(words[i + 1], 1), code = number(words[i + 2], 1);
+            const PowerRow* action = code ? findPowerRow(*code) : nullptr;
+            if (!kind || *kind < 1 || *kind > 3 || !action) return std::nullopt;
+            WatchOrder w;
+            w.kind = static_cast<WatchKind>(*kind - 1);
+            w.power = action->code;
+            if (words[i + 3] != "-") {
+                WatchOrder byNumber;
+                readWatchTarget(words[i + 3], byNumber);
+                if (!byNumber.pid || words[i + 3].front() == ' ') return std::nullopt;
+                w.pid = byNumber.pid;
+            }
+            const auto minutes = number(words[i + 4], 7), cpu = number(words[i + 5], 7), kbps = number(words[i + 6], 7);
+            if (!minutes || !cpu || !kbps) return std::nullopt;
+            w.minutes = static_cast<int>(*minutes);
+            w.cpuPercent = static_cast<int>(*cpu);
+            w.kbps = static_cast<int>(*kbps);
+            if (words[i + 7] != "-") {
+                const auto file = bytesOfHex(words[i + 7]);
+                if (!file) return std::nullopt;
+                w.file = *file;
+            }
+            // A program is named, by number or file; the network is not.
+            if ((w.kind == WatchKind::NetworkQuiet) != (!w.pid && w.file.empty())) return std::nullopt;
+            o.watch = w;
+            i += 7;
+        } else if (words[i] == "power" && !o.power && !o.cancel && !o.watch && i + 5 < words.size()) {
             const auto code = number(words[i + 1], 1), h = number(words[i + 3], 2), m = number(words[i + 4], 2),
                        s = number(words[i + 5], 2);
             const PowerRow* action = code ? findPowerRow(*code) : nullptr;

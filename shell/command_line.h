@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/refusal.h"
+#include "engine/work_watch.h"
 #include "runtime/datetime.h"
 #include "runtime/runtime.h"
 
@@ -21,10 +22,12 @@ struct PowerOrder {
 
 struct Orders {
     std::optional<PowerOrder> power;
+    // "/shutdown /after downloader.exe", "/restart /idle render.exe 10 /cpu 3", "/standby /net 5 /kbps 20".
+    std::optional<WatchOrder> watch;
     bool cancel = false;
     bool hide = false;
     bool usage = false;  // "/?"
-    bool any() const { return power || cancel || hide || usage; }
+    bool any() const { return power || watch || cancel || hide || usage; }
 };
 
 // A refusal, in the words the program shows.

@@ -36,11 +36,11 @@ struct DialogFrameRow {
     bool okInGroup = false;         // else it sits in the frame box
 };
 
-// Sizes 187 x 123, 300 x 200 and 200 x 121 (or wider by `wider`); the frames of one size differ only in their texts.
+// Sizes 187 x 143, 300 x 200 and 200 x 121 (or wider by `wider`); the frames of one size differ only in their texts.
 constexpr DialogFrameRow modeSelectFrame(std::string_view window, std::string_view caption,
                                          std::string_view groupCaption) {
-    return {window, 187, 123, "外形框7", {2, 2, 184, 119}, {3, 3, 182, 20}, caption, 3, 3, 163, 3,
-            "分组框4", {10, 30, 169, 83}, groupCaption, 104, 87, kConfirmButton, true};
+    return {window, 187, 143, "外形框7", {2, 2, 184, 139}, {3, 3, 182, 20}, caption, 3, 3, 163, 3,
+            "分组框4", {10, 30, 169, 103}, groupCaption, 104, 107, kConfirmButton, true};
 }
 constexpr DialogFrameRow textWindowFrame(std::string_view window, std::string_view caption,
                                          std::string_view groupCaption) {

@@ -107,6 +107,12 @@ void commandColumn(ControlList& c, MainWindow& win) {
     button("图形按钮5", 139, "帮助", "btn_help").onClick = [&win] { openHelpWindow(win.host()); };
     button("图形按钮4", 114, "隐藏", "btn_hide").onClick = [&win] { win.hideMainWindow(); };
     button("定时更改按钮", 88, "更改", "btn_change").onClick = [&win] { win.engine().changeClockSchedule(); };
+    auto& watchStart = button("完成图形按钮", 62, "开始", "btn_start");
+    watchStart.visible = false;
+    watchStart.onClick = [&win] { win.startWatch(); };
+    auto& watchChange = button("完成更改按钮", 88, "更改", "btn_change");
+    watchChange.visible = false;
+    watchChange.onClick = [&win] { win.engine().changeWatch(); };
 }
 
 // Shared looks of the task pages.
@@ -147,7 +153,7 @@ ControlDesc& pathField(ControlList& c, const char* name, const char* parent, Rec
     return e;
 }
 
-void radioRow(ControlList& c, const char* parent, int top, PowerPage page) {
+void radioRow(ControlList& c, std::string_view parent, int top, PowerPage page) {
     static constexpr int kLefts[] = {16, 70, 123, 176};
     static_assert(std::size(kLefts) == std::size(kPowerRows));
     for (std::size_t i = 0; i < std::size(kPowerRows); ++i) {
@@ -193,9 +199,56 @@ void clockTimeRow(ControlList& c, MainWindow& win, const char* parent, const cha
     field(6, 192, &Engine::readTargetSecond, "秒");
 }
 
+// Page 3: a power action when a program ends or rests, or the download is done.
+void watchPage(ControlList& c, MainWindow& win) {
+    using namespace mainw;
+    constexpr const char* kGroup = "分组框6";
+    pageBackground(c, "外形框9", "选择夹1", 3);
+    groupBox(c, kGroup, "外形框9", {4, 6, 237, 131}, "等待任务完成");
+    // A group of its own, apart from the power choices below.
+    auto& kinds = c.add(ControlKind::Shape, "外形框10", kGroup, {2, 12, 232, 20});
+    kinds.outline = kFace;
+    kinds.background = kFace;
+    const auto kind = [&](std::string_view name, int left, const char* text, bool checked) {
+        auto& r = c.add(ControlKind::Radio, name, "外形框10", {left - 2, 2, 70, 16}, text);
+        r.background = kFace;
+        r.checked = checked;
+    };
+    kind(程序结束单选框, 6, "程序结束", true);
+    kind(程序空闲单选框, 82, "程序空闲", false);
+    kind(下载完成单选框, 158, "下载完成", false);
+    // The programs with a window, read again each time the list opens; a name or a PID may be typed.
+    auto& list = c.add(ControlKind::DropDown, 程序列表框, kGroup, {6, 34, 224, 20});
+    list.accName = "等待的程序";
+    list.onDropDown = [&win] { win.fillProgramList(); };
+    const auto label = [&](const char* name, int left, int width, const char* text) {
+        unitLabel(c, name, kGroup, left, 59, text, kUnitMaroon).rect.width = width;
+    };
+    const auto number = [&](std::string_view name, int left, int width, int digits, const char* value,
+                            const char* heard) {
+        auto& e = c.add(ControlKind::Edit, name, kGroup, {left, 59, width, 15}, value);
+        e.accName = heard;
+        e.border = Border::ThinSunken;
+        e.maxLength = digits;
+        e.numbersOnly = true;
+        e.centered = true;
+    };
+    label("标签21", 6, 26, "空闲");
+    number(空闲分钟编辑框, 32, 24, 4, "5", "空闲 分钟");
+    label("标签22", 58, 14, "分");
+    label("标签23", 74, 22, "CPU");
+    number(占用编辑框, 97, 20, 3, "5", "CPU 占用 %");
+    label("标签24", 118, 8, "%");
+    label("标签25", 128, 26, "网速");
+    number(网速编辑框, 154, 34, 7, "50", "网速 KB/s");
+    label("标签26", 190, 30, "KB/s");
+    radioRow(c, kGroup, 80, PowerPage::Watch);
+    timeDisplay(c, "等待状态标签", kGroup, 102, " 请选择要等待的任务");
+}
+
 void taskPages(ControlList& c, MainWindow& win) {
     auto& tab = c.add(ControlKind::Tab, "选择夹1", "", {3, 50, 245, 162});
-    tab.pages = {"定时关机", "计时关机", "其他功能"};
+    tab.pages = {"定时关机", "计时关机", "其他功能", "完成后关机"};
 
     // Page 0: power action at a clock time.
     pageBackground(c, "外形框6", "选择夹1", 0);
@@ -266,6 +319,8 @@ void taskPages(ControlList& c, MainWindow& win) {
     auto& musicDialog = c.add(ControlKind::FileDialog, "音乐通用对话框", "分组框3", {});
     musicDialog.filterName = "音乐文件（*.mid;*.wav;*.mp3）";
     musicDialog.filterPattern = "*.mid;*.wav;*.mp3";
+
+    watchPage(c, win);
 }
 
 void menuBarAndTitle(ControlList& c, MainWindow& win) {
@@ -355,7 +410,9 @@ WindowDesc MainWindow::describe() {
         "编辑框1", "编辑框2", "编辑框3", "超级按钮4", "关机1", "重启1", "注销1", "待机1",
         "时编辑框1", "分编辑框1", "秒编辑框1", "运行程序选择框", "运行程序编辑框", "图形按钮2",
         "播放音乐选择框", "播放音乐编辑框", "图形按钮7", "弹出窗口选择框", "窗口内容编辑框",
-        "定时图形按钮", "计时图形按钮", "定时更改按钮", "计时更改按钮", "图形按钮4", "图形按钮5", "图形按钮6",
+        "程序结束单选框", "程序空闲单选框", "下载完成单选框", "程序列表框", "空闲分钟编辑框", "占用编辑框", "网速编辑框",
+        "关机2", "重启2", "注销2", "待机2",
+        "定时图形按钮", "计时图形按钮", "完成图形按钮", "定时更改按钮", "计时更改按钮", "完成更改按钮", "图形按钮4", "图形按钮5", "图形按钮6",
         "超级按钮1", "超级按钮5", "超级按钮6", "超级按钮7",
         "超级按钮2", "超级按钮8", "超级按钮9", "超级按钮10", "超级按钮12", "超级按钮11",
         "超级按钮3", "超级按钮15", "超级按钮14", "超级按钮13",

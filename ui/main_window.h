@@ -1,15 +1,18 @@
 #pragma once
 // MainWindow: its description and the handlers of its frame, menu bar and pages.
 #include <string_view>
+#include <vector>
 
 #include "engine/schedule_panel.h"
+#include "engine/work_watch.h"
 #include "runtime/desc.h"
 #include "ui/host.h"
 
 namespace oravix {
 
-// The command column's start and change buttons of the countdown, or of the clock time.
-void showScheduleButtons(Runtime& rt, bool countdown);
+// Whose start and change buttons the command column shows: the third page uses the clock time's.
+enum class CommandButtons { Clock, Countdown, Watch };
+void showScheduleButtons(Runtime& rt, CommandButtons which);
 // The third page's tasks unticked and emptied: a clock time then makes its power request alone.
 void clearThirdPageTasks(Runtime& rt);
 // The control of a page's power choice.
@@ -18,7 +21,7 @@ std::string_view powerChoiceName(PowerPage page, PowerCode code);
 // Where MainWindow is brought back from: each has its place and its order of writes.
 enum class ShowFrom { IconClick, IconDoubleClick, Menu, Balloon };
 
-class MainWindow final : public SchedulePanel {
+class MainWindow final : public SchedulePanel, public WatchPanel {
 public:
     explicit MainWindow(Host& host);
     MainWindow(const MainWindow&) = delete;
@@ -48,6 +51,12 @@ public:
     // The command panel's power entries: the action now, after one question.
     void powerActionNow(PowerCode code);
 
+    // The fourth page: its list filled as it opens, and 开始.
+    void fillProgramList();
+    void startWatch();
+    // What the page asks for, as an order; the program by its entry in the list when it is one.
+    WatchOrder watchOrderOnPage();
+
     // SchedulePanel: the engine's view of the task pages.
     bool panelOpen() override;
     void lockClockFields(bool locked) override;
@@ -73,11 +82,18 @@ public:
     void showClockOrder(PowerCode code, const ClockTarget& target) override;
     void showCountdownOrder(PowerCode code, int hours, int minutes, int seconds) override;
 
+    // WatchPanel: the engine's view of the fourth page.
+    void showWatchLine(std::string_view text) override;
+    void lockWatchChoices(bool locked) override;
+    void showWatchOrder(const WatchOrder& order) override;
+
 private:
     void browseInto(std::string_view field, std::string_view dialog);
 
+
     Host& host_;
     Runtime& rt_;
+    std::vector<RunningProgram> listed_;  // the list's entries as last filled, for their numbers
 };
 
 } // namespace oravix

@@ -1,7 +1,9 @@
 // Handlers of MainWindow's frame, menu bar and pages.
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -66,7 +68,7 @@ void MainWindow::pressPageMargin() {
     // The margin is a few pixels wide: a slip of the pointer must not drop an armed
     // schedule or a running countdown without a word.
     Engine& e = engine();
-    if (e.state().scheduleArmed != 0 || e.countdownArmed()) return;
+    if (e.state().scheduleArmed != 0 || e.countdownArmed() || e.watchArmed()) return;
     host_.exitProgram();
 }
 
@@ -105,17 +107,23 @@ constexpr std::string_view kClockFields[] = {mainw::时编辑框, mainw::分编�
 constexpr std::string_view kCountdownFields[] = {mainw::编辑框1, mainw::编辑框2, mainw::编辑框3};
 constexpr struct {
     PowerCode code;
-    std::string_view clock, countdown;
-} kPowerChoices[] = {{PowerCode::Shutdown, mainw::关机, mainw::关机1},
-                     {PowerCode::Restart, mainw::重启, mainw::重启1},
-                     {PowerCode::LogOff, mainw::注销, mainw::注销1},
-                     {PowerCode::Standby, mainw::待机, mainw::待机1}};
+    std::string_view clock, countdown, watch;
+} kPowerChoices[] = {{PowerCode::Shutdown, mainw::关机, mainw::关机1, mainw::关机2},
+                     {PowerCode::Restart, mainw::重启, mainw::重启1, mainw::重启2},
+                     {PowerCode::LogOff, mainw::注销, mainw::注销1, mainw::注销2},
+                     {PowerCode::Standby, mainw::待机, mainw::待机1, mainw::待机2}};
 
 } // namespace
 
 std::string_view powerChoiceName(PowerPage page, PowerCode code) {
     for (const auto& choice : kPowerChoices)
-        if (choice.code == code) return page == PowerPage::Clock ? choice.clock : choice.countdown;
+        if (choice.code == code) {
+            switch (page) {
+            case PowerPage::Clock: return choice.clock;
+            case PowerPage::Countdown: return choice.countdown;
+            case PowerPage::Watch: return choice.watch;
+            }
+        }
     return {};
 }
 
@@ -196,11 +204,18 @@ void MainWindow::showReminderBox() { openReminderBox(host_); }
 
 void MainWindow::showInfoBox() { openInfoBox(host_); }
 
-void showScheduleButtons(Runtime& rt, bool countdown) {
-    rt.setVisible(kMainWindow, mainw::计时图形按钮, countdown);
-    rt.setVisible(kMainWindow, mainw::定时图形按钮, !countdown);
-    rt.setVisible(kMainWindow, mainw::计时更改按钮, countdown);
-    rt.setVisible(kMainWindow, mainw::定时更改按钮, !countdown);
+void showScheduleButtons(Runtime& rt, CommandButtons which) {
+    // Hidden first: two buttons never share the column, not even for a moment.
+    const auto show = [&](CommandButtons mine, std::string_view start, std::string_view change, bool on) {
+        if ((which == mine) != on) return;
+        rt.setVisible(kMainWindow, start, on);
+        rt.setVisible(kMainWindow, change, on);
+    };
+    for (bool on : {false, true}) {
+        show(CommandButtons::Clock, mainw::定时图形按钮, mainw::定时更改按钮, on);
+        show(CommandButtons::Countdown, mainw::计时图形按钮, mainw::计时更改按钮, on);
+        show(CommandButtons::Watch, mainw::完成图形按钮, mainw::完成更改按钮, on);
+    }
 }
 
 void clearThirdPageTasks(Runtime& rt) {
@@ -213,7 +228,7 @@ void clearThirdPageTasks(Runtime& rt) {
 void MainWindow::showClockOrder(PowerCode code, const ClockTarget& target) {
     clearThirdPageTasks(rt_);
     rt_.setPage(kMainWindow, mainw::选择夹1, 0);
-    showScheduleButtons(rt_, false);
+    showScheduleButtons(rt_, CommandButtons::Clock);
     for (const PowerRow& row : kPowerRows)
         rt_.setChecked(kMainWindow, powerChoiceName(PowerPage::Clock, row.code), row.code == code);
     const int values[] = {target.hour, target.minute, target.second};
@@ -222,11 +237,98 @@ void MainWindow::showClockOrder(PowerCode code, const ClockTarget& target) {
 
 void MainWindow::showCountdownOrder(PowerCode code, int hours, int minutes, int seconds) {
     rt_.setPage(kMainWindow, mainw::选择夹1, 1);
-    showScheduleButtons(rt_, true);
+    showScheduleButtons(rt_, CommandButtons::Countdown);
     for (const PowerRow& row : kPowerRows)
         rt_.setChecked(kMainWindow, powerChoiceName(PowerPage::Countdown, row.code), row.code == code);
     const int values[] = {hours, minutes, seconds};
     for (int i = 0; i < 3; ++i) rt_.setText(kMainWindow, kCountdownFields[i], std::to_string(values[i]));
+}
+
+// ---- the fourth page ------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kWatchKinds[] = {mainw::程序结束单选框, mainw::程序空闲单选框, mainw::下载完成单选框};
+constexpr WatchKind kWatchKindOf[] = {WatchKind::ProgramEnd, WatchKind::ProgramQuiet, WatchKind::NetworkQuiet};
+
+int fieldNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9) return 0;  // the engine refuses 0 with its words
+    int n = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return 0;
+        n = n * 10 + (ch - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+void MainWindow::fillProgramList() {
+    listed_ = engine().programsToWatch();
+    std::vector<std::string> entries;
+    for (const RunningProgram& p : listed_) entries.push_back(programChoiceText(p));
+    rt_.setItems(kMainWindow, mainw::程序列表框, entries);
+}
+
+WatchOrder MainWindow::watchOrderOnPage() {
+    WatchOrder order;
+    for (std::size_t i = 0; i < std::size(kWatchKinds); ++i)
+        if (rt_.checked(kMainWindow, kWatchKinds[i])) order.kind = kWatchKindOf[i];
+    for (const PowerRow& row : kPowerRows)
+        if (rt_.checked(kMainWindow, powerChoiceName(PowerPage::Watch, row.code))) {
+            order.power = row.code;
+            break;
+        }
+    const std::string typed = rt_.text(kMainWindow, mainw::程序列表框);
+    const auto entry = std::find_if(listed_.begin(), listed_.end(),
+                                    [&](const RunningProgram& p) { return programChoiceText(p) == typed; });
+    // An entry names its program by number and file: the number must still be that program.
+    if (entry != listed_.end()) {
+        order.pid = entry->pid;
+        order.file = entry->file;
+    } else {
+        readWatchTarget(typed, order);
+    }
+    order.minutes = fieldNumber(rt_.text(kMainWindow, mainw::空闲分钟编辑框));
+    order.cpuPercent = fieldNumber(rt_.text(kMainWindow, mainw::占用编辑框));
+    order.kbps = fieldNumber(rt_.text(kMainWindow, mainw::网速编辑框));
+    return order;
+}
+
+void MainWindow::startWatch() {
+    if (engine().watchArmed()) return;  // the page is locked; a second press arms nothing
+    const bool anyPower = std::any_of(std::begin(kPowerRows), std::end(kPowerRows), [this](const PowerRow& row) {
+        return rt_.checked(kMainWindow, powerChoiceName(PowerPage::Watch, row.code)) != 0;
+    });
+    if (!anyPower) {
+        rt_.messageBox("请选择关机、重启、注销或待机");
+        return;
+    }
+    if (const auto refusal = engine().armWatch(watchOrderOnPage())) rt_.messageBox(*refusal);
+}
+
+void MainWindow::showWatchLine(std::string_view text) { rt_.setText(kMainWindow, mainw::等待状态标签, text); }
+
+void MainWindow::lockWatchChoices(bool locked) {
+    for (auto radio : kWatchKinds) rt_.setEnabled(kMainWindow, radio, !locked);
+    for (auto field : {mainw::程序列表框, mainw::空闲分钟编辑框, mainw::占用编辑框, mainw::网速编辑框})
+        rt_.setEnabled(kMainWindow, field, !locked);
+    for (const PowerRow& row : kPowerRows) rt_.setEnabled(kMainWindow, powerChoiceName(PowerPage::Watch, row.code), !locked);
+    rt_.setEnabled(kMainWindow, mainw::完成图形按钮, !locked);
+}
+
+void MainWindow::showWatchOrder(const WatchOrder& order) {
+    rt_.setPage(kMainWindow, mainw::选择夹1, 3);
+    showScheduleButtons(rt_, CommandButtons::Watch);
+    for (std::size_t i = 0; i < std::size(kWatchKinds); ++i)
+        rt_.setChecked(kMainWindow, kWatchKinds[i], kWatchKindOf[i] == order.kind);
+    for (const PowerRow& row : kPowerRows)
+        rt_.setChecked(kMainWindow, powerChoiceName(PowerPage::Watch, row.code), row.code == order.power);
+    const std::string target = !order.file.empty() ? order.file : order.pid ? std::to_string(*order.pid) : std::string();
+    rt_.setText(kMainWindow, mainw::程序列表框, target);
+    rt_.setText(kMainWindow, mainw::空闲分钟编辑框, std::to_string(order.minutes));
+    rt_.setText(kMainWindow, mainw::占用编辑框, std::to_string(order.cpuPercent));
+    rt_.setText(kMainWindow, mainw::网速编辑框, std::to_string(order.kbps));
 }
 
 void MainWindow::closeQuestions() {

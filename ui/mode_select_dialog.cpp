@@ -36,6 +36,7 @@ struct ModeSelectDialog {
         choice(dlg::定时单选框, {17, 50, 44, 16}, "定时", true);
         choice(dlg::倒时单选框, {17, 70, 56, 16}, "倒计时", false);
         choice(dlg::其他单选框, {17, 90, 68, 16}, "其他任务", false);
+        choice(dlg::完成单选框, {17, 110, 56, 16}, "完成后", false);
         addDialogFrame(c, row, [this] { applyModeChoice(); }, [this] { closeDialog(rt, kDialog); });
         w.controls = c.take();
         return w;
@@ -66,9 +67,9 @@ struct ModeSelectDialog {
             clearThirdPageTasks(rt);
             check({关机}, 1);
             check({重启, 注销, 待机}, 0);
-            showScheduleButtons(rt, false);
+            showScheduleButtons(rt, CommandButtons::Clock);
         } else if (rt.checked(kDialog, dlg::倒时单选框) != 0) {
-            showScheduleButtons(rt, true);
+            showScheduleButtons(rt, CommandButtons::Countdown);
             rt.setPage(kMainWindow, 选择夹1, 1);
             clear({时编辑框1, 分编辑框1, 秒编辑框1, 时编辑框, 分编辑框, 秒编辑框});
             check({关机, 重启, 注销, 待机}, 0);
@@ -80,7 +81,15 @@ struct ModeSelectDialog {
             clear({时编辑框, 分编辑框, 秒编辑框, 编辑框1, 编辑框2, 编辑框3});
             check({关机1, 重启1, 注销1, 待机1}, 0);
             check({关机, 重启, 注销, 待机}, 0);
-            showScheduleButtons(rt, false);
+            showScheduleButtons(rt, CommandButtons::Clock);
+        } else if (rt.checked(kDialog, dlg::完成单选框) != 0) {
+            rt.setPage(kMainWindow, 选择夹1, 3);
+            clear({时编辑框, 分编辑框, 秒编辑框, 时编辑框1, 分编辑框1, 秒编辑框1, 编辑框1, 编辑框2, 编辑框3});
+            check({关机, 重启, 注销, 待机, 关机1, 重启1, 注销1, 待机1}, 0);
+            clearThirdPageTasks(rt);
+            check({关机2}, 1);
+            check({重启2, 注销2, 待机2}, 0);
+            showScheduleButtons(rt, CommandButtons::Watch);
         }
         rt.destroyWindow(kDialog);
     }

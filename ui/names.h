@@ -64,6 +64,21 @@ inline constexpr std::string_view 外形框1 = "外形框1";
 inline constexpr std::string_view 外形框2 = "外形框2";
 inline constexpr std::string_view 外形框3 = "外形框3";
 inline constexpr std::string_view 时钟2 = "时钟2";
+// The fourth page: a power action when a job is done.
+inline constexpr std::string_view 程序结束单选框 = "程序结束单选框";
+inline constexpr std::string_view 程序空闲单选框 = "程序空闲单选框";
+inline constexpr std::string_view 下载完成单选框 = "下载完成单选框";
+inline constexpr std::string_view 程序列表框 = "程序列表框";
+inline constexpr std::string_view 空闲分钟编辑框 = "空闲分钟编辑框";
+inline constexpr std::string_view 占用编辑框 = "占用编辑框";
+inline constexpr std::string_view 网速编辑框 = "网速编辑框";
+inline constexpr std::string_view 关机2 = "关机2";
+inline constexpr std::string_view 重启2 = "重启2";
+inline constexpr std::string_view 注销2 = "注销2";
+inline constexpr std::string_view 待机2 = "待机2";
+inline constexpr std::string_view 等待状态标签 = "等待状态标签";
+inline constexpr std::string_view 完成图形按钮 = "完成图形按钮";
+inline constexpr std::string_view 完成更改按钮 = "完成更改按钮";
 } // namespace mainw
 
 // The secondary windows.
@@ -77,6 +92,7 @@ inline constexpr std::string_view 透明标签2 = "透明标签2";
 inline constexpr std::string_view 定时单选框 = "定时单选框";
 inline constexpr std::string_view 倒时单选框 = "倒时单选框";
 inline constexpr std::string_view 其他单选框 = "其他单选框";
+inline constexpr std::string_view 完成单选框 = "完成单选框";
 } // namespace dlg
 
 inline constexpr std::string_view kMainWindow = window::MainWindow;

@@ -113,7 +113,7 @@ void HeadlessRuntime::setText(std::string_view window, std::string_view control,
     // edit box always is, its caret goes back to the start).
     if (!control.empty()) {
         const ControlDesc& d = controlIn(w, control).desc;
-        if (d.kind != ControlKind::Edit && d.text == text) return;
+        if (!traitsOf(d.kind).typed && d.text == text) return;
     }
     noteWrite(window, control, "text", text);
     (control.empty() ? w.desc.caption : controlIn(w, control).desc.text) = std::string(text);
@@ -187,6 +187,19 @@ void HeadlessRuntime::setPage(std::string_view window, std::string_view tab, int
 
 int HeadlessRuntime::position(std::string_view window, std::string_view progress) {
     return controlOf(window, progress, ControlKind::Progress).desc.position;
+}
+
+std::vector<std::string> HeadlessRuntime::items(std::string_view window, std::string_view dropDown) {
+    return controlOf(window, dropDown, ControlKind::DropDown).desc.items;
+}
+
+void HeadlessRuntime::setItems(std::string_view window, std::string_view dropDown, const std::vector<std::string>& items) {
+    auto& now = controlOf(window, dropDown, ControlKind::DropDown).desc.items;
+    if (now == items) return;
+    std::string all;
+    for (const auto& item : items) all += (all.empty() ? "" : "|") + item;
+    noteWrite(window, dropDown, "items", all);
+    now = items;
 }
 
 void HeadlessRuntime::setPosition(std::string_view window, std::string_view progress, int value) {
@@ -544,7 +557,7 @@ bool HeadlessRuntime::mouseMove(std::string_view window, std::string_view contro
 bool HeadlessRuntime::type(std::string_view window, std::string_view control, std::string_view text) {
     Control* c = reach(window, control);
     if (!c) return false;
-    if (c->desc.kind != ControlKind::Edit) fail(std::string(control) + " is not an edit box");
+    if (!traitsOf(c->desc.kind).typed) fail(std::string(control) + " is not a line to type in");
     if (c->desc.readOnly) return false;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = std::min(utf8SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
@@ -566,7 +579,7 @@ bool HeadlessRuntime::type(std::string_view window, std::string_view control, st
 bool HeadlessRuntime::clearByUser(std::string_view window, std::string_view control) {
     Control* c = reach(window, control);
     if (!c) return false;
-    if (c->desc.kind != ControlKind::Edit) fail(std::string(control) + " is not an edit box");
+    if (!traitsOf(c->desc.kind).typed) fail(std::string(control) + " is not a line to type in");
     if (c->desc.readOnly) return false;
     if (c->desc.text.empty()) return true;
     c->desc.text.clear();
@@ -577,7 +590,7 @@ bool HeadlessRuntime::clearByUser(std::string_view window, std::string_view cont
 bool HeadlessRuntime::paste(std::string_view window, std::string_view control, std::string_view text) {
     Control* c = reach(window, control);
     if (!c) return false;
-    if (c->desc.kind != ControlKind::Edit) fail(std::string(control) + " is not an edit box");
+    if (!traitsOf(c->desc.kind).typed) fail(std::string(control) + " is not a line to type in");
     if (c->desc.readOnly) return false;
     const std::string in = acceptedInput(text, c->desc.numbersOnly, c->desc.multiLine, c->desc.maxLength,
                                          utf16Length(c->desc.text));
@@ -650,6 +663,25 @@ bool HeadlessRuntime::selectPage(std::string_view window, std::string_view tab, 
     if (c->desc.kind != ControlKind::Tab) fail(std::string(tab) + " is not a tab control");
     c->currentPage = index;
     call(c->desc.onClick);
+    return true;
+}
+
+bool HeadlessRuntime::openDropDown(std::string_view window, std::string_view dropDown) {
+    Control* c = reach(window, dropDown);
+    if (!c) return false;
+    if (c->desc.kind != ControlKind::DropDown) fail(std::string(dropDown) + " is not a drop-down");
+    call(c->desc.onDropDown);
+    return true;
+}
+
+bool HeadlessRuntime::chooseItem(std::string_view window, std::string_view dropDown, std::size_t index) {
+    Control* c = reach(window, dropDown);
+    if (!c) return false;
+    if (c->desc.kind != ControlKind::DropDown) fail(std::string(dropDown) + " is not a drop-down");
+    if (index >= c->desc.items.size()) return false;
+    if (c->desc.text == c->desc.items[index]) return true;
+    c->desc.text = c->desc.items[index];
+    call(c->desc.onChanged);
     return true;
 }
 

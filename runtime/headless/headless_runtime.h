@@ -70,6 +70,8 @@ public:
     void setPage(std::string_view window, std::string_view tab, int index) override;
     int position(std::string_view window, std::string_view progress) override;
     void setPosition(std::string_view window, std::string_view progress, int value) override;
+    std::vector<std::string> items(std::string_view window, std::string_view dropDown) override;
+    void setItems(std::string_view window, std::string_view dropDown, const std::vector<std::string>& items) override;
     int geometry(std::string_view window, std::string_view control, Geometry g) override;
     void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) override;
     std::optional<std::int64_t> nextTickIn(std::string_view window, std::string_view timer) override;
@@ -155,6 +157,10 @@ public:
     // "&". False if none does.
     bool accessKey(std::string_view window, char letter);
     bool selectPage(std::string_view window, std::string_view tab, int index);  // then onClick
+    // A drop-down's arrow pressed: its list is filled (onDropDown) and opens.
+    bool openDropDown(std::string_view window, std::string_view dropDown);
+    // An entry of the open list picked: it becomes the line's text, one change.
+    bool chooseItem(std::string_view window, std::string_view dropDown, std::size_t index);
     // The system asks the window to close (Alt+F4): its cancel button, or else asked and destroyed.
     bool requestClose(std::string_view window);
     bool reachable(std::string_view window, std::string_view control);

@@ -66,6 +66,7 @@ LONG systemRole(AccRole r) {
     case AccRole::PushButton: return ROLE_SYSTEM_PUSHBUTTON;
     case AccRole::ButtonMenu: return ROLE_SYSTEM_BUTTONMENU;
     case AccRole::ProgressBar: return ROLE_SYSTEM_PROGRESSBAR;
+    case AccRole::ComboBox: return ROLE_SYSTEM_COMBOBOX;
     case AccRole::None: break;
     }
     return ROLE_SYSTEM_CLIENT;

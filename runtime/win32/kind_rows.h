@@ -35,6 +35,8 @@ struct Win32Kind {
 };
 
 const Win32Kind& win32Kind(ControlKind k);
+// A drop-down's list made again from its description's entries, keeping what its line holds.
+void fillDropDown(Control& c);
 
 // The procedures and faces the rows name (controls.cpp).
 LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);

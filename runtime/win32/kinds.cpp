@@ -64,6 +64,46 @@ void choiceMade(Backend&, Window&, Control& c) {
     SendMessageW(c.hwnd, BM_SETCHECK, static_cast<WPARAM>(c.desc.checked), 0);
 }
 
+// ---- drop-down lists ------------------------------------------------------------
+
+// The list hangs below the line; the system takes the window's height for both.
+constexpr int kListHeight = 160;
+
+void dropDownStyle(const ControlDesc&, DWORD& style, DWORD&) { style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL; }
+
+// The line as tall as its description, at any DPI, and the list below it.
+void dropDownSize(Window& w, Control& c) {
+    const Rect r = w.backend->deviceRect(c);
+    SendMessageW(c.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max(1, r.height - w.px(6)));
+    SetWindowPos(c.hwnd, nullptr, 0, 0, r.width, r.height + w.px(kListHeight), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void dropDownMade(Backend&, Window& w, Control& c) {
+    fillDropDown(c);
+    dropDownSize(w, c);
+}
+
+void dropDownCommand(Backend& b, Control& c, UINT code) {
+    switch (code) {
+    case CBN_DROPDOWN: b.fire(c.desc.onDropDown); return;
+    case CBN_SELCHANGE: {
+        // The line takes the entry only after this notice: it is written now, so a reader sees the choice.
+        const LRESULT at = SendMessageW(c.hwnd, CB_GETCURSEL, 0, 0);
+        if (at < 0 || static_cast<size_t>(at) >= c.desc.items.size()) return;
+        c.programWrite = true;
+        SetWindowTextW(c.hwnd, widen(c.desc.items[static_cast<size_t>(at)]).c_str());
+        c.programWrite = false;
+        c.desc.text = c.desc.items[static_cast<size_t>(at)];
+        b.fire(c.desc.onChanged);
+        return;
+    }
+    case CBN_EDITCHANGE:
+        if (!c.programWrite) b.fire(c.desc.onChanged);
+        return;
+    default: return;
+    }
+}
+
 // ---- the rest --------------------------------------------------------------------
 
 void progressMade(Backend&, Window&, Control& c) {
@@ -110,7 +150,7 @@ constexpr DWORD kHoldsEx = WS_EX_CONTROLPARENT;
 
 // In the order of ControlKind. Every kind with a face takes WS_TABSTOP from its
 // description if it takes the focus (traitsOf).
-constexpr std::array<Win32Kind, 14> kRows{{
+constexpr std::array<Win32Kind, 15> kRows{{
     {.kind = ControlKind::Label, .windowClass = kLabelClass},
     {.kind = ControlKind::Edit, .windowClass = L"EDIT", .styleOf = editStyle, .subclass = editControlProc,
      .textOnceMade = true, .made = editMade, .rescaled = editMargins, .command = editCommand},
@@ -130,6 +170,8 @@ constexpr std::array<Win32Kind, 14> kRows{{
     {.kind = ControlKind::SuperButton, .windowClass = L"BUTTON", .style = BS_OWNERDRAW, .subclass = ownerButtonProc,
      .command = buttonCommand, .draw = drawSuperButton},
     {.kind = ControlKind::Progress, .windowClass = PROGRESS_CLASSW, .subclass = systemControlProc, .made = progressMade},
+    {.kind = ControlKind::DropDown, .windowClass = WC_COMBOBOXW, .styleOf = dropDownStyle, .subclass = systemControlProc,
+     .made = dropDownMade, .rescaled = dropDownSize, .command = dropDownCommand},
     {.kind = ControlKind::Timer},
     {.kind = ControlKind::FileDialog, .made = fileDialogMade},
 }};
@@ -145,6 +187,18 @@ constexpr bool rowsMatchTraits() {
 static_assert(rowsMatchTraits());
 
 } // namespace
+
+void fillDropDown(Control& c) {
+    if (!c.hwnd) return;
+    // Emptying the list empties the line too: what was typed stays.
+    const std::wstring typed = windowText(c.hwnd);
+    c.programWrite = true;
+    SendMessageW(c.hwnd, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : c.desc.items)
+        SendMessageW(c.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
+    SetWindowTextW(c.hwnd, typed.empty() ? widen(c.desc.text).c_str() : typed.c_str());
+    c.programWrite = false;
+}
 
 const Win32Kind& win32Kind(ControlKind k) { return kRows[static_cast<std::size_t>(k)]; }
 

@@ -44,6 +44,26 @@ std::int64_t microseconds(const FILETIME& t) {
     return static_cast<std::int64_t>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10);
 }
 
+// The CPU time of a process's threads that run now. Wine answers a process's times
+// only for the asking process itself (zeros for another); each thread's it reads
+// from the system, whoever asks.
+std::int64_t threadsCpuUs(DWORD pid) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    const win32::Handle owned(snapshot);
+    std::int64_t total = 0;
+    THREADENTRY32 t{};
+    t.dwSize = sizeof t;
+    for (BOOL more = Thread32First(snapshot, &t); more; more = Thread32Next(snapshot, &t)) {
+        if (t.th32OwnerProcessID != pid) continue;
+        const win32::Handle thread(OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, t.th32ThreadID));
+        FILETIME created{}, ended{}, kernel{}, user{};
+        if (thread && GetThreadTimes(thread.get(), &created, &ended, &kernel, &user))
+            total += microseconds(kernel) + microseconds(user);
+    }
+    return total;
+}
+
 } // namespace
 
 std::vector<RunningProgram> Win32Runtime::runningPrograms() {
@@ -101,6 +121,8 @@ std::optional<ProgramSample> Win32Runtime::sampleProgram(NativeHandle watch) {
     FILETIME created{}, ended{}, kernel{}, user{};
     if (!GetProcessTimes(h, &created, &ended, &kernel, &user)) return sample.alive ? std::nullopt : std::optional(sample);
     sample.cpuUs = microseconds(kernel) + microseconds(user);
+    // A live program that has used no time at all is one whose times the system kept to itself.
+    if (sample.alive && sample.cpuUs == 0) sample.cpuUs = threadsCpuUs(GetProcessId(h));
     return sample;
 }
 

@@ -9,6 +9,7 @@
 
 #include "runtime/win32/backend.h"
 #include "runtime/win32/copies.h"
+#include "runtime/win32/kind_rows.h"
 #include "runtime/win32/orders_channel.h"
 #include "runtime/win32/text.h"
 #include "runtime/win32/tray.h"
@@ -99,7 +100,7 @@ void Win32Runtime::setText(std::string_view window, std::string_view control, st
     if (!c) return unknown(window, control);
     // A label or button given the text it shows already is left alone: no repaint,
     // no trip to the server. An edit box is always written, as it resets its caret.
-    if (c->hwnd && c->desc.kind != ControlKind::Edit && c->desc.text == text) return;
+    if (c->hwnd && !traitsOf(c->desc.kind).typed && c->desc.text == text) return;
     c->desc.text = text;
     if (c->desc.kind == ControlKind::FileDialog && !c->fileName.empty()) {
         const size_t n = std::min(t.size(), c->fileName.size() - 1);
@@ -222,6 +223,20 @@ void Win32Runtime::setPage(std::string_view window, std::string_view tab, int in
     Control* c = b_->control(window, tab);
     if (!c) return unknown(window, tab);
     if (c->desc.kind == ControlKind::Tab && c->hwnd) b_->setPage(*c, index);
+}
+
+std::vector<std::string> Win32Runtime::items(std::string_view window, std::string_view dropDown) {
+    Control* c = b_->control(window, dropDown);
+    if (!c) return unknown(window, dropDown), std::vector<std::string>();
+    return c->desc.items;
+}
+
+void Win32Runtime::setItems(std::string_view window, std::string_view dropDown, const std::vector<std::string>& items) {
+    Control* c = b_->control(window, dropDown);
+    if (!c) return unknown(window, dropDown);
+    if (c->desc.kind != ControlKind::DropDown || c->desc.items == items) return;
+    c->desc.items = items;
+    win32::fillDropDown(*c);
 }
 
 int Win32Runtime::position(std::string_view window, std::string_view progress) {

@@ -34,6 +34,8 @@ public:
     void setPeriod(std::string_view window, std::string_view timer, int ms) override;
     int page(std::string_view window, std::string_view tab) override;
     void setPage(std::string_view window, std::string_view tab, int index) override;
+    std::vector<std::string> items(std::string_view window, std::string_view dropDown) override;
+    void setItems(std::string_view window, std::string_view dropDown, const std::vector<std::string>& items) override;
     int position(std::string_view window, std::string_view progress) override;
     void setPosition(std::string_view window, std::string_view progress, int value) override;
     int geometry(std::string_view window, std::string_view control, Geometry g) override;

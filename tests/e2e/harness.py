@@ -48,7 +48,7 @@ SCREEN = (1024, 768)
 # BeginPaint, a repaint; CreateWindowExW, each window and control made.
 RELAY_INCLUDE = ("user32.ExitWindowsEx;powrprof.SetSuspendState;user32.SetTimer;user32.KillTimer;"
                  "winmm.mciSendStringW;winmm.PlaySoundW;shell32.Shell_NotifyIconW;user32.UpdateWindow;user32.SetWindowTextW;"
-                 "user32.BeginPaint;user32.CreateWindowExW")
+                 "user32.BeginPaint;user32.CreateWindowExW;kernel32.SetThreadExecutionState")
 NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETVERSION = 0, 1, 2, 4
 RELAY_DEBUG = "-all,+timestamp,+relay"
 # The helpers' own runs: Wine's errors only, so a run that fails says why if Wine knows.

@@ -67,6 +67,7 @@ TEST(Accessible, EachControlOfTheProgramIsHeardAsWhatItIs) {
          false, "Alt+D"},
         {"check box", described(ControlKind::Check, "运行程序"), AccRole::CheckButton, "运行程序", false, ""},
         {"progress bar", described(ControlKind::Progress), AccRole::ProgressBar, "", false, ""},
+        {"drop-down", described(ControlKind::DropDown, "render.exe"), AccRole::ComboBox, "", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

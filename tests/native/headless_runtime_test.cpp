@@ -59,6 +59,11 @@ struct Bench {
         add(w, ControlKind::Timer, "t1").period = 1000;
         add(w, ControlKind::Timer, "t2").period = 1000;
         add(w, ControlKind::Timer, "stopped");
+        ControlDesc& list = add(w, ControlKind::DropDown, "list", "tab", 0);
+        list.onDropDown = [this] {
+            events.push_back("opening list");
+            rt.setItems("W", "list", {"甲 (a.exe)", "乙 (b.exe)"});
+        };
         add(w, ControlKind::FileDialog, "dialog");
         w.onDestroying = [this] { events.push_back("destroying W"); };
         return w;
@@ -87,6 +92,26 @@ TEST(HeadlessInput, TypingGoesCharacterByCharacterWithinTheEditsRules) {
         EXPECT_EQ(b.rt.text("W", c.control), c.text);
         EXPECT_EQ(b.events, c.events);
     }
+}
+
+// A drop-down is a line to type in and a list filled as it opens; an entry picked
+// is one change of the line. Out of view (another page) it takes nothing.
+TEST(HeadlessInput, ADropDownFillsItsListAsItOpensAndAPickIsOneChange) {
+    Bench b;
+    ASSERT_TRUE(b.rt.type("W", "list", "c"));
+    EXPECT_TRUE(b.rt.items("W", "list").empty());
+    EXPECT_FALSE(b.rt.chooseItem("W", "list", 0)) << "no entry before it opened";
+    ASSERT_TRUE(b.rt.openDropDown("W", "list"));
+    EXPECT_EQ(b.rt.items("W", "list"), (Texts{"甲 (a.exe)", "乙 (b.exe)"}));
+    EXPECT_EQ(b.rt.text("W", "list"), "c") << "opening keeps what was typed";
+    ASSERT_TRUE(b.rt.chooseItem("W", "list", 1));
+    EXPECT_TRUE(b.rt.chooseItem("W", "list", 1)) << "the same entry again: no change";
+    EXPECT_FALSE(b.rt.chooseItem("W", "list", 2));
+    EXPECT_EQ(b.rt.text("W", "list"), "乙 (b.exe)");
+    EXPECT_EQ(b.events, (Texts{"changed list c", "opening list", "changed list 乙 (b.exe)"}));
+    b.rt.selectPage("W", "tab", 1);
+    EXPECT_FALSE(b.rt.openDropDown("W", "list"));
+    EXPECT_FALSE(b.rt.type("W", "list", "x"));
 }
 
 TEST(HeadlessInput, ProgramWritesRunNoContentHandler) {

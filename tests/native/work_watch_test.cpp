@@ -29,6 +29,7 @@ struct Page final : WatchPanel {
     bool locked = false;
     void showWatchLine(std::string_view text) override { line = text; }
     void lockWatchChoices(bool on) override { locked = on; }
+    void showWatchOrder(const WatchOrder&) override {}
 };
 
 WatchOrder endOf(std::string file) {

@@ -38,8 +38,9 @@ struct Snapshot {
 constexpr const char* kFields[] = {"时编辑框", "分编辑框", "秒编辑框", "编辑框1", "编辑框2", "编辑框3",
                                    "时编辑框1", "分编辑框1", "秒编辑框1", "运行程序编辑框", "播放音乐编辑框", "窗口内容编辑框"};
 constexpr const char* kChecks[] = {"关机", "重启", "注销", "待机", "关机1", "重启1", "注销1", "待机1",
+                                   "关机2", "重启2", "注销2", "待机2",
                                    "运行程序选择框", "播放音乐选择框", "弹出窗口选择框"};
-constexpr const char* kButtons[] = {"定时图形按钮", "计时图形按钮", "定时更改按钮", "计时更改按钮"};
+constexpr const char* kButtons[] = {"定时图形按钮", "计时图形按钮", "完成图形按钮", "定时更改按钮", "计时更改按钮", "完成更改按钮"};
 
 Snapshot snapshot(HeadlessRuntime& rt) {
     Snapshot s{rt.page(kMain, "选择夹1"), {}, {}, {}, {}};
@@ -116,12 +117,13 @@ TEST_F(AppTest, EachChoiceFromEachPage) {
     struct Choice {
         std::string_view radio;
         int page;
-        bool countdownButtons;
+        const char* buttons;       // the command column's start button shown, with its change button
         const char* checkedPower;  // the one power choice left checked, or none
     };
-    const Choice choices[] = {{dlg::定时单选框, 0, false, "关机"},
-                              {dlg::倒时单选框, 1, true, "关机1"},
-                              {dlg::其他单选框, 2, false, nullptr}};
+    const Choice choices[] = {{dlg::定时单选框, 0, "定时", "关机"},
+                              {dlg::倒时单选框, 1, "计时", "关机1"},
+                              {dlg::其他单选框, 2, "定时", nullptr},
+                              {dlg::完成单选框, 3, "完成", "关机2"}};
     for (const Choice& from : choices) {
         for (const Choice& to : choices) {
             SCOPED_TRACE(std::string(from.radio) + " then " + std::string(to.radio));
@@ -130,12 +132,18 @@ TEST_F(AppTest, EachChoiceFromEachPage) {
             choose(rt, to.radio);
             const Snapshot s = snapshot(rt);
             EXPECT_EQ(s.page, to.page);
-            EXPECT_EQ(s.shown.at("计时图形按钮"), to.countdownButtons);
-            EXPECT_EQ(s.shown.at("计时更改按钮"), to.countdownButtons);
-            EXPECT_EQ(s.shown.at("定时图形按钮"), !to.countdownButtons);
-            EXPECT_EQ(s.shown.at("定时更改按钮"), !to.countdownButtons);
+            for (auto set : {"定时", "计时", "完成"}) {
+                const bool shown = std::string_view(set) == to.buttons;
+                EXPECT_EQ(s.shown.at(std::string(set) + "图形按钮"), shown) << set;
+                EXPECT_EQ(s.shown.at(std::string(set) + "更改按钮"), shown) << set;
+            }
+            // The fourth page's power choice is left alone by the others: it is its watch's own.
             for (auto c : {"关机", "重启", "注销", "待机", "关机1", "重启1", "注销1", "待机1"})
                 EXPECT_EQ(s.checks.at(c), to.checkedPower && std::string_view(c) == to.checkedPower ? 1 : 0) << c;
+            if (to.page == 3) {
+                for (auto c : {"关机2", "重启2", "注销2", "待机2"})
+                    EXPECT_EQ(s.checks.at(c), std::string_view(c) == to.checkedPower ? 1 : 0) << c;
+            }
             // The chosen page keeps its own entries; the other pages lose theirs.
             const bool thirdKept = to.page == 2;
             for (auto f : {"运行程序编辑框", "播放音乐编辑框", "窗口内容编辑框", "时编辑框1", "分编辑框1", "秒编辑框1"})

@@ -1,0 +1,158 @@
+"""The fourth page (完成后): a program picked in its drop-down that ends, a program
+that rests (/idle), the network falling quiet (/net), and /after from a second copy;
+the warning box, one request 30 s after the job is seen done, and the system kept
+awake while armed (SetThreadExecutionState in the relay trace). The fixture judges
+its own CPU time, so a loaded machine stretches its burns and never shortens them.
+Screenshots: mode-dialog.png, watch-armed.png, idle-counting.png."""
+
+from __future__ import annotations
+
+import re
+import time
+import unittest
+from pathlib import Path
+
+import harness
+from harness import EWX_FORCE, EWX_POWEROFF, EWX_REBOOT
+from program import MAIN, MODE_DIALOG, wall_time
+from test_command_line import OrdersTestCase, windows_path
+
+TARGET = "Oravix.WatchTarget"
+TARGET_FILE = "watch_target.exe"
+BOX = "Oravix.PowerWarningBox"
+ES_SYSTEM_REQUIRED, ES_CONTINUOUS = 0x1, 0x80000000
+LEAD = 30.0  # the warning's half minute from the job seen done to the request
+# A reading a second, and a tick that may come a second late on a loaded machine.
+SLACK = 2.5
+
+
+def watch_target() -> Path:
+    import run_all
+    return run_all.build(Path(__file__).parent / "fixtures" / "watch_target.cpp",
+                         harness.REPO / "build" / "e2e-tools" / TARGET_FILE, ["-mwindows", "-lshell32"])
+
+
+class WatchTestCase(OrdersTestCase):
+    def launch_target(self, *args: str) -> harness.App:
+        self.log = self.s.test_dir / "burns.txt"
+        self.log.unlink(missing_ok=True)
+        target = self.s.launch(watch_target(), *args, "log", windows_path(self.log), name="watch-target")
+        self.s.wait_window(TARGET, app=target)
+        return target
+
+    def burns_ended(self, count: int, timeout: float) -> list[float]:
+        """The moments (Unix s) the fixture's burns ended, once it has written `count` of them."""
+        def read():
+            lines = self.log.read_text().split() if self.log.exists() else []
+            return len(lines) >= count and [int(v) / 1000 for v in lines]
+        return self.s.wait_until(read, timeout, interval=0.5, what=f"{count} burns ended")
+
+    def awake_calls(self) -> list[int]:
+        return [c.args[0] for c in self.app.relay_calls("SetThreadExecutionState")]
+
+    def wait_line(self, pattern: str, timeout: float = 5) -> str:
+        return self.s.wait_until(lambda: re.match(pattern, t := self.s.control(MAIN, "等待状态标签")["text"]) and t,
+                                 timeout, what=f"status line like {pattern!r}")
+
+
+class WatchPage(WatchTestCase):
+    def test_a_program_picked_in_the_list_that_ends_brings_the_warning_and_one_request(self):
+        self.start()
+        target = self.launch_target()
+        self.open_mode_dialog()
+        self.s.click_control(MODE_DIALOG, "完成单选框")
+        self.s.wait_until(lambda: self.s.control(MODE_DIALOG, "完成单选框").get("checked") == 1, 5, what="完成后 checked")
+        self.s.screenshot("mode-dialog.png")
+        self.s.click_control(MODE_DIALOG, "图形按钮1")
+        self.s.wait_gone(MODE_DIALOG, 10)
+        self.s.wait_until(lambda: self.s.control(MAIN, "完成图形按钮")["visible"], 5, what="the page's 开始 shown")
+        self.assertFalse(self.s.control(MAIN, "定时图形按钮")["visible"])
+
+        # The list opens at its arrow, filled then; the arrow keys walk it to the fixture's entry.
+        box = self.s.control(MAIN, "程序列表框")
+        x, y, w, h = box["rect"]
+        self.s.click(x + w - 6, y + h // 2)
+        want = f"Job to watch ({TARGET_FILE})"
+        for _ in range(12):
+            if self.s.control(MAIN, "程序列表框")["text"] == want:
+                break
+            self.s.key("Down")
+            time.sleep(0.2)
+        self.assertEqual(self.s.control(MAIN, "程序列表框")["text"], want)
+        self.s.click(x + w - 6, y + h // 2)  # closes the list, the entry kept
+        self.s.click_control(MAIN, "重启2")
+        self.s.click_control(MAIN, "完成图形按钮")
+        self.wait_line(rf"^ 等待 {re.escape(TARGET_FILE)} 结束$")
+        self.assertFalse(self.s.control(MAIN, "程序列表框")["enabled"])
+        self.s.wait_until(lambda: ES_SYSTEM_REQUIRED | ES_CONTINUOUS in self.awake_calls(), 5, what="kept awake")
+        # 更改 lets the system sleep again and frees the page.
+        self.s.click_control(MAIN, "完成更改按钮")
+        self.s.wait_until(lambda: self.awake_calls()[-1:] == [ES_CONTINUOUS], 5, what="let sleep again")
+        self.s.wait_until(lambda: self.s.control(MAIN, "程序列表框")["enabled"], 5, what="the page free")
+        self.s.click_control(MAIN, "完成图形按钮")
+        self.wait_line(rf"^ 等待 {re.escape(TARGET_FILE)} 结束$")
+        self.s.screenshot("watch-armed.png")
+        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0)
+
+        ended = harness.monotonic_raw()
+        self.s.click_control(TARGET, "结束")
+        target.wait_for_exit(10)
+        self.s.wait_window(BOX, timeout=5)
+        opened = [c for c in self.app.relay_calls("CreateWindowExW") if "Oravix.PowerWarningBox" in c.args][0]
+        self.assertLess(opened.time - ended, 2.0, "the warning box opens as the end is seen")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=LEAD + 15)[0]
+        self.assertEqual(call.args[0], EWX_REBOOT | EWX_FORCE)
+        self.assertTrue(LEAD - 1 <= call.time - opened.time <= LEAD + SLACK,
+                        f"requested {call.time - opened.time:.2f} s after the box opened")
+        self.assertEqual(self.awake_calls()[-1], ES_CONTINUOUS, "let go before the request")
+        time.sleep(1)
+        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 1)
+
+
+class WatchOrders(WatchTestCase):
+    def test_after_from_a_second_copy_and_its_refusal(self):
+        self.start()
+        self.assertEqual(self.order("/shutdown", "/after", TARGET_FILE), (1, f"找不到正在运行的 {TARGET_FILE}"))
+        self.assertEqual(self.awake_calls(), [])
+        target = self.launch_target()
+        self.assertEqual(self.order("/shutdown", "/after", TARGET_FILE), (0, ""))
+        self.wait_line(rf"^ 等待 {re.escape(TARGET_FILE)} 结束$")
+        self.assertEqual(self.s.control(MAIN, "程序列表框")["text"], TARGET_FILE)
+        self.assertEqual(self.s.control(MAIN, "关机2")["checked"], 1)
+        self.assertIn(ES_SYSTEM_REQUIRED | ES_CONTINUOUS, self.awake_calls())
+        self.assertEqual(self.order("/cancel"), (0, f"已取消等 {TARGET_FILE} 结束后关闭系统"))
+        self.s.wait_until(lambda: self.awake_calls()[-1:] == [ES_CONTINUOUS], 5, what="let sleep again")
+        target.kill()
+
+    # Under Wine the watched program's CPU time reads still (its line says 0% through the
+    # burst), so the count runs from the first rest: the request comes ~76 s after the burst.
+    @unittest.expectedFailure
+    def test_idle_one_minute_counts_again_after_a_burst(self):
+        self.start()
+        # A core for 3 s of its own time, 10 s of rest, a burst of 1 s, then rest.
+        self.launch_target("burn", "3", "rest", "10", "burst", "1")
+        self.assertEqual(self.order("/shutdown", "/idle", TARGET_FILE, "1"), (0, ""))
+        first, burst = self.burns_ended(2, 90)
+        line = self.wait_line(rf"^ {re.escape(TARGET_FILE)} 占用 \d+%，已空闲 0分[1-9]\d?秒/1分$", 10)
+        self.s.screenshot("idle-counting.png")
+        print(f"counting: {line!r}")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        after_burst = wall_time(call.time) - burst
+        # A minute quiet from the burst, then the warning; not from the first rest.
+        self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + 2 * SLACK,
+                        f"requested {after_burst:.2f} s after the burst ended")
+        self.assertGreater(wall_time(call.time) - first, 60 + LEAD + 9)
+
+    def test_net_one_minute_in_the_quiet_network(self):
+        self.start()
+        self.assertEqual(self.order("/shutdown", "/net", "1"), (0, ""))
+        armed = self.app.wait_relay_call("SetThreadExecutionState", timeout=5)[0]
+        self.assertEqual(armed.args[0], ES_SYSTEM_REQUIRED | ES_CONTINUOUS)
+        line = self.wait_line(r"^ 网络 \d+ KB/s，已空闲 0分[1-9]\d?秒/1分$", 10)
+        print(f"counting: {line!r}")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        after = call.time - armed.time
+        self.assertTrue(60 + LEAD <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after arming")
+        self.assertEqual(self.awake_calls()[-1], ES_CONTINUOUS)

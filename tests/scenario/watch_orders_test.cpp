@@ -1,0 +1,236 @@
+// Orders for a job's end from a script: /after, /idle and /net after a power word,
+// handed to the running copy (or to one started apart), judged on both sides.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "tests/scenario/app_fixture.h"
+#include "ui/names.h"
+
+namespace oravix::test {
+namespace {
+
+using Texts = std::vector<std::string>;
+using Args = std::vector<std::string>;
+
+Texts consoleLines(HeadlessRuntime& rt) {
+    Texts lines;
+    for (const auto& r : rt.requests())
+        if (r.rfind("console ", 0) == 0) lines.push_back(r.substr(8));
+    return lines;
+}
+
+struct SecondCopy {
+    Process p;
+    int exitCode;
+    SecondCopy(std::shared_ptr<HeadlessSystem> system, Args args) : p(std::move(system)) {
+        p.rt.setArguments(std::move(args));
+        p.rt.setConsole(true);
+        exitCode = p.start();
+    }
+};
+
+// The programs of every case's machine.
+struct Machine {
+    std::shared_ptr<HeadlessSystem> system = std::make_shared<HeadlessSystem>();
+    HeadlessPrograms& programs = system->programs;
+    std::uint32_t downloader = programs.start("downloader.exe", "下载 - 45%");
+    std::uint32_t render = programs.start("render.exe", "渲染");
+    std::uint32_t chinese = programs.start("下载器.exe", "下载器");
+    Machine() {
+        programs.start("twin.exe", "一");
+        programs.start("twin.exe", "二");
+        programs.deny(programs.start("admin.exe", "管理员"));
+    }
+};
+
+// What the running copy's fourth page shows of an armed order.
+struct Shown {
+    const char* kind;
+    const char* power;
+    std::string target;
+    const char* minutes;
+    const char* cpu;
+    const char* kbps;
+    std::string line;
+};
+
+TEST(WatchOrders, EachFormFromASecondCopy) {
+    const std::string usage = usageLine();
+    const Machine ids;  // the numbers the machines below give their programs
+    const struct Case {
+        const char* name;
+        Args args;
+        int exitCode;
+        Texts console;
+        std::optional<Shown> shown;  // nothing: nothing armed
+    } cases[] = {
+        {"after a name", {"/shutdown", "/after", "downloader.exe"}, 0, {},
+         Shown{"程序结束单选框", "关机2", "downloader.exe", "5", "5", "50", " 等待 downloader.exe 结束"}},
+        {"after a name without .exe, any case, dashes", {"-RESTART", "-After", "downloader"}, 0, {},
+         Shown{"程序结束单选框", "重启2", "downloader", "5", "5", "50", " 等待 downloader.exe 结束"}},
+        {"after a PID", {"/logoff", "/after", std::to_string(ids.render)}, 0, {},
+         Shown{"程序结束单选框", "注销2", std::to_string(ids.render), "5", "5", "50", " 等待 render.exe 结束"}},
+        {"after a name in Chinese", {"/shutdown", "/after", "下载器.exe"}, 0, {},
+         Shown{"程序结束单选框", "关机2", "下载器.exe", "5", "5", "50", " 等待 下载器.exe 结束"}},
+        {"idle with the defaults", {"/standby", "/idle", "render.exe"}, 0, {},
+         Shown{"程序空闲单选框", "待机2", "render.exe", "5", "5", "50", " render.exe 占用 --%，已空闲 0分0秒/5分"}},
+        {"idle with minutes and a share", {"/shutdown", "/idle", "render.exe", "10", "/cpu", "3"}, 0, {},
+         Shown{"程序空闲单选框", "关机2", "render.exe", "10", "3", "50", " render.exe 占用 --%，已空闲 0分0秒/10分"}},
+        {"idle with the share first", {"/shutdown", "/idle", "render.exe", "/CPU", "3", "10"}, 0, {},
+         Shown{"程序空闲单选框", "关机2", "render.exe", "10", "3", "50", " render.exe 占用 --%，已空闲 0分0秒/10分"}},
+        {"the network with the defaults", {"/shutdown", "/net"}, 0, {},
+         Shown{"下载完成单选框", "关机2", "", "5", "5", "50", " 网络 -- KB/s，已空闲 0分0秒/5分"}},
+        {"the network with minutes and a rate", {"/restart", "/net", "1", "/kbps", "20"}, 0, {},
+         Shown{"下载完成单选框", "重启2", "", "1", "5", "20", " 网络 -- KB/s，已空闲 0分0秒/1分"}},
+        {"not running", {"/shutdown", "/after", "missing.exe"}, 1, {"找不到正在运行的 missing.exe"}, std::nullopt},
+        {"no such PID", {"/shutdown", "/after", "99999"}, 1, {"找不到进程号为 99999 的程序"}, std::nullopt},
+        {"two of that name", {"/shutdown", "/after", "twin.exe"}, 1,
+         {"有 2 个 twin.exe 正在运行，请用进程号（PID）选择其中一个"}, std::nullopt},
+        {"not ours to watch", {"/shutdown", "/idle", "admin.exe"}, 1,
+         {"无法监视 admin.exe：它属于其他用户或以管理员身份运行"}, std::nullopt},
+        {"no minutes", {"/shutdown", "/idle", "render.exe", "0"}, 1, {"空闲时间应为 1 到 1440 分钟"}, std::nullopt},
+        {"a share over a core", {"/shutdown", "/idle", "render.exe", "/cpu", "101"}, 1, {"CPU 占用应为 1 到 100%"},
+         std::nullopt},
+        {"no rate", {"/shutdown", "/net", "/kbps", "0"}, 1, {"网速应为 1 到 1000000 KB/s"}, std::nullopt},
+        {"after nothing", {"/shutdown", "/after"}, 1, {usage}, std::nullopt},
+        {"a switch for a name", {"/shutdown", "/after", "/hide"}, 1, {usage}, std::nullopt},
+        {"a share with no number", {"/shutdown", "/idle", "render.exe", "/cpu"}, 1, {usage}, std::nullopt},
+        {"the other kind's limit", {"/shutdown", "/net", "/cpu", "5"}, 1, {usage}, std::nullopt},
+        {"minutes twice", {"/shutdown", "/idle", "render.exe", "1", "2"}, 1, {usage}, std::nullopt},
+        {"minutes after /after", {"/shutdown", "/after", "render.exe", "5"}, 1, {usage}, std::nullopt},
+        {"an unknown kind", {"/shutdown", "/soon"}, 1, {usage}, std::nullopt},
+        {"a watch and a clock time", {"/shutdown", "/net", "/restart", "10:30"}, 1, {usage}, std::nullopt},
+        {"a watch and a cancel", {"/shutdown", "/net", "/cancel"}, 1, {usage}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        Process first(m.system);
+        ASSERT_EQ(first.start(), 0);
+        first.rt.clearRequests();
+        SecondCopy second(m.system, c.args);
+        EXPECT_EQ(second.exitCode, c.exitCode);
+        EXPECT_EQ(consoleLines(second.p.rt), c.console);
+        EXPECT_EQ(first.app.engine().watchArmed(), c.shown.has_value());
+        if (c.shown) {
+            HeadlessRuntime& rt = first.rt;
+            EXPECT_EQ(rt.page(kMain, "选择夹1"), 3);
+            EXPECT_TRUE(rt.visible(kMain, "完成更改按钮"));
+            EXPECT_FALSE(rt.visible(kMain, "定时更改按钮"));
+            EXPECT_EQ(rt.checked(kMain, c.shown->kind), 1);
+            EXPECT_EQ(rt.checked(kMain, c.shown->power), 1);
+            EXPECT_EQ(rt.text(kMain, "程序列表框"), c.shown->target);
+            EXPECT_EQ(rt.text(kMain, "空闲分钟编辑框"), c.shown->minutes);
+            EXPECT_EQ(rt.text(kMain, "占用编辑框"), c.shown->cpu);
+            EXPECT_EQ(rt.text(kMain, "网速编辑框"), c.shown->kbps);
+            EXPECT_EQ(rt.text(kMain, "等待状态标签"), c.shown->line);
+            EXPECT_FALSE(rt.enabled(kMain, "程序列表框"));
+        }
+        EXPECT_EQ(m.programs.openWatches(), c.shown && c.shown->kind != std::string_view("下载完成单选框") ? 1u : 0u)
+            << "the sender's trial let its handle go";
+    }
+}
+
+// The line between the copies carries the watch whole, names in any script as hex.
+TEST(WatchOrders, EncodedAndDecodedTheSame) {
+    const auto order = [](WatchKind kind, PowerCode power, std::optional<std::uint32_t> pid, std::string file, int minutes,
+                          int cpu, int kbps) {
+        Orders o;
+        o.watch = WatchOrder{kind, power, pid, std::move(file), minutes, cpu, kbps};
+        return o;
+    };
+    const Orders cases[] = {
+        order(WatchKind::ProgramEnd, PowerCode::Shutdown, std::nullopt, "downloader.exe", 5, 5, 50),
+        order(WatchKind::ProgramEnd, PowerCode::Restart, 4294967295u, "", 5, 5, 50),
+        order(WatchKind::ProgramQuiet, PowerCode::LogOff, std::nullopt, "渲染 器.exe", 1440, 100, 50),
+        order(WatchKind::NetworkQuiet, PowerCode::Standby, std::nullopt, "", 1, 5, 1000000),
+    };
+    for (const Orders& o : cases) {
+        const std::string line = encodeOrders(o);
+        SCOPED_TRACE(line);
+        for (unsigned char ch : line) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "printable ASCII only";
+        EXPECT_LE(line.size(), 256u);
+        const auto back = decodeOrders(line);
+        ASSERT_TRUE(back && back->watch);
+        EXPECT_EQ(back->watch->kind, o.watch->kind);
+        EXPECT_EQ(back->watch->power, o.watch->power);
+        EXPECT_EQ(back->watch->pid, o.watch->pid);
+        EXPECT_EQ(back->watch->file, o.watch->file);
+        EXPECT_EQ(back->watch->minutes, o.watch->minutes);
+        EXPECT_EQ(back->watch->cpuPercent, o.watch->cpuPercent);
+        EXPECT_EQ(back->watch->kbps, o.watch->kbps);
+    }
+}
+
+// The bytes may come from anywhere: the receiving copy reads them again and arms
+// by its own rules; a refusal leaves what was armed.
+TEST(WatchOrders, TheReceivingCopyChecksWhatArrives) {
+    const std::string usage = usageLine();
+    const std::string downloader = "646f776e6c6f616465722e657865";  // "downloader.exe"
+    const struct {
+        const char* name;
+        std::string payload;
+        Answer answer;
+    } cases[] = {
+        {"a program's end", "oravix-orders 1 watch 1 1 - 5 5 50 " + downloader, {OrderAnswer::Done, ""}},
+        {"the network", "oravix-orders 1 watch 3 2 - 5 5 50 -", {OrderAnswer::Done, ""}},
+        {"a program gone since", "oravix-orders 1 watch 1 1 - 5 5 50 6d697373696e672e657865",
+         {OrderAnswer::Refused, "找不到正在运行的 missing.exe"}},
+        {"minutes out of range", "oravix-orders 1 watch 2 1 - 0 5 50 " + downloader,
+         {OrderAnswer::Refused, "空闲时间应为 1 到 1440 分钟"}},
+        {"a program with nothing to name it", "oravix-orders 1 watch 1 1 - 5 5 50 -", {OrderAnswer::Refused, usage}},
+        {"the network with a program", "oravix-orders 1 watch 3 1 - 5 5 50 " + downloader, {OrderAnswer::Refused, usage}},
+        {"a fourth kind", "oravix-orders 1 watch 4 1 - 5 5 50 -", {OrderAnswer::Refused, usage}},
+        {"an unknown action", "oravix-orders 1 watch 1 5 - 5 5 50 " + downloader, {OrderAnswer::Refused, usage}},
+        {"a PID past 32 bits", "oravix-orders 1 watch 1 1 4294967296 5 5 50 -", {OrderAnswer::Refused, usage}},
+        {"odd hex", "oravix-orders 1 watch 1 1 - 5 5 50 646", {OrderAnswer::Refused, usage}},
+        {"not hex", "oravix-orders 1 watch 1 1 - 5 5 50 zz", {OrderAnswer::Refused, usage}},
+        {"a line break in the name", "oravix-orders 1 watch 1 1 - 5 5 50 610a62", {OrderAnswer::Refused, usage}},
+        {"too short", "oravix-orders 1 watch 1 1 - 5 5 50", {OrderAnswer::Refused, usage}},
+        {"two watches", "oravix-orders 1 watch 3 1 - 5 5 50 - watch 3 1 - 5 5 50 -", {OrderAnswer::Refused, usage}},
+        {"a watch and a countdown", "oravix-orders 1 watch 3 1 - 5 5 50 - power 1 + 0 5 0", {OrderAnswer::Refused, usage}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        Process first(m.system);
+        ASSERT_EQ(first.start(), 0);
+        armClockTime(first.rt, "11", "00", "00");
+        EXPECT_EQ(decodeAnswer(first.app.takeOrders(c.payload)), c.answer);
+        EXPECT_EQ(first.app.engine().watchArmed(), c.answer.code == OrderAnswer::Done);
+        EXPECT_EQ(first.app.engine().state().scheduleArmed, 1) << "another kind stays armed";
+    }
+}
+
+// With none running, a watch order starts a copy apart, hidden, that waits for the
+// job; a refused one starts nothing.
+TEST(WatchOrders, WithNoCopyRunningAWatchGoesToACopyStartedApart) {
+    Machine m;
+    std::vector<std::unique_ptr<Process>> started;
+    m.system->startCopy = [&](const Args& args) {
+        started.push_back(std::make_unique<Process>(m.system));
+        started.back()->rt.setArguments(args);
+        return started.back()->start() == 0;
+    };
+    EXPECT_EQ(SecondCopy(m.system, {"/shutdown", "/after", "missing.exe"}).exitCode, 1);
+    EXPECT_TRUE(started.empty());
+    SecondCopy script(m.system, {"/shutdown", "/after", "downloader.exe"});
+    EXPECT_EQ(script.exitCode, 0);
+    ASSERT_EQ(started.size(), 1u);
+    HeadlessRuntime& rt = started[0]->rt;
+    EXPECT_FALSE(rt.visible(kMain, ""));
+    EXPECT_EQ(rt.trayIcon(kMain)->tooltip, "Oravix  等 downloader.exe 结束后关闭系统");
+    EXPECT_TRUE(rt.keepingAwake());
+    m.programs.end(m.downloader);
+    rt.advance(1000);
+    EXPECT_TRUE(rt.windowExists(window::PowerWarningBox));
+    rt.advance(30000);
+    EXPECT_EQ(rt.requests().back(), "power 1 force");
+    EXPECT_FALSE(rt.keepingAwake());
+}
+
+} // namespace
+} // namespace oravix::test

@@ -1,0 +1,243 @@
+// The fourth page, as a person uses it: chosen in the mode dialog, a program picked
+// from its drop-down or typed, a kind and its limits, 开始 and 更改.
+#include <string>
+#include <vector>
+
+#include "tests/scenario/app_fixture.h"
+#include "ui/names.h"
+
+namespace oravix::test {
+namespace {
+
+using Texts = std::vector<std::string>;
+constexpr std::string_view kMode = window::ModeSelectDialog;
+constexpr std::string_view kBox = window::PowerWarningBox;
+constexpr const char* kList = "程序列表框";
+constexpr const char* kLine = "等待状态标签";
+
+void chooseWatchMode(HeadlessRuntime& rt) {
+    rt.onModal([&rt] {
+        rt.click(kMode, dlg::完成单选框);
+        rt.click(kMode, dlg::图形按钮1);
+    });
+    rt.click(kMain, "超级按钮1");
+    rt.click(kMain, "超级按钮5");
+}
+
+void retype(HeadlessRuntime& rt, std::string_view field, std::string_view text) {
+    rt.clearByUser(kMain, field);
+    rt.type(kMain, field, text);
+}
+
+// Everything a person can change on the page, and 开始.
+constexpr const char* kChoices[] = {"程序结束单选框", "程序空闲单选框", "下载完成单选框", kList, "空闲分钟编辑框",
+                                    "占用编辑框", "网速编辑框", "关机2", "重启2", "注销2", "待机2", "完成图形按钮"};
+
+class WatchPage : public AppTest {
+protected:
+    HeadlessPrograms& programs = system->programs;
+    std::uint32_t downloader = programs.start("downloader.exe", "下载 - 45%");
+    std::uint32_t helper = programs.start("helper.exe");  // no window: not listed
+    std::uint32_t render = programs.start("render.exe", "渲染");
+
+    void SetUp() override {
+        AppTest::SetUp();
+        chooseWatchMode(rt);
+    }
+    Texts listed() { return rt.items(kMain, kList); }
+    bool boxOpen() { return rt.windowExists(kBox); }
+    std::vector<std::string> powerRequests() {
+        std::vector<std::string> out;
+        for (const auto& r : rt.requests())
+            if (r.rfind("power ", 0) == 0) out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(WatchPage, TheModeChoiceShowsTheFourthPageWithItsButtonsAndDefaults) {
+    EXPECT_EQ(rt.page(kMain, "选择夹1"), 3);
+    for (auto [button, shown] : {std::pair{"完成图形按钮", true}, {"完成更改按钮", true}, {"定时图形按钮", false},
+                                 {"定时更改按钮", false}, {"计时图形按钮", false}, {"计时更改按钮", false}}) {
+        EXPECT_EQ(rt.visible(kMain, button), shown) << button;
+        EXPECT_EQ(rt.reachable(kMain, button), shown) << button;
+    }
+    for (auto [radio, on] : {std::pair{"程序结束单选框", 1}, {"程序空闲单选框", 0}, {"下载完成单选框", 0}, {"关机2", 1},
+                             {"重启2", 0}, {"注销2", 0}, {"待机2", 0}})
+        EXPECT_EQ(rt.checked(kMain, radio), on) << radio;
+    for (auto [field, value] : {std::pair{"空闲分钟编辑框", "5"}, {"占用编辑框", "5"}, {"网速编辑框", "50"}, {kList, ""}})
+        EXPECT_EQ(rt.text(kMain, field), value) << field;
+    for (auto c : kChoices) EXPECT_TRUE(rt.reachable(kMain, c)) << c;
+    EXPECT_EQ(rt.text(kMain, kLine), " 请选择要等待的任务");
+    // The other pages' power choices are cleared as by the other choices.
+    for (auto radio : {"关机", "关机1"}) EXPECT_EQ(rt.checked(kMain, radio), 0) << radio;
+    // Another choice takes the page's buttons away again.
+    rt.onModal([this] {
+        rt.click(kMode, dlg::倒时单选框);
+        rt.click(kMode, dlg::图形按钮1);
+    });
+    rt.click(kMain, "超级按钮1");
+    rt.click(kMain, "超级按钮5");
+    EXPECT_FALSE(rt.visible(kMain, "完成图形按钮"));
+    EXPECT_FALSE(rt.visible(kMain, "完成更改按钮"));
+    EXPECT_TRUE(rt.visible(kMain, "计时图形按钮"));
+}
+
+TEST_F(WatchPage, TheListShowsTheProgramsWithAWindowAsItOpens) {
+    EXPECT_TRUE(listed().empty()) << "filled only as it opens";
+    ASSERT_TRUE(rt.openDropDown(kMain, kList));
+    EXPECT_EQ(listed(), (Texts{"下载 - 45% (downloader.exe)", "渲染 (render.exe)"}));
+    // Read again on each opening: what started and what ended since.
+    programs.start("notepad.exe", "无标题 - 记事本");
+    programs.end(render);
+    ASSERT_TRUE(rt.openDropDown(kMain, kList));
+    EXPECT_EQ(listed(), (Texts{"下载 - 45% (downloader.exe)", "无标题 - 记事本 (notepad.exe)"}));
+    // Picking an entry writes it in the line, and opening the list again keeps it there.
+    ASSERT_TRUE(rt.chooseItem(kMain, kList, 0));
+    ASSERT_TRUE(rt.openDropDown(kMain, kList));
+    EXPECT_EQ(rt.text(kMain, kList), "下载 - 45% (downloader.exe)");
+}
+
+TEST_F(WatchPage, APickedProgramThatEndsBringsTheWarningAndOneRequestHalfAMinuteLater) {
+    rt.openDropDown(kMain, kList);
+    rt.chooseItem(kMain, kList, 0);
+    rt.click(kMain, "重启2");
+    ASSERT_TRUE(rt.click(kMain, "完成图形按钮"));
+    EXPECT_EQ(rt.text(kMain, kLine), " 等待 downloader.exe 结束");
+    EXPECT_EQ(rt.trayIcon(kMain)->tooltip, "Oravix  等 downloader.exe 结束后重新启动");
+    rt.advance(3000);
+    EXPECT_FALSE(boxOpen());
+    programs.end(downloader);
+    rt.advance(1000);
+    EXPECT_TRUE(boxOpen()) << "the warning opens as the end is seen";
+    EXPECT_EQ(rt.text(kMain, kLine), " downloader.exe 已结束");
+    rt.clearRequests();
+    rt.advance(28000);
+    EXPECT_TRUE(powerRequests().empty());
+    rt.advance(2000);
+    EXPECT_EQ(powerRequests(), (Texts{"power 2 force"}));
+    rt.advance(60000);
+    EXPECT_EQ(powerRequests(), (Texts{"power 2 force"})) << "once per arming";
+    // The page is free again for the next task.
+    for (auto c : kChoices) EXPECT_TRUE(rt.enabled(kMain, c)) << c;
+}
+
+// What the page's choices arm, or the words of the refusal in the program's box.
+TEST_F(WatchPage, WhatThePageArmsOrRefuses) {
+    programs.deny(programs.start("admin.exe", "管理员"));
+    const struct Case {
+        const char* name;
+        const char* kind;
+        std::string target;
+        const char* minutes;
+        const char* cpu;
+        const char* kbps;
+        std::string line;     // armed: the status line
+        std::string refusal;  // refused: the box's words
+    } cases[] = {
+        {"a typed name", "程序结束单选框", "downloader.exe", "5", "5", "50", " 等待 downloader.exe 结束", ""},
+        {"a name without .exe", "程序结束单选框", "render", "5", "5", "50", " 等待 render.exe 结束", ""},
+        {"a PID", "程序结束单选框", std::to_string(render), "5", "5", "50", " 等待 render.exe 结束", ""},
+        {"a program without a window", "程序结束单选框", "helper.exe", "5", "5", "50", " 等待 helper.exe 结束", ""},
+        {"nothing chosen", "程序结束单选框", "", "5", "5", "50", "", "请选择或输入要等待的程序"},
+        {"not running", "程序结束单选框", "missing.exe", "5", "5", "50", "", "找不到正在运行的 missing.exe"},
+        {"not ours to watch", "程序结束单选框", "admin.exe", "5", "5", "50", "",
+         "无法监视 admin.exe：它属于其他用户或以管理员身份运行"},
+        {"a program's quiet", "程序空闲单选框", "render.exe", "1", "5", "50", " render.exe 占用 --%，已空闲 0分0秒/1分", ""},
+        {"no minutes", "程序空闲单选框", "render.exe", "0", "5", "50", "", "空闲时间应为 1 到 1440 分钟"},
+        {"more than a day", "程序空闲单选框", "render.exe", "1441", "5", "50", "", "空闲时间应为 1 到 1440 分钟"},
+        {"no CPU share", "程序空闲单选框", "render.exe", "5", "", "50", "", "CPU 占用应为 1 到 100%"},
+        {"over a core", "程序空闲单选框", "render.exe", "5", "101", "50", "", "CPU 占用应为 1 到 100%"},
+        {"the network's quiet", "下载完成单选框", "", "5", "5", "50", " 网络 -- KB/s，已空闲 0分0秒/5分", ""},
+        {"no rate", "下载完成单选框", "", "5", "5", "0", "", "网速应为 1 到 1000000 KB/s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt.click(kMain, c.kind);
+        retype(rt, kList, c.target);
+        retype(rt, "空闲分钟编辑框", c.minutes);
+        retype(rt, "占用编辑框", c.cpu);
+        retype(rt, "网速编辑框", c.kbps);
+        rt.clearRequests();
+        ASSERT_TRUE(rt.click(kMain, "完成图形按钮"));
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(first->app.engine().watchArmed());
+            EXPECT_EQ(rt.text(kMain, kLine), c.line);
+            for (auto choice : kChoices) EXPECT_FALSE(rt.enabled(kMain, choice)) << choice;
+            EXPECT_TRUE(rt.enabled(kMain, "完成更改按钮"));
+            EXPECT_TRUE(rt.keepingAwake());
+            ASSERT_TRUE(rt.click(kMain, "完成更改按钮"));
+            EXPECT_FALSE(first->app.engine().watchArmed());
+            for (auto choice : kChoices) EXPECT_TRUE(rt.enabled(kMain, choice)) << choice;
+            EXPECT_FALSE(rt.keepingAwake());
+        } else {
+            EXPECT_EQ(rt.requests(), (Texts{"message " + c.refusal}));
+            EXPECT_FALSE(first->app.engine().armed());
+            for (auto choice : kChoices) EXPECT_TRUE(rt.enabled(kMain, choice)) << choice;
+        }
+    }
+    EXPECT_EQ(programs.openWatches(), 0u) << "every handle let go";
+}
+
+// An entry of the list names its program by number and file: a number that passed
+// to another program since the list was read is not that program.
+TEST_F(WatchPage, AnEntryWhoseNumberWentToAnotherProgramIsRefused) {
+    rt.openDropDown(kMain, kList);
+    ASSERT_TRUE(rt.chooseItem(kMain, kList, 0));  // downloader.exe
+    programs.end(downloader);
+    programs.start("other.exe", "别的", downloader);
+    rt.clearRequests();
+    rt.click(kMain, "完成图形按钮");
+    EXPECT_EQ(rt.requests(), (Texts{"message 找不到正在运行的 downloader.exe"}));
+    EXPECT_FALSE(first->app.engine().armed());
+}
+
+TEST_F(WatchPage, AProgramThatRestsIsDoneAfterItsMinutesAndABusySecondCountsAgain) {
+    rt.click(kMain, "程序空闲单选框");
+    rt.type(kMain, kList, "render.exe");
+    retype(rt, "空闲分钟编辑框", "1");
+    rt.click(kMain, "完成图形按钮");
+    ASSERT_TRUE(first->app.engine().watchArmed());
+    rt.advance(40000);
+    programs.burn(render, 500000);  // half a core for a second
+    rt.advance(1000);
+    EXPECT_EQ(rt.text(kMain, kLine).find(" render.exe 占用 50%，已空闲 0分0秒/1分"), 0u) << rt.text(kMain, kLine);
+    rt.advance(59000);
+    EXPECT_FALSE(boxOpen()) << "counted again from the busy second";
+    rt.advance(2000);
+    EXPECT_TRUE(boxOpen());
+    rt.clearRequests();
+    rt.advance(30000);
+    EXPECT_EQ(powerRequests(), (Texts{"power 1 force"}));
+}
+
+// The mode dialog's question covers the watch as it covers the other kinds.
+TEST_F(WatchPage, ChoosingAModeWhileAWatchIsArmedAsksFirst) {
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "是" : "否");
+        retype(rt, kList, "render.exe");
+        rt.click(kMain, "完成图形按钮");
+        ASSERT_TRUE(first->app.engine().watchArmed());
+        std::string question;
+        rt.onModal([&] {
+            rt.onModal([&] {
+                question = rt.text(window::PowerConfirmBox, dlg::编辑框1);
+                rt.click(window::PowerConfirmBox, yes ? "图形按钮3" : dlg::图形按钮1);
+            });
+            rt.click(kMode, dlg::定时单选框);
+            rt.click(kMode, dlg::图形按钮1);
+            if (rt.windowExists(kMode)) rt.click(kMode, dlg::图形按钮2);
+        });
+        rt.click(kMain, "超级按钮1");
+        rt.click(kMain, "超级按钮5");
+        EXPECT_EQ(question, "当前有任务在等待\r\n执行，切换将取消它。\r\n继续吗？");
+        EXPECT_EQ(first->app.engine().watchArmed(), !yes);
+        EXPECT_EQ(rt.page(kMain, "选择夹1"), yes ? 0 : 3);
+        if (yes) {
+            EXPECT_EQ(rt.text(kMain, kLine), " 已取消");
+        }
+        if (!yes) rt.click(kMain, "完成更改按钮");
+    }
+}
+
+} // namespace
+} // namespace oravix::test
