@@ -6,7 +6,9 @@
 #include <iphlpapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "runtime/win32/handles.h"
 #include "runtime/win32/system_dll.h"
@@ -44,24 +46,45 @@ std::int64_t microseconds(const FILETIME& t) {
     return static_cast<std::int64_t>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10);
 }
 
-// The CPU time of a process's threads that run now. Wine answers a process's times
-// only for the asking process itself (zeros for another); each thread's it reads
-// from the system, whoever asks.
-std::int64_t threadsCpuUs(DWORD pid) {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    const win32::Handle owned(snapshot);
-    std::int64_t total = 0;
-    THREADENTRY32 t{};
-    t.dwSize = sizeof t;
-    for (BOOL more = Thread32First(snapshot, &t); more; more = Thread32Next(snapshot, &t)) {
-        if (t.th32OwnerProcessID != pid) continue;
-        const win32::Handle thread(OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, t.th32ThreadID));
-        FILETIME created{}, ended{}, kernel{}, user{};
-        if (thread && GetThreadTimes(thread.get(), &created, &ended, &kernel, &user))
-            total += microseconds(kernel) + microseconds(user);
+// The head of an entry of the system's process list (NtQuerySystemInformation's
+// SystemProcessInformation), as far as the times and the process id.
+struct ProcessListEntry {
+    ULONG next;
+    ULONG threads;
+    LARGE_INTEGER workingSetPrivate, faults, cycles, created, user, kernel;
+    struct {
+        USHORT length, maximum;
+        PWSTR buffer;
+    } name;
+    LONG basePriority;
+    HANDLE pid;
+};
+
+// A process's CPU time as the system's process list tells it. Wine answers
+// GetProcessTimes truly only for the asking process (a few ms for another);
+// the list it fills from each thread's own times, whoever asks.
+std::int64_t listedCpuUs(DWORD pid) {
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    constexpr ULONG kProcessList = 5;
+    constexpr LONG kTooSmall = static_cast<LONG>(0xC0000004);
+    if (!query) return 0;
+    static std::vector<unsigned char> buffer(64 * 1024);  // kept: one reading a second while a program is watched
+    ULONG needed = 0;
+    LONG status = 0;
+    while ((status = query(kProcessList, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) == kTooSmall &&
+           buffer.size() < (64u << 20))
+        buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
+    if (status != 0) return 0;
+    for (std::size_t at = 0; at + sizeof(ProcessListEntry) <= buffer.size();) {
+        const auto* e = reinterpret_cast<const ProcessListEntry*>(buffer.data() + at);
+        if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(e->pid)) == pid)
+            return (e->user.QuadPart + e->kernel.QuadPart) / 10;
+        if (e->next == 0) break;
+        at += e->next;
     }
-    return total;
+    return 0;
 }
 
 } // namespace
@@ -121,8 +144,9 @@ std::optional<ProgramSample> Win32Runtime::sampleProgram(NativeHandle watch) {
     FILETIME created{}, ended{}, kernel{}, user{};
     if (!GetProcessTimes(h, &created, &ended, &kernel, &user)) return sample.alive ? std::nullopt : std::optional(sample);
     sample.cpuUs = microseconds(kernel) + microseconds(user);
-    // A live program that has used no time at all is one whose times the system kept to itself.
-    if (sample.alive && sample.cpuUs == 0) sample.cpuUs = threadsCpuUs(GetProcessId(h));
+    // The larger of two readings of one count: they agree where the system tells both.
+    // The handle held keeps the process's number from being given to another.
+    if (sample.alive) sample.cpuUs = std::max(sample.cpuUs, listedCpuUs(GetProcessId(h)));
     return sample;
 }
 

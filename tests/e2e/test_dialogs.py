@@ -27,7 +27,8 @@ ENTRIES = {"超级按钮15": (155, 47, 96, 24), "超级按钮14": (155, 73, 96, 
 FRAMES = {
     (300, 200): {"frame": (1, 1, 298, 198), "strip": (2, 2, 296, 20), "icon": (2, 2), "close": (277, 2), "ok": (230, 172)},
     (200, 121): {"frame": (2, 2, 196, 117), "strip": (2, 2, 195, 20), "icon": (5, 2), "close": (175, 2), "ok": (132, 95)},
-    (187, 123): {"frame": (2, 2, 184, 119), "strip": (3, 3, 182, 20), "icon": (3, 3), "close": (163, 3), "ok": (104, 87)},
+    # The mode dialog: four choices.
+    (187, 143): {"frame": (2, 2, 184, 139), "strip": (3, 3, 182, 20), "icon": (3, 3), "close": (163, 3), "ok": (104, 107)},
 }
 # The content controls, window coordinates.
 CONTENT = {
@@ -220,7 +221,7 @@ class Dialogs(ProgramTestCase):
         self.s.key("Escape")
         self.s.wait_gone(HELP, 5)
 
-        # The 187 x 123 size: the mode dialog, its OK button inside the content group.
+        # The 187 x 143 size: the mode dialog, its OK button inside the content group.
         self.open_mode_dialog()
         mode = self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
         self.check_frame(mode, "btn_ok", "mode")

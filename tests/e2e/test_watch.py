@@ -124,9 +124,6 @@ class WatchOrders(WatchTestCase):
         self.s.wait_until(lambda: self.awake_calls()[-1:] == [ES_CONTINUOUS], 5, what="let sleep again")
         target.kill()
 
-    # Under Wine the watched program's CPU time reads still (its line says 0% through the
-    # burst), so the count runs from the first rest: the request comes ~76 s after the burst.
-    @unittest.expectedFailure
     def test_idle_one_minute_counts_again_after_a_burst(self):
         self.start()
         # A core for 3 s of its own time, 10 s of rest, a burst of 1 s, then rest.
