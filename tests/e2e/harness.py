@@ -17,6 +17,7 @@ import ctypes
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -302,6 +303,9 @@ class WineSession:
         self.prefix_own = False  # the current prefix was a test's own
         self.test_dir: Path | None = None
         self.timings: dict[str, float] = {}
+        self.probe_calls = 0
+        self._serve_buffer = b""
+        self._rest = None
         self._n = 0
 
     # ---- lifetime
@@ -405,13 +409,83 @@ class WineSession:
             self.server_up = True
 
     def _ensure_desktop(self) -> None:
-        """Server, desktop and services up, held up by an idle process for as long as the test runs."""
+        """Server, desktop and services up, held up by an idle process for as long as the session
+        keeps them: the probe's server (probe serve), which also answers the probe's questions."""
         if self.holder is not None and self.holder.poll() is None:
             return
-        self.holder, text = self._run_probe_exe("hold", ["hold"], before=self._ensure_server, until=b"ready")
-        if "ready" not in text:
-            raise RuntimeError(f"Wine desktop did not come up (probe hold: {self.holder.returncode}): "
-                               f"{(self.logs / 'hold.err').read_text(errors='replace')[-500:]!r}")
+        self._rest = None
+        for attempt in range(2):
+            self._ensure_server()
+            err = open(self.logs / "serve.err", "ab")
+            try:
+                self.holder = subprocess.Popen([WINE, self.probe_exe, "serve"], stdin=subprocess.PIPE,
+                                               stdout=subprocess.PIPE, stderr=err, env=self.env(WINE_ERRORS),
+                                               cwd=self.tmp, preexec_fn=_die_with_parent)
+            finally:
+                err.close()
+            self._serve_buffer = b""
+            text = self._serve_read(b"\n", 60)
+            if "ready" in text:
+                return
+            rc = self.holder.poll()
+            if text or rc in (None, 0) or attempt:
+                break
+            print(f"probe serve: Wine gave rc {rc} and no output "
+                  f"({(self.logs / 'serve.err').read_text(errors='replace')[-300:]!r}); running it again", file=sys.stderr)
+            self.server_up = False
+        raise RuntimeError(f"Wine desktop did not come up (probe serve: {self.holder.poll()}): "
+                           f"{(self.logs / 'serve.err').read_text(errors='replace')[-500:]!r}")
+
+    def _serve_read(self, until: bytes, timeout: float) -> str:
+        """The probe server's output up to and including until; what came if it ended first.
+        Raises TimeoutExpired (the server killed) if nothing ends it within timeout."""
+        proc = self.holder
+        fd = proc.stdout.fileno()
+        deadline = time.monotonic() + timeout
+        while until not in self._serve_buffer:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                proc.kill()
+                proc.wait()
+                raise subprocess.TimeoutExpired(["probe", "serve"], timeout)
+            ready, _, _ = select.select([fd], [], [], min(left, 1.0))
+            if ready:
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    proc.wait(10)
+                    break
+                self._serve_buffer += chunk
+        cut = self._serve_buffer.find(until)
+        if cut < 0:
+            text, self._serve_buffer = self._serve_buffer, b""
+        else:
+            text, self._serve_buffer = self._serve_buffer[:cut + len(until)], self._serve_buffer[cut + len(until):]
+        return text.decode("utf-8")
+
+    def _probe_served(self, args: list[str], timeout: float) -> tuple[int, str]:
+        """One question to the probe's server. The rule of the one-shot run holds: a server that
+        Wine ended with no answer at all is said on stderr and the question asked once more, of a
+        new server, with the wineserver checked anew."""
+        line = " ".join("x" + a.encode("utf-8").hex() for a in args) + "\n"
+        for attempt in range(2):
+            self._ensure_desktop()
+            try:
+                self.holder.stdin.write(line.encode("ascii"))
+                self.holder.stdin.flush()
+            except (BrokenPipeError, OSError):
+                pass  # it has ended: read what it said
+            text = self._serve_read(b"\n#end ", timeout)
+            if text.endswith("\n#end "):
+                rc = int(self._serve_read(b"\n", 10).strip())
+                return rc, text[:-len("\n#end ")]
+            rc = self.holder.poll()
+            if text or attempt:
+                return (rc if rc is not None else -1), text
+            print(f"probe {' '.join(args)}: Wine ended the probe's server (rc {rc}) with no answer "
+                  f"({(self.logs / 'serve.err').read_text(errors='replace')[-300:]!r}); asking again", file=sys.stderr)
+            self.holder = None
+            self.server_up = False
+        raise AssertionError("unreachable")
 
     def _run_probe_exe(self, name: str, args: list[str], before, until: bytes | None = None,
                        timeout: float = 60) -> tuple[subprocess.Popen, str]:
@@ -498,6 +572,11 @@ class WineSession:
             if self.holder.poll() is None:
                 self.holder.kill()
             self.holder.wait(10)
+            for f in (self.holder.stdin, self.holder.stdout):
+                try:
+                    f.close()
+                except OSError:
+                    pass
             self.holder = None
         self.server_up = False
 
@@ -543,14 +622,22 @@ class WineSession:
 
     # ---- reading windows
 
+    # ORAVIX_E2E_PROBE_ONESHOT=1: a probe run for each question, as before the server.
+    PROBE_ONESHOT = os.environ.get("ORAVIX_E2E_PROBE_ONESHOT") == "1"
+
     def probe(self, *args: str, timeout: float = 60) -> tuple[int, object]:
-        proc, text = self._run_probe_exe("probe", list(args), before=self._ensure_desktop, timeout=timeout)
-        rc = proc.returncode
+        self.probe_calls += 1
+        if self.PROBE_ONESHOT:
+            proc, text = self._run_probe_exe("probe", list(args), before=self._ensure_desktop, timeout=timeout)
+            rc, err = proc.returncode, "probe.err"
+        else:
+            rc, text = self._probe_served(list(args), timeout)
+            err = "serve.err"
         try:
             return rc, json.loads(text)
         except json.JSONDecodeError:
             raise ProbeError(f"probe {' '.join(args)} -> rc {rc}: {text!r} "
-                             f"{(self.logs / 'probe.err').read_text(errors='replace')!r}")
+                             f"{(self.logs / err).read_text(errors='replace')[-2000:]!r}")
 
     def windows(self, all: bool = False) -> list[dict]:
         return self.probe("list", *(["--all"] if all else []))[1]
