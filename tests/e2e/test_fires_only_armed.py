@@ -14,8 +14,7 @@ import unittest
 import harness
 from program import MAIN, safe_target, wall_time
 from test_armed import FAKETIME_LIB
-from test_command_line import CommandLine
-from test_tray import TrayTestCase
+from test_command_line import OrdersTestCase  # its helpers only: the class holds no tests
 
 LEAD = 20.0
 TASK = "Oravix.TestTask"
@@ -26,8 +25,7 @@ BOX = "Oravix.PowerWarningBox"
 QUIET = 3.0
 
 
-class FiresOnlyArmed(TrayTestCase):
-    order = CommandLine.order
+class FiresOnlyArmed(OrdersTestCase):
 
     def power_calls(self, app: harness.App) -> list:
         return app.relay_calls("ExitWindowsEx") + app.relay_calls("SetSuspendState")
@@ -130,9 +128,7 @@ class FiresOnlyArmed(TrayTestCase):
         self.assertEqual(app.relay_calls("SetSuspendState"), [])
 
 
-class CountdownClock(TrayTestCase):
-    order = CommandLine.order
-
+class CountdownClock(OrdersTestCase):
     """The running copy's own wall clock is moved (libfaketime); its tick count is not."""
 
     def start_with_clock(self, offset: str, extra: dict[str, str] | None = None) -> tuple[harness.App, object]:
