@@ -146,29 +146,42 @@ class RelayCall:
     line: str = ""
 
 
+class RelayParser:
+    """Reads a +relay trace as it grows: each feed() takes the complete lines not seen yet."""
+
+    def __init__(self) -> None:
+        self.calls: list[RelayCall] = []
+        self._open: dict[tuple[str, str], list[RelayCall]] = {}
+
+    def feed(self, text: str) -> None:
+        for line in text.splitlines():
+            m = _CALL.match(line)
+            if m:
+                ts, thread, module, name, args, _ = m.groups()
+                # Numbers as ints; strings (L"...") as their text, escapes undone.
+                values = [int(num, 16) if num else re.sub(r"\\(.)", r"\1", text) for text, num in _ARG.findall(args)]
+                call = RelayCall(module, name, values, thread, float(ts) if ts else None, line=line)
+                self.calls.append(call)
+                self._open.setdefault((thread, name), []).append(call)
+                continue
+            m = _RET.match(line)
+            if m:
+                ts, thread, module, name, retval, _ = m.groups()
+                pending = self._open.get((thread, name))
+                if pending:
+                    call = pending.pop()
+                    call.retval = int(retval, 16)
+                    call.ret_time = float(ts) if ts else None
+
+    def select(self, func: str | None = None) -> list[RelayCall]:
+        return [c for c in self.calls if func is None or c.func == func or f"{c.module}.{c.func}" == func]
+
+
 def parse_relay(text: str, func: str | None = None) -> list[RelayCall]:
     """Calls in a +relay trace (only top-level API calls, not window procs)."""
-    calls: list[RelayCall] = []
-    open_calls: dict[tuple[str, str], list[RelayCall]] = {}
-    for line in text.splitlines():
-        m = _CALL.match(line)
-        if m:
-            ts, thread, module, name, args, _ = m.groups()
-            # Numbers as ints; strings (L"...") as their text, escapes undone.
-            values = [int(num, 16) if num else re.sub(r"\\(.)", r"\1", text) for text, num in _ARG.findall(args)]
-            call = RelayCall(module, name, values, thread, float(ts) if ts else None, line=line)
-            calls.append(call)
-            open_calls.setdefault((thread, name), []).append(call)
-            continue
-        m = _RET.match(line)
-        if m:
-            ts, thread, module, name, retval, _ = m.groups()
-            pending = open_calls.get((thread, name))
-            if pending:
-                call = pending.pop()
-                call.retval = int(retval, 16)
-                call.ret_time = float(ts) if ts else None
-    return [c for c in calls if func is None or c.func == func or f"{c.module}.{c.func}" == func]
+    parser = RelayParser()
+    parser.feed(text)
+    return parser.select(func)
 
 
 # ---------------------------------------------------------------- screenshots
@@ -220,6 +233,8 @@ class App:
         self.session, self.proc, self.exe, self.out_path, self.err_path, self.relay = session, proc, exe, out, err, relay
         self.started = monotonic_raw()
         self.exited_at: float | None = None
+        self._relay = RelayParser()
+        self._relay_read = 0  # bytes of the trace parsed so far, up to a line's end
 
     @property
     def pid(self) -> int:
@@ -255,7 +270,15 @@ class App:
     def relay_calls(self, func: str | None = None) -> list[RelayCall]:
         if not self.relay:
             raise RuntimeError("launch(..., relay=True) to trace calls")
-        return parse_relay(self.stderr(), func)
+        # The trace only grows (and grows large): only its new complete lines are parsed.
+        with open(self.err_path, "rb") as f:
+            f.seek(self._relay_read)
+            new = f.read()
+        end = new.rfind(b"\n") + 1
+        if end:
+            self._relay.feed(new[:end].decode("utf-8", errors="replace"))
+            self._relay_read += end
+        return self._relay.select(func)
 
     def wait_relay_call(self, func: str, timeout: float = 10, count: int = 1) -> list[RelayCall]:
         """Waits until func has been called count times; returns the calls."""
@@ -304,6 +327,7 @@ class WineSession:
         self.test_dir: Path | None = None
         self.timings: dict[str, float] = {}
         self.probe_calls = 0
+        self.restarts: list[str] = []  # why a test's end or start ended the whole session
         self._serve_buffer = b""
         self._rest = None
         self._n = 0
@@ -426,6 +450,7 @@ class WineSession:
             self._serve_buffer = b""
             text = self._serve_read(b"\n", 60)
             if "ready" in text:
+                self._rest = self._settled_rest()
                 return
             rc = self.holder.poll()
             if text or rc in (None, 0) or attempt:
@@ -435,6 +460,18 @@ class WineSession:
             self.server_up = False
         raise RuntimeError(f"Wine desktop did not come up (probe serve: {self.holder.poll()}): "
                            f"{(self.logs / 'serve.err').read_text(errors='replace')[-500:]!r}")
+
+    def _settled_rest(self) -> dict:
+        """The state at rest once the desktop's services have all come up (none new for a while)."""
+        state = self._rest_state()
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            time.sleep(0.3)
+            now = self._rest_state()
+            if now == state:
+                break
+            state = now
+        return state
 
     def _serve_read(self, until: bytes, timeout: float) -> str:
         """The probe server's output up to and including until; what came if it ended first.
@@ -587,6 +624,11 @@ class WineSession:
         shutil.rmtree(self.test_dir, ignore_errors=True)
         self.test_dir.mkdir(parents=True)
         self.move(SCREEN[0] - 1, SCREEN[1] - 1)  # no hover effects or tooltips left from the last test
+        if not (fresh_prefix or self.fresh_prefix or self.prefix_own) and self.holder is not None:
+            # The last test's processes are gone and the session is as at its start, or all starts anew.
+            if (why := self._not_at_rest()) is not None:
+                self.restarts.append(f"{self.test_dir.name}: at its start {why}")
+                self.end_processes()
         if fresh_prefix or self.fresh_prefix or self.prefix_own:
             self.end_processes()
             shutil.rmtree(self.prefix, ignore_errors=True)
@@ -595,7 +637,100 @@ class WineSession:
         return self.test_dir
 
     def end_test(self) -> None:
-        self.end_processes()
+        """Ends what the test started, by process id, and keeps the server, desktop and services
+        for the next test if all is as at their start; otherwise ends every process of the prefix."""
+        reason = self._end_own_processes() if self.KEEP_SERVER else "kept for no test"
+        if reason:
+            if reason != "kept for no test":
+                self.restarts.append(f"{self.test_dir.name if self.test_dir else '?'}: {reason}")
+            self.end_processes()
+
+    # ORAVIX_E2E_RESTART_EACH=1: every test ends the server and desktop and the next one boots them.
+    KEEP_SERVER = os.environ.get("ORAVIX_E2E_RESTART_EACH") != "1"
+    # Wine's own processes, which the session's start brought up: a new one (a service started
+    # later, or the wineboot of a session being ended) means the session is not as it was.
+    WINE_OWN = {"services.exe", "winedevice.exe", "plugplay.exe", "explorer.exe", "svchost.exe", "rpcss.exe",
+                "wineboot.exe", "rundll32.exe", "winemenubuilder.exe", "tabtip.exe", "mscorsvw.exe"}
+
+    def _prefix_processes(self) -> dict[int, str]:
+        """The live processes of this prefix (by its WINEPREFIX) but the server, with their
+        Windows exe names."""
+        found = {}
+        want = f"WINEPREFIX={self.prefix}".encode()
+        for d in Path("/proc").iterdir():
+            if not d.name.isdigit():
+                continue
+            try:
+                if want not in (d / "environ").read_bytes().split(b"\0"):
+                    continue
+                state = (d / "stat").read_text().rsplit(")", 1)[1].split()[0]
+                argv0 = (d / "cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+            except OSError:
+                continue
+            name = re.split(r"[\\/]", argv0)[-1].lower()
+            if state not in ("Z", "X") and name != "wineserver":
+                found[int(d.name)] = name
+        return found
+
+    def _rest_state(self) -> dict:
+        """What runs and shows at rest: the prefix's processes, the visible top-level windows."""
+        wins = [w for w in self.windows(all=True) if w["visible"]]
+        return {"pids": self._prefix_processes(), "windows": sorted((w["class"], w["pid"]) for w in wins)}
+
+    def _not_at_rest(self) -> str | None:
+        """Why the session is not as the desktop's start left it, or None."""
+        if self.holder is None or self.holder.poll() is not None or self._rest is None:
+            return "the probe's server has ended"
+        now = self._rest_state()
+        rest = self._rest
+        if now["pids"] != rest["pids"]:
+            gone = {p: n for p, n in rest["pids"].items() if p not in now["pids"]}
+            new = {p: n for p, n in now["pids"].items() if p not in rest["pids"]}
+            return f"processes ended {gone}, new {new}"
+        if now["windows"] != rest["windows"]:
+            return f"windows shown {now['windows']}, at rest {rest['windows']}"
+        return None
+
+    def _end_own_processes(self) -> str | None:
+        """Ends the processes the test started, by id; None if the session is then at rest, else why not."""
+        if self.holder is None or self.holder.poll() is not None or self._rest is None:
+            return "the probe's server has ended"
+        for app in self.apps:
+            app.kill()
+        self.apps.clear()
+        self.set_clipboard(None)
+        # Their children too (a console's program, a program's task): every process of the
+        # prefix that was not there at rest and is not one of Wine's own.
+        deadline = time.monotonic() + 10
+        while True:
+            extra = {p: n for p, n in self._prefix_processes().items() if p not in self._rest["pids"]}
+            if not extra:
+                break
+            wine_own = {p: n for p, n in extra.items() if n in self.WINE_OWN}
+            if wine_own:
+                return f"Wine processes started meanwhile {wine_own}"
+            if time.monotonic() > deadline:
+                return f"processes did not end {extra}"
+            for pid in extra:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            time.sleep(0.05)
+        # A killed program's tray icon stays until the tray finds its window gone, which it
+        # does when the pointer passes over the icon: pass over the cells as a hand would.
+        deadline = time.monotonic() + 5
+        while (why := self._not_at_rest()) is not None:
+            if time.monotonic() > deadline or "windows shown" not in why:
+                return why
+            tray = [w for w in self.windows(all=True) if w["visible"] and w["class"] == self.TRAY_CLASS]
+            if tray:
+                x, y, w, h = tray[0]["rect"]
+                for cx in range(x + 10, x + w, 20):
+                    self.move(cx, y + min(h, 20) // 2)
+                self.move(SCREEN[0] - 1, SCREEN[1] - 1)
+            time.sleep(0.1)
+        return None
 
     # ---- programs
 

@@ -4,6 +4,8 @@
 //
 //   probe list [--all]              visible top-level "Oravix.*" windows (--all: every top-level window)
 //   probe tree <Class>              that window (a visible one first, else a hidden one) and all its descendants
+//   probe control <Class> <name>    that named control of the window (as tree finds the window) and its
+//                                   descendants: one control's look costs less than the whole tree's
 //   probe wait <Class> <seconds>    wait until a visible window of that class exists, then print it as in list
 //   probe gone <Class> <seconds>    wait until no visible window of that class exists
 //   probe focus                     the foreground window and the focused control
@@ -265,7 +267,7 @@ int waitFor(const wchar_t* cls, double seconds, bool present) {
             emit(listJson(wins));
             return 1;
         }
-        Sleep(50);
+        Sleep(10);
     }
 }
 
@@ -567,6 +569,19 @@ int run(int argc, wchar_t** argv) {
         }
         std::string out;
         nodeJson(wins.front(), focusedControl(wins.front()), 0, out);
+        emit(out);
+        return 0;
+    }
+    if (cmd == L"control" && argc == 4) {
+        auto wins = topWindows(argv[2]);
+        if (wins.empty()) wins = topWindows(argv[2], true);
+        HWND c = wins.empty() ? nullptr : findNamed(wins.front(), argv[3]);
+        if (!c) {
+            emit("null");
+            return 1;
+        }
+        std::string out;
+        nodeJson(c, focusedControl(wins.front()), 0, out);
         emit(out);
         return 0;
     }

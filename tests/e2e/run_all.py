@@ -100,6 +100,9 @@ def main() -> int:
     if session is not None:
         for k, v in session.timings.items():
             print(f"{k}: {v:.1f} s")
+        print(f"probe questions: {session.probe_calls}; whole-session restarts after a test: {len(session.restarts)}")
+        for why in session.restarts:
+            print(f"  {why}")
     print(f"e2e total: {time.monotonic() - t0:.1f} s; artifacts in {harness.artifacts_root()}")
 
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
