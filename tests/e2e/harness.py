@@ -1022,6 +1022,9 @@ class E2ETestCase(unittest.TestCase):
 
     s: WineSession
     fresh_prefix = False
+    # A test that judges time or memory runs with nothing else of the run going; a class
+    # whose tests judge neither may say False, and run_all.py --jobs runs it beside others.
+    judges_time = True
 
     @classmethod
     def setUpClass(cls) -> None:
