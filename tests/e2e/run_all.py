@@ -64,6 +64,8 @@ def main() -> int:
     ap.add_argument("-k", dest="patterns", action="append", help="only tests whose id contains this")
     ap.add_argument("--jobs", type=int, default=int(os.environ.get("ORAVIX_E2E_JOBS") or 1),
                     help="sessions side by side for the tests that judge no time (default 1, $ORAVIX_E2E_JOBS)")
+    ap.add_argument("--alone-after", type=int, metavar="PID",
+                    help="the tests that judge time start only once this process (another suite beside) has ended")
     ap.add_argument("--ids", help=argparse.SUPPRESS)  # a worker of --jobs: the ids to run, one a line
     args = ap.parse_args()
 
@@ -108,6 +110,11 @@ def main() -> int:
         side = [t for t in tests if not judges_time(t)]
         tests = [t for t in tests if judges_time(t)]
         side_ok = run_side_by_side(side, args, side_counts)
+    if args.alone_after:
+        waited = time.monotonic()
+        while alive(args.alone_after):
+            time.sleep(0.5)
+        print(f"waited {time.monotonic() - waited:.1f} s for process {args.alone_after} to end")
     runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=TimedResult)
     try:
         result = runner.run(unittest.TestSuite(tests))
@@ -128,6 +135,13 @@ def main() -> int:
     passed, failed, skipped = passed + side_counts[0], failed + side_counts[1], skipped + side_counts[2]
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
     return 1 if failed or not side_ok or passed + failed + skipped == 0 else 0
+
+
+def alive(pid: int) -> bool:
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 
 
 def flatten(suite):
