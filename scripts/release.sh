@@ -59,7 +59,7 @@ PY
 }
 
 commit=
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1 && [ "$(git rev-parse --show-toplevel)" = "$repo" ]; then
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1 && [ "$(git rev-parse --show-toplevel)" = "$(pwd -P)" ]; then
     commit=$(git rev-parse --short HEAD)
     export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
     if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
