@@ -20,8 +20,9 @@ from test_tray import CONFIRM, TrayTestCase
 
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 MISSED = re.compile(r"^ 剩余时间：已错过 (\d\d:\d\d:\d\d)，任务已取消$")
-# Typing three fields and pressing 开始 takes a few seconds under Wine, many more on a busy machine.
-LEAD = 20.0
+# Typing three fields and pressing 开始 takes about a second, also with two cores loaded
+# (each test's timing.txt says what the lead left to spare): ten times that.
+LEAD = 10.0
 
 
 class Armed(TrayTestCase):

@@ -14,7 +14,7 @@ from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_POWEROFF, EWX_REBOOT, NIM_A
 from program import ALREADY_RUNNING, MAIN, safe_target, wall_time
 from test_tray import TrayTestCase
 
-LEAD = 20.0
+LEAD = 10.0  # an order from a console takes a second or two to arrive, also on a busy machine
 NOTHING_WAITING = "没有等待执行的任务"
 
 

@@ -16,7 +16,7 @@ from program import MAIN, safe_target, wall_time
 from test_armed import FAKETIME_LIB
 from test_command_line import OrdersTestCase  # its helpers only: the class holds no tests
 
-LEAD = 20.0
+LEAD = 10.0  # as in test_armed: arming takes about a second
 TASK = "Oravix.TestTask"
 REMINDER = "Oravix.ReminderBox"
 INFO = "Oravix.InfoBox"
