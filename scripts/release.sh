@@ -6,6 +6,8 @@
 # Two runs on the same commit give the same bytes, wherever they run: every date is
 # SOURCE_DATE_EPOCH (the commit's time unless set), the build's own folders are mapped
 # away, the PE header has no time stamp and the zip is sorted with fixed dates.
+# A copy of the tree without .git (a downloaded archive) gives its files but the ignored
+# ones (.gitignore's patterns) and, unless SOURCE_DATE_EPOCH is set, the newest file's time.
 #   bash scripts/release.sh [OUT]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,11 +16,59 @@ out=$(realpath -m "${1:-$repo/dist}")
 bash "$repo/scripts/setup.sh"  # mingw-w64, nsis
 
 cd "$repo"
-export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
 export TZ=UTC LC_ALL=C.UTF-8
-commit=$(git rev-parse --short HEAD)
-if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
-    echo "release: the tree has changes not in $commit; this is a release of the working tree"
+
+# The files of the release, NUL-separated: those git knows or would take, or, without git,
+# every file of the tree but what .gitignore leaves out (build outputs, artifacts).
+tree_files() {
+    if [ -n "$commit" ]; then
+        git ls-files -z --cached --others --exclude-standard |
+            while IFS= read -r -d '' f; do [ -f "$f" ] && printf '%s\0' "$f"; done
+    else
+        python3 - <<'PY'
+import fnmatch, os, sys
+rules = []  # (negated, pattern, anchored, directories only)
+if os.path.exists(".gitignore"):
+    for line in open(".gitignore", encoding="utf-8").read().splitlines():
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        neg = line.startswith("!")
+        line = line[1:] if neg else line
+        dir_only = line.endswith("/")
+        line = line.strip("/") if dir_only else line
+        anchored = line.startswith("/") or "/" in line
+        rules.append((neg, line.lstrip("/"), anchored, dir_only))
+def ignored(path, is_dir):
+    out = False
+    for neg, pat, anchored, dir_only in rules:
+        if dir_only and not is_dir:
+            continue
+        if fnmatch.fnmatchcase(path if anchored else path.rsplit("/", 1)[-1], pat):
+            out = not neg
+    return out
+for top, dirs, files in os.walk("."):
+    rel = top[2:]
+    dirs[:] = sorted(d for d in dirs if d != ".git" and not ignored(f"{rel}/{d}".lstrip("/"), True))
+    for f in sorted(files):
+        path = f"{rel}/{f}".lstrip("/")
+        if os.path.isfile(path) and path != ".git" and not ignored(path, False):
+            sys.stdout.buffer.write(path.encode() + b"\0")
+PY
+    fi
+}
+
+commit=
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1 && [ "$(git rev-parse --show-toplevel)" = "$(pwd -P)" ]; then
+    commit=$(git rev-parse --short HEAD)
+    export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
+    if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
+        echo "release: the tree has changes not in $commit; this is a release of the working tree"
+    fi
+else
+    newest=$(tree_files | xargs -0 stat -c %Y | sort -n | tail -n 1)
+    export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$newest}"
+    echo "release: no git here; the tree's files as they are, dated $SOURCE_DATE_EPOCH unless SOURCE_DATE_EPOCH was set"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/oravix-release.XXXXXX")
@@ -26,10 +76,8 @@ trap 'rm -rf "$work"' EXIT
 src=$work/src build=$work/build stage=$work/stage
 mkdir -p "$src" "$stage"
 
-# The files git knows or would take, without build outputs or anything ignored.
-git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do [ -f "$f" ] && printf '%s\0' "$f"; done |
-    tar --null -T - -cf - | tar -xf - -C "$src"
+# The files git knows or would take (or the tree's, without git), nothing built or ignored.
+tree_files | tar --null -T - -cf - | tar -xf - -C "$src"
 
 cmake -S "$src" -B "$build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" \
@@ -75,5 +123,5 @@ makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DICON="$s
 mkdir -p "$out"
 rm -f "$out/$zip" "$out/$setup" "$out/SHA256SUMS"
 cp "$work/dist/$zip" "$work/dist/$setup" "$work/dist/SHA256SUMS" "$out/"
-echo "release $version ($commit, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH) in $out:"
+echo "release $version (${commit:-no git}, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH) in $out:"
 (cd "$out" && cat SHA256SUMS)

@@ -2,11 +2,14 @@
 # Installs what building, running and testing Oravix needs on Debian; quiet when all is there.
 set -euo pipefail
 
+# The builds; the end-to-end tests (Wine, X, input, screenshots, sounds, a moved clock); the
+# release (git for its file list and date, nsis for the installer, sha256sum from coreutils).
 packages=(
     cmake make g++ googletest libgtest-dev libgmock-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    wine64 xvfb xdotool xclip x11-utils imagemagick sox fonts-wqy-microhei locales python3 faketime
-    nsis
+    wine64 libwine xvfb xdotool xclip x11-utils imagemagick sox fonts-wqy-microhei locales python3
+    faketime libfaketime
+    git nsis coreutils tar
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds both presets and runs every test: the native unit and
 # scenario tests (ctest), the end-to-end tests of oravix.exe under Wine
-# and Xvfb, then the release's (tests/release). Ends with one line: N passed, N failed.
+# and Xvfb, and the release's (tests/release, run beside the builds). Ends with one line: N passed, N failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +11,8 @@ passed=0
 failed=0
 status=0
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+release_log=$(mktemp)
+trap 'kill "${release_pid:-}" 2>/dev/null; rm -f "$log" "$release_log"' EXIT
 
 # Adds the counts of a summary line to the totals.
 count() { # passed failed
@@ -29,6 +30,12 @@ count_summary() {
         status=1; count 0 1
     fi
 }
+
+# The release's test builds in folders of its own and runs Wine in a session of its own: it
+# goes beside the builds and the end-to-end tests that judge no time, and those that do wait
+# for it to end (run_all.py --alone-after). Its own probe is built into build/e2e-tools.
+python3 tests/release/test_release.py --artifacts build/release-artifacts >"$release_log" 2>&1 &
+release_pid=$!
 
 echo "== native build and tests"
 if cmake --preset native >/dev/null && cmake --build --preset native; then
@@ -49,20 +56,24 @@ fi
 
 echo "== windows build and end-to-end tests"
 if cmake --preset windows >/dev/null && cmake --build --preset windows; then
+    # Tests that judge no time two at a time, then the others alone.
     python3 tests/e2e/run_all.py --exe build/windows/oravix.exe --probe build/windows/tests/e2e/probe.exe \
         --standin build/windows/tests/e2e/standin.exe --task build/windows/tests/e2e/task.exe \
-        --reference build/windows/tests/e2e/dialog_churn.exe --artifacts build/e2e-artifacts 2>&1 | tee "$log"
+        --reference build/windows/tests/e2e/dialog_churn.exe --artifacts build/e2e-artifacts \
+        --jobs 2 --alone-after "$release_pid" 2>&1 | tee "$log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
     count_summary
 else
     echo "windows build failed"; status=1; count 0 1
 fi
 
-echo "== release: two builds compared, installed and removed under Wine"
-probe=build/windows/tests/e2e/probe.exe
-[ -f "$probe" ] && probe_arg=(--probe "$probe") || probe_arg=()
-python3 tests/release/test_release.py "${probe_arg[@]}" --artifacts build/release-artifacts 2>&1 | tee "$log"
-[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+echo "== release: two builds compared, installed and removed under Wine (run beside the builds)"
+wait "$release_pid"
+release_rc=$?
+release_pid=
+[ "$release_rc" -eq 0 ] || status=1
+cp "$release_log" "$log"
+cat "$log"
 count_summary
 
 echo "$passed passed, $failed failed"

@@ -17,6 +17,7 @@ import ctypes
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -145,29 +146,42 @@ class RelayCall:
     line: str = ""
 
 
+class RelayParser:
+    """Reads a +relay trace as it grows: each feed() takes the complete lines not seen yet."""
+
+    def __init__(self) -> None:
+        self.calls: list[RelayCall] = []
+        self._open: dict[tuple[str, str], list[RelayCall]] = {}
+
+    def feed(self, text: str) -> None:
+        for line in text.splitlines():
+            m = _CALL.match(line)
+            if m:
+                ts, thread, module, name, args, _ = m.groups()
+                # Numbers as ints; strings (L"...") as their text, escapes undone.
+                values = [int(num, 16) if num else re.sub(r"\\(.)", r"\1", text) for text, num in _ARG.findall(args)]
+                call = RelayCall(module, name, values, thread, float(ts) if ts else None, line=line)
+                self.calls.append(call)
+                self._open.setdefault((thread, name), []).append(call)
+                continue
+            m = _RET.match(line)
+            if m:
+                ts, thread, module, name, retval, _ = m.groups()
+                pending = self._open.get((thread, name))
+                if pending:
+                    call = pending.pop()
+                    call.retval = int(retval, 16)
+                    call.ret_time = float(ts) if ts else None
+
+    def select(self, func: str | None = None) -> list[RelayCall]:
+        return [c for c in self.calls if func is None or c.func == func or f"{c.module}.{c.func}" == func]
+
+
 def parse_relay(text: str, func: str | None = None) -> list[RelayCall]:
     """Calls in a +relay trace (only top-level API calls, not window procs)."""
-    calls: list[RelayCall] = []
-    open_calls: dict[tuple[str, str], list[RelayCall]] = {}
-    for line in text.splitlines():
-        m = _CALL.match(line)
-        if m:
-            ts, thread, module, name, args, _ = m.groups()
-            # Numbers as ints; strings (L"...") as their text, escapes undone.
-            values = [int(num, 16) if num else re.sub(r"\\(.)", r"\1", text) for text, num in _ARG.findall(args)]
-            call = RelayCall(module, name, values, thread, float(ts) if ts else None, line=line)
-            calls.append(call)
-            open_calls.setdefault((thread, name), []).append(call)
-            continue
-        m = _RET.match(line)
-        if m:
-            ts, thread, module, name, retval, _ = m.groups()
-            pending = open_calls.get((thread, name))
-            if pending:
-                call = pending.pop()
-                call.retval = int(retval, 16)
-                call.ret_time = float(ts) if ts else None
-    return [c for c in calls if func is None or c.func == func or f"{c.module}.{c.func}" == func]
+    parser = RelayParser()
+    parser.feed(text)
+    return parser.select(func)
 
 
 # ---------------------------------------------------------------- screenshots
@@ -219,6 +233,8 @@ class App:
         self.session, self.proc, self.exe, self.out_path, self.err_path, self.relay = session, proc, exe, out, err, relay
         self.started = monotonic_raw()
         self.exited_at: float | None = None
+        self._relay = RelayParser()
+        self._relay_read = 0  # bytes of the trace parsed so far, up to a line's end
 
     @property
     def pid(self) -> int:
@@ -254,7 +270,15 @@ class App:
     def relay_calls(self, func: str | None = None) -> list[RelayCall]:
         if not self.relay:
             raise RuntimeError("launch(..., relay=True) to trace calls")
-        return parse_relay(self.stderr(), func)
+        # The trace only grows (and grows large): only its new complete lines are parsed.
+        with open(self.err_path, "rb") as f:
+            f.seek(self._relay_read)
+            new = f.read()
+        end = new.rfind(b"\n") + 1
+        if end:
+            self._relay.feed(new[:end].decode("utf-8", errors="replace"))
+            self._relay_read += end
+        return self._relay.select(func)
 
     def wait_relay_call(self, func: str, timeout: float = 10, count: int = 1) -> list[RelayCall]:
         """Waits until func has been called count times; returns the calls."""
@@ -302,6 +326,10 @@ class WineSession:
         self.prefix_own = False  # the current prefix was a test's own
         self.test_dir: Path | None = None
         self.timings: dict[str, float] = {}
+        self.probe_calls = 0
+        self.restarts: list[str] = []  # why a test's end or start ended the whole session
+        self._serve_buffer = b""
+        self._rest = None
         self._n = 0
 
     # ---- lifetime
@@ -405,13 +433,96 @@ class WineSession:
             self.server_up = True
 
     def _ensure_desktop(self) -> None:
-        """Server, desktop and services up, held up by an idle process for as long as the test runs."""
+        """Server, desktop and services up, held up by an idle process for as long as the session
+        keeps them: the probe's server (probe serve), which also answers the probe's questions."""
         if self.holder is not None and self.holder.poll() is None:
             return
-        self.holder, text = self._run_probe_exe("hold", ["hold"], before=self._ensure_server, until=b"ready")
-        if "ready" not in text:
-            raise RuntimeError(f"Wine desktop did not come up (probe hold: {self.holder.returncode}): "
-                               f"{(self.logs / 'hold.err').read_text(errors='replace')[-500:]!r}")
+        self._rest = None
+        for attempt in range(2):
+            self._ensure_server()
+            err = open(self.logs / "serve.err", "ab")
+            try:
+                self.holder = subprocess.Popen([WINE, self.probe_exe, "serve"], stdin=subprocess.PIPE,
+                                               stdout=subprocess.PIPE, stderr=err, env=self.env(WINE_ERRORS),
+                                               cwd=self.tmp, preexec_fn=_die_with_parent)
+            finally:
+                err.close()
+            self._serve_buffer = b""
+            text = self._serve_read(b"\n", 60)
+            if "ready" in text:
+                self._rest = self._settled_rest()
+                return
+            rc = self.holder.poll()
+            if text or rc in (None, 0) or attempt:
+                break
+            print(f"probe serve: Wine gave rc {rc} and no output "
+                  f"({(self.logs / 'serve.err').read_text(errors='replace')[-300:]!r}); running it again", file=sys.stderr)
+            self.server_up = False
+        raise RuntimeError(f"Wine desktop did not come up (probe serve: {self.holder.poll()}): "
+                           f"{(self.logs / 'serve.err').read_text(errors='replace')[-500:]!r}")
+
+    def _settled_rest(self) -> dict:
+        """The state at rest once the desktop's services have all come up (none new for a while)."""
+        state = self._rest_state()
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            time.sleep(0.3)
+            now = self._rest_state()
+            if now == state:
+                break
+            state = now
+        return state
+
+    def _serve_read(self, until: bytes, timeout: float) -> str:
+        """The probe server's output up to and including until; what came if it ended first.
+        Raises TimeoutExpired (the server killed) if nothing ends it within timeout."""
+        proc = self.holder
+        fd = proc.stdout.fileno()
+        deadline = time.monotonic() + timeout
+        while until not in self._serve_buffer:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                proc.kill()
+                proc.wait()
+                raise subprocess.TimeoutExpired(["probe", "serve"], timeout)
+            ready, _, _ = select.select([fd], [], [], min(left, 1.0))
+            if ready:
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    proc.wait(10)
+                    break
+                self._serve_buffer += chunk
+        cut = self._serve_buffer.find(until)
+        if cut < 0:
+            text, self._serve_buffer = self._serve_buffer, b""
+        else:
+            text, self._serve_buffer = self._serve_buffer[:cut + len(until)], self._serve_buffer[cut + len(until):]
+        return text.decode("utf-8")
+
+    def _probe_served(self, args: list[str], timeout: float) -> tuple[int, str]:
+        """One question to the probe's server. The rule of the one-shot run holds: a server that
+        Wine ended with no answer at all is said on stderr and the question asked once more, of a
+        new server, with the wineserver checked anew."""
+        line = " ".join("x" + a.encode("utf-8").hex() for a in args) + "\n"
+        for attempt in range(2):
+            self._ensure_desktop()
+            try:
+                self.holder.stdin.write(line.encode("ascii"))
+                self.holder.stdin.flush()
+            except (BrokenPipeError, OSError):
+                pass  # it has ended: read what it said
+            text = self._serve_read(b"\n#end ", timeout)
+            if text.endswith("\n#end "):
+                rc = int(self._serve_read(b"\n", 10).strip())
+                return rc, text[:-len("\n#end ")]
+            rc = self.holder.poll()
+            if text or attempt:
+                return (rc if rc is not None else -1), text
+            print(f"probe {' '.join(args)}: Wine ended the probe's server (rc {rc}) with no answer "
+                  f"({(self.logs / 'serve.err').read_text(errors='replace')[-300:]!r}); asking again", file=sys.stderr)
+            self.holder = None
+            self.server_up = False
+        raise AssertionError("unreachable")
 
     def _run_probe_exe(self, name: str, args: list[str], before, until: bytes | None = None,
                        timeout: float = 60) -> tuple[subprocess.Popen, str]:
@@ -498,6 +609,11 @@ class WineSession:
             if self.holder.poll() is None:
                 self.holder.kill()
             self.holder.wait(10)
+            for f in (self.holder.stdin, self.holder.stdout):
+                try:
+                    f.close()
+                except OSError:
+                    pass
             self.holder = None
         self.server_up = False
 
@@ -508,6 +624,11 @@ class WineSession:
         shutil.rmtree(self.test_dir, ignore_errors=True)
         self.test_dir.mkdir(parents=True)
         self.move(SCREEN[0] - 1, SCREEN[1] - 1)  # no hover effects or tooltips left from the last test
+        if not (fresh_prefix or self.fresh_prefix or self.prefix_own) and self.holder is not None:
+            # The last test's processes are gone and the session is as at its start, or all starts anew.
+            if (why := self._not_at_rest()) is not None:
+                self.restarts.append(f"{self.test_dir.name}: at its start {why}")
+                self.end_processes()
         if fresh_prefix or self.fresh_prefix or self.prefix_own:
             self.end_processes()
             shutil.rmtree(self.prefix, ignore_errors=True)
@@ -516,7 +637,100 @@ class WineSession:
         return self.test_dir
 
     def end_test(self) -> None:
-        self.end_processes()
+        """Ends what the test started, by process id, and keeps the server, desktop and services
+        for the next test if all is as at their start; otherwise ends every process of the prefix."""
+        reason = self._end_own_processes() if self.KEEP_SERVER else "kept for no test"
+        if reason:
+            if reason != "kept for no test":
+                self.restarts.append(f"{self.test_dir.name if self.test_dir else '?'}: {reason}")
+            self.end_processes()
+
+    # ORAVIX_E2E_RESTART_EACH=1: every test ends the server and desktop and the next one boots them.
+    KEEP_SERVER = os.environ.get("ORAVIX_E2E_RESTART_EACH") != "1"
+    # Wine's own processes, which the session's start brought up: a new one (a service started
+    # later, or the wineboot of a session being ended) means the session is not as it was.
+    WINE_OWN = {"services.exe", "winedevice.exe", "plugplay.exe", "explorer.exe", "svchost.exe", "rpcss.exe",
+                "wineboot.exe", "rundll32.exe", "winemenubuilder.exe", "tabtip.exe", "mscorsvw.exe"}
+
+    def _prefix_processes(self) -> dict[int, str]:
+        """The live processes of this prefix (by its WINEPREFIX) but the server, with their
+        Windows exe names."""
+        found = {}
+        want = f"WINEPREFIX={self.prefix}".encode()
+        for d in Path("/proc").iterdir():
+            if not d.name.isdigit():
+                continue
+            try:
+                if want not in (d / "environ").read_bytes().split(b"\0"):
+                    continue
+                state = (d / "stat").read_text().rsplit(")", 1)[1].split()[0]
+                argv0 = (d / "cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+            except OSError:
+                continue
+            name = re.split(r"[\\/]", argv0)[-1].lower()
+            if state not in ("Z", "X") and name != "wineserver":
+                found[int(d.name)] = name
+        return found
+
+    def _rest_state(self) -> dict:
+        """What runs and shows at rest: the prefix's processes, the visible top-level windows."""
+        wins = [w for w in self.windows(all=True) if w["visible"]]
+        return {"pids": self._prefix_processes(), "windows": sorted((w["class"], w["pid"]) for w in wins)}
+
+    def _not_at_rest(self) -> str | None:
+        """Why the session is not as the desktop's start left it, or None."""
+        if self.holder is None or self.holder.poll() is not None or self._rest is None:
+            return "the probe's server has ended"
+        now = self._rest_state()
+        rest = self._rest
+        if now["pids"] != rest["pids"]:
+            gone = {p: n for p, n in rest["pids"].items() if p not in now["pids"]}
+            new = {p: n for p, n in now["pids"].items() if p not in rest["pids"]}
+            return f"processes ended {gone}, new {new}"
+        if now["windows"] != rest["windows"]:
+            return f"windows shown {now['windows']}, at rest {rest['windows']}"
+        return None
+
+    def _end_own_processes(self) -> str | None:
+        """Ends the processes the test started, by id; None if the session is then at rest, else why not."""
+        if self.holder is None or self.holder.poll() is not None or self._rest is None:
+            return "the probe's server has ended"
+        for app in self.apps:
+            app.kill()
+        self.apps.clear()
+        self.set_clipboard(None)
+        # Their children too (a console's program, a program's task): every process of the
+        # prefix that was not there at rest and is not one of Wine's own.
+        deadline = time.monotonic() + 10
+        while True:
+            extra = {p: n for p, n in self._prefix_processes().items() if p not in self._rest["pids"]}
+            if not extra:
+                break
+            wine_own = {p: n for p, n in extra.items() if n in self.WINE_OWN}
+            if wine_own:
+                return f"Wine processes started meanwhile {wine_own}"
+            if time.monotonic() > deadline:
+                return f"processes did not end {extra}"
+            for pid in extra:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            time.sleep(0.05)
+        # A killed program's tray icon stays until the tray finds its window gone, which it
+        # does when the pointer passes over the icon: pass over the cells as a hand would.
+        deadline = time.monotonic() + 5
+        while (why := self._not_at_rest()) is not None:
+            if time.monotonic() > deadline or "windows shown" not in why:
+                return why
+            tray = [w for w in self.windows(all=True) if w["visible"] and w["class"] == self.TRAY_CLASS]
+            if tray:
+                x, y, w, h = tray[0]["rect"]
+                for cx in range(x + 10, x + w, 20):
+                    self.move(cx, y + min(h, 20) // 2)
+                self.move(SCREEN[0] - 1, SCREEN[1] - 1)
+            time.sleep(0.1)
+        return None
 
     # ---- programs
 
@@ -543,14 +757,22 @@ class WineSession:
 
     # ---- reading windows
 
+    # ORAVIX_E2E_PROBE_ONESHOT=1: a probe run for each question, as before the server.
+    PROBE_ONESHOT = os.environ.get("ORAVIX_E2E_PROBE_ONESHOT") == "1"
+
     def probe(self, *args: str, timeout: float = 60) -> tuple[int, object]:
-        proc, text = self._run_probe_exe("probe", list(args), before=self._ensure_desktop, timeout=timeout)
-        rc = proc.returncode
+        self.probe_calls += 1
+        if self.PROBE_ONESHOT:
+            proc, text = self._run_probe_exe("probe", list(args), before=self._ensure_desktop, timeout=timeout)
+            rc, err = proc.returncode, "probe.err"
+        else:
+            rc, text = self._probe_served(list(args), timeout)
+            err = "serve.err"
         try:
             return rc, json.loads(text)
         except json.JSONDecodeError:
             raise ProbeError(f"probe {' '.join(args)} -> rc {rc}: {text!r} "
-                             f"{(self.logs / 'probe.err').read_text(errors='replace')!r}")
+                             f"{(self.logs / err).read_text(errors='replace')[-2000:]!r}")
 
     def watch_alert(self, cls: str, seconds: float) -> tuple[subprocess.Popen, Path]:
         """Starts probe alert: once this returns, an EVENT_SYSTEM_ALERT from a window of class cls
@@ -809,6 +1031,9 @@ class E2ETestCase(unittest.TestCase):
 
     s: WineSession
     fresh_prefix = False
+    # A test that judges time or memory runs with nothing else of the run going; a class
+    # whose tests judge neither may say False, and run_all.py --jobs runs it beside others.
+    judges_time = True
 
     @classmethod
     def setUpClass(cls) -> None:

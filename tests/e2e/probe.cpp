@@ -4,10 +4,15 @@
 //
 //   probe list [--all]              visible top-level "Oravix.*" windows (--all: every top-level window)
 //   probe tree <Class>              that window (a visible one first, else a hidden one) and all its descendants
+//   probe control <Class> <name>    that named control of the window (as tree finds the window) and its
+//                                   descendants: one control's look costs less than the whole tree's
 //   probe wait <Class> <seconds>    wait until a visible window of that class exists, then print it as in list
 //   probe gone <Class> <seconds>    wait until no visible window of that class exists
 //   probe focus                     the foreground window and the focused control
 //   probe hold                      bring the desktop up, print {"ready": true} and stay until killed
+//   probe serve                     as hold, then answer commands read from stdin, one a line: the
+//                                   arguments space-separated, each "x" and the hex of its UTF-8; each answer is
+//                                   the command's output, then the line "#end <exit code>"
 //   probe broadcast <Message>       post the registered window message of that name to every top-level
 //                                   window, as Explorer posts "TaskbarCreated" when it starts again
 //   probe info                      code pages, locale, screen size and work area Wine gives programs
@@ -271,7 +276,7 @@ int waitFor(const wchar_t* cls, double seconds, bool present) {
             emit(listJson(wins));
             return 1;
         }
-        Sleep(50);
+        Sleep(10);
     }
 }
 
@@ -671,9 +676,56 @@ int usage() {
     return 2;
 }
 
-}  // namespace
+int run(int argc, wchar_t** argv);
 
-int wmain(int argc, wchar_t** argv) {
+std::wstring wide(const std::string& s) {
+    if (s.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+// One process answers a whole test's questions: a Wine process start costs far more than a look.
+int serve() {
+    GetDesktopWindow();
+    emit("{\"ready\": true}");
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    std::string pending;
+    char buf[4096];
+    for (;;) {
+        size_t nl;
+        while ((nl = pending.find('\n')) == std::string::npos) {
+            DWORD got = 0;
+            if (!ReadFile(in, buf, sizeof buf, &got, nullptr) || got == 0) return 0;  // the harness is gone
+            pending.append(buf, got);
+        }
+        const std::string line = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        std::vector<std::wstring> args{L"probe"};
+        size_t at = 0;
+        while (at < line.size()) {
+            size_t end = line.find(' ', at);
+            if (end == std::string::npos) end = line.size();
+            std::string arg;
+            for (size_t i = at + 1; i + 1 < end; i += 2) arg += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+            if (end > at && line[at] == 'x') args.push_back(wide(arg));
+            at = end + 1;
+        }
+        int rc = 2;
+        if (args.size() >= 2 && args[1] != L"hold" && args[1] != L"serve") {
+            std::vector<wchar_t*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            rc = run(static_cast<int>(args.size()), argv.data());
+        } else {
+            usage();
+        }
+        emit("#end " + std::to_string(rc));
+    }
+}
+
+int run(int argc, wchar_t** argv) {
     if (argc < 2) return usage();
     std::wstring cmd = argv[1];
     if (cmd == L"list") {
@@ -690,6 +742,19 @@ int wmain(int argc, wchar_t** argv) {
         }
         std::string out;
         nodeJson(wins.front(), focusedControl(wins.front()), 0, out);
+        emit(out);
+        return 0;
+    }
+    if (cmd == L"control" && argc == 4) {
+        auto wins = topWindows(argv[2]);
+        if (wins.empty()) wins = topWindows(argv[2], true);
+        HWND c = wins.empty() ? nullptr : findNamed(wins.front(), argv[3]);
+        if (!c) {
+            emit("null");
+            return 1;
+        }
+        std::string out;
+        nodeJson(c, focusedControl(wins.front()), 0, out);
         emit(out);
         return 0;
     }
@@ -738,4 +803,11 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"alert" && argc == 4) return alert(argv[2], _wtof(argv[3]));
     if (cmd == L"sample" && argc == 6) return sample(argv[2], argv[3], _wtof(argv[4]), _wtoi(argv[5]));
     return usage();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 2 && std::wstring(argv[1]) == L"serve") return serve();
+    return run(argc, argv);
 }

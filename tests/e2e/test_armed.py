@@ -35,6 +35,8 @@ class Armed(TrayTestCase):
             self.skipTest("typed too late to arm before the target; raise LEAD")
         self.click_client(START_BUTTON)
         self.wait_fields_enabled(False)
+        with open(self.artifacts / "timing.txt", "a") as f:  # what LEAD left to spare
+            f.write(f"armed {target.timestamp() - time.time():.1f} s before {target:%H:%M:%S}\n")
 
     def unix_pid(self, app: harness.App) -> int:
         """The Linux process that runs oravix.exe: the one Wine was started as."""

@@ -64,6 +64,7 @@ def songti_as(face: str | None = None) -> str:
 
 
 class Dialogs(ProgramTestCase):
+    judges_time = False  # may run beside other tests (run_all.py --jobs)
 
     def setUp(self):
         super().setUp()
@@ -346,6 +347,7 @@ class Dialogs(ProgramTestCase):
 
 
 class Browse(ProgramTestCase):
+    judges_time = False  # may run beside other tests (run_all.py --jobs)
     FILE_DIALOG = "#32770"
 
     def file_dialog(self) -> dict:

@@ -50,6 +50,8 @@ class FiresOnlyArmed(OrdersTestCase):
             self.skipTest("typed too late to arm before the target; raise LEAD")
         self.s.click_control(MAIN, "定时图形按钮")
         self.wait_fields_enabled(False, timeout=10)
+        with open(self.artifacts / "timing.txt", "a") as f:  # what LEAD left to spare
+            f.write(f"armed {target.timestamp() - time.time():.1f} s before {target:%H:%M:%S}\n")
         return target
 
     def close_reminder_box(self) -> float:

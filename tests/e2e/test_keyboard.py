@@ -25,6 +25,8 @@ def inside(rect, outer) -> bool:
 
 
 class Keyboard(ProgramTestCase):
+    judges_time = False  # may run beside other tests (run_all.py --jobs)
+
     def focused(self) -> str | None:
         focus = self.s.probe("focus")[1]["focus"]
         return focus["name"] if focus else None

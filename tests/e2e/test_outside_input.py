@@ -4,7 +4,6 @@ the time fields, a reminder as long as its field holds, and many dialogs opened.
 import os
 import re
 import statistics
-import subprocess
 import time
 from pathlib import Path
 
@@ -102,14 +101,16 @@ class LongReminder(ProgramTestCase):
         self.s.screenshot(self.artifacts / "long_reminder_end.png")
 
 
-# The clicks that open each window, client-area places of MainWindow; Escape closes it.
+# The clicks that open each window, client-area places of MainWindow, each with the panel
+# it opens (which the next click needs open) or None; Escape closes the window.
 HELP_BUTTON = (248, 139, 45, 20)  # 图形按钮5 "帮助"
 HELP_MENU = (153, 25, 50, 20)     # 超级按钮3 "&H.帮助", then an entry of its panel open at (153, 44)
+HELP_PANEL, SYSTEM_PANEL = "外形框3", "外形框2"
 OPENERS = {
-    "Oravix.HelpWindow": [HELP_BUTTON],
-    "Oravix.SoftwareNotesWindow": [HELP_MENU, (155, 109, 96, 24)],  # 超级按钮13 "&K.软件说明"
-    "Oravix.AboutAuthorWindow": [HELP_MENU, (155, 73, 96, 24)],     # 超级按钮14 "&A.关于作者"
-    MODE_DIALOG: [SYSTEM_MENU, BASIC_SETTINGS],
+    "Oravix.HelpWindow": [(HELP_BUTTON, None)],
+    "Oravix.SoftwareNotesWindow": [(HELP_MENU, HELP_PANEL), ((155, 109, 96, 24), None)],  # 超级按钮13 "&K.软件说明"
+    "Oravix.AboutAuthorWindow": [(HELP_MENU, HELP_PANEL), ((155, 73, 96, 24), None)],     # 超级按钮14 "&A.关于作者"
+    MODE_DIALOG: [(SYSTEM_MENU, SYSTEM_PANEL), (BASIC_SETTINGS, None)],
 }
 BATCH, BATCHES = 25, 8  # a median of fewer steps is one page of noise from failing
 GOAL_PER_OPENING = 200 * 1024 / 1000  # B: 1000 openings within 200 KB
@@ -137,22 +138,47 @@ class DialogMemory(ProgramTestCase):
     keeps; what Wine keeps is not ours to remove."""
 
     def open_and_close(self, app, origin, clicks: list, window: str, rounds: int) -> int:
-        """Clicks the places that open the window and closes it with Escape, as fast as
-        a hand would; returns how many windows the program opened meanwhile."""
+        """Clicks the places that open the window and closes it with Escape, each step as soon as
+        the program has answered the last (its panel open, the window shown and active, the window
+        gone); returns how many windows the program opened meanwhile. A round whose window does not
+        come is passed over, as a hand would click again: the count tells how many came."""
         before = len(self.opened(app))
-        cx, cy = origin
-        step = []
-        for x, y, w, h in clicks:
-            step += ["mousemove", str(cx + x + w // 2), str(cy + y + h // 2), "mousedown", "1", "sleep", "0.1",
-                     "mouseup", "1", "sleep", "0.2"]
-        step += ["sleep", "0.1", "key", "Escape", "sleep", "0.2"]
-        for done in range(0, rounds, 25):
-            subprocess.run(["xdotool", *step * min(25, rounds - done)], env=self.s.x_env(), check=True,
-                           stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
-        time.sleep(1.0)
-        self.s.wait_gone(window, 10)
-        time.sleep(0.5)
+        for i in range(rounds):
+            # Not twice on one spot: a press on the spot of the last one within the double-click
+            # time is a double click (a plain owner-drawn button then tells no click).
+            self.open_once(app, origin, clicks, window, -5 if i % 2 else 5)
+        time.sleep(0.5)  # the closing sound's own thread done before memory is read
         return len(self.opened(app)) - before
+
+    def open_once(self, app, origin, clicks: list, window: str, dx: int) -> bool:
+        cx, cy = origin
+
+        def panel_open(panel):
+            node = self.s.probe("control", MAIN, panel)[1]
+            return bool(node) and node["local"][1] == 44
+
+        def active():
+            fg = self.s.probe("focus")[1]["foreground"]
+            return fg is not None and fg["class"] == window
+
+        for (x, y, w, h), panel in clicks:
+            self.s.click(cx + x + w // 2 + dx, cy + y + h // 2)  # held 100 ms, as a hand does
+            if panel:
+                try:
+                    self.s.wait_until(lambda: panel_open(panel), 5, interval=0.01, what=f"{panel} open")
+                except TimeoutError:
+                    return False
+        if self.s.probe("wait", window, "5")[0] != 0:
+            return False
+        try:
+            self.s.wait_until(active, 5, interval=0.01, what=f"{window} active")
+        except TimeoutError:
+            if self.s.probe("gone", window, "0")[0] == 0:
+                return False  # it went by itself
+            raise
+        self.s.key("Escape")
+        self.s.wait_gone(window, 10)
+        return True
 
     @staticmethod
     def opened(app) -> list:
@@ -202,7 +228,7 @@ class DialogMemory(ProgramTestCase):
             churn = self.s.launch(reference_exe(), relay=True, name="dialog_churn")
             self.s.wait_window("Reference.Main", app=churn)
             ref, ref_line = self.growth(churn, tuple(self.s.tree("Reference.Main")["client_screen"][:2]),
-                                        [HELP_BUTTON], "Reference.Popup")
+                                        [(HELP_BUTTON, None)], "Reference.Popup")
             churn.kill()
             lines.append(ref_line)
             allowed = max(allowed, 1.5 * ref)

@@ -56,6 +56,8 @@ class StartUp(ProgramTestCase):
 
 
 class SecondInstance(ProgramTestCase):
+    judges_time = False  # may run beside other tests (run_all.py --jobs)
+
     def test_second_start_is_refused_and_either_button_ends_it(self):
         first = self.start(relay=False, splash="keep")
         main = self.main_window()
@@ -78,6 +80,8 @@ class SecondInstance(ProgramTestCase):
 
 
 class Exits(ProgramTestCase):
+    judges_time = False  # may run beside other tests (run_all.py --jobs)
+
     def test_close_and_exit_buttons_end_the_program(self):
         for name, place in [("图形按钮1", CLOSE_BUTTON), ("图形按钮6", EXIT_BUTTON)]:
             with self.subTest(button=name):
@@ -98,6 +102,8 @@ class Exits(ProgramTestCase):
 
 
 class TimeFields(ProgramTestCase):
+    judges_time = False  # may run beside other tests (run_all.py --jobs)
+
     def test_only_two_digits_are_taken(self):
         self.start(relay=False)
         for field, typed, kept in [("时编辑框", "x9y", "9"), ("分编辑框", "123", "12"), ("秒编辑框", "4.5-6", "45")]:

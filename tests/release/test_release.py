@@ -63,6 +63,7 @@ class Build:
     root: Path | None = None
     seconds: list[float] = []
     given: Path | None = None  # --dist: outputs of an earlier run, for the other tests
+    epoch: int | None = None  # the SOURCE_DATE_EPOCH release.sh said it used
 
     @classmethod
     def dists(cls) -> tuple[Path, Path]:
@@ -81,6 +82,8 @@ class Build:
                 cls.seconds.append(time.monotonic() - t)
                 if r.returncode != 0:
                     raise RuntimeError(f"release.sh ({run}) failed:\n{r.stdout[-3000:]}\n{r.stderr[-3000:]}")
+                m = re.search(r"SOURCE_DATE_EPOCH=(\d+)\)", r.stdout)
+                cls.epoch = int(m.group(1)) if m else cls.epoch
         return cls.root / "a" / "dist", cls.root / "b" / "dist"
 
     @classmethod
@@ -136,8 +139,10 @@ class ReleaseFiles(unittest.TestCase):
         self.assertIn(f'version=""{VERSION}.0""', rc)  # the manifest's assemblyIdentity
         self.assertRegex(rc, r"\n1 14 /\* RT_GROUP_ICON \*/")
         values = rc_strings(rc)
-        year = time.gmtime(int(subprocess.run(["git", "log", "-1", "--format=%ct"], cwd=REPO, capture_output=True,
-                                              text=True).stdout or time.time())).tm_year
+        # The release's date: the commit's, or (a tree without git) what release.sh took.
+        year = time.gmtime(Build.epoch or int(subprocess.run(["git", "log", "-1", "--format=%ct"], cwd=REPO,
+                                                             capture_output=True, text=True).stdout
+                                              or time.time())).tm_year
         self.assertEqual({k: values.get(k) for k in ("CompanyName", "ProductName", "FileVersion", "ProductVersion",
                                                      "OriginalFilename")},
                          {"CompanyName": "Oravix", "ProductName": "Oravix", "FileVersion": VERSION,
