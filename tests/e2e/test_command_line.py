@@ -130,6 +130,17 @@ class CommandLine(OrdersTestCase):
         self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
         self.assertTrue(app.running())
 
+    def test_a_caller_that_says_nothing_loses_its_turn(self):
+        # It holds the pipe open without a word for longer than a copy waits for an answer:
+        # the windows go on, and the next order is answered.
+        self.start()
+        stall = self.s.launch(foreign_sender(), "stall", "30", name="stall")
+        self.s.wait_until(lambda: "connected=1" in stall.stdout(), 30, what="the pipe held")
+        clock = self.s.control(MAIN, "现在时间标签")["text"]
+        self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签")["text"] != clock, 3, what="the clock ticking")
+        self.assertEqual(self.order("/cancel"), (3, NOTHING_WAITING))
+        self.assertTrue(stall.running(), "the silent caller ended before the order came")
+
     def test_a_copy_in_another_folder_cancels_what_the_installed_copy_armed(self):
         self.start()
         unpacked = Path(self.s.tmp) / "unpacked zip"
