@@ -10,6 +10,7 @@
 #include "runtime/edit_rules.h"
 #include "runtime/win32/kind_rows.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/wakeup.h"
 #include "runtime/win32/window_class.h"
 
 namespace oravix::win32 {
@@ -409,18 +410,19 @@ void Backend::runModalLoop(const Window& w) {
         }
     } reenable{disabled};
 
+    const OwnLoop own;  // waits on the orders itself, also when opened from a system loop's guard
     MSG m;
     while (w.hwnd) {
         whenIdle();
-        const BOOL r = GetMessageW(&m, nullptr, 0, 0);
-        if (r == 0) {
+        // A message the system could not deliver (Wine fails a huge WM_COPYDATA so)
+        // is not taken, and is no request to end.
+        if (!takeMessage(m)) continue;
+        if (m.message == WM_QUIT) {
             // The outer loop must see the quit request too.
             PostQuitMessage(static_cast<int>(m.wParam));
             return;
         }
-        // -1 is a message the system could not deliver (Wine fails a huge
-        // WM_COPYDATA so), not a request to end.
-        if (r < 0) continue;
+        const SystemLoop maybe(mayEnterSystemLoop(m));
         dispatch(m);
     }
 }
@@ -429,9 +431,9 @@ void Backend::runMainLoop() {
     MSG m;
     while (startupHwnd()) {
         whenIdle();
-        const BOOL r = GetMessageW(&m, nullptr, 0, 0);
-        if (r == 0) return;  // only a real WM_QUIT ends the program
-        if (r < 0) continue;
+        if (!takeMessage(m)) continue;
+        if (m.message == WM_QUIT) return;  // only a real WM_QUIT ends the program
+        const SystemLoop maybe(mayEnterSystemLoop(m));
         dispatch(m);
     }
 }

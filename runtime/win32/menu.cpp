@@ -6,6 +6,7 @@
 #include "runtime/win32/backend.h"
 #include "runtime/win32/handles.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/wakeup.h"
 
 namespace oravix::win32 {
 namespace {
@@ -113,6 +114,7 @@ int SkinnedMenu::track(HWND owner, POINT pt) {
     // close on a click elsewhere, and without the null message a second one
     // would close at once.
     SetForegroundWindow(owner);
+    const SystemLoop loop;
     const UINT chosen = TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | align, pt.x, pt.y,
                                          owner, nullptr);
     PostMessageW(owner, WM_NULL, 0, 0);

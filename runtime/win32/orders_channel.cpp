@@ -10,10 +10,15 @@
 namespace oravix::win32 {
 namespace {
 
-constexpr UINT kServeMessage = WM_APP + 1;
 constexpr DWORD kReplyBytes = 1024;
 // A caller gets this long for each step; one that stalls loses its turn, not ours.
-constexpr DWORD kStepMs = 2000;
+constexpr UINT kStepMs = 2000;
+// After a failed wait for a caller, before the next.
+constexpr UINT kRestMs = 50;
+// How often the event is looked at while a loop of the system's runs.
+constexpr UINT kPollMs = 150;
+constexpr UINT_PTR kStepTimer = 1;
+constexpr UINT_PTR kPollTimer = 2;
 
 std::wstring sidText(PSID sid) {
     LPWSTR text = nullptr;
@@ -133,85 +138,10 @@ OrdersServer::OrdersServer(Handler handler) : handler_(std::move(handler)), self
     static const wchar_t* kClass = L"Oravix.Orders";
     static const bool registered = registerClass({.name = kClass, .proc = windowProc, .instance = GetModuleHandleW(nullptr)});
     if (!registered || !self_.named) return;
+    // Its timers keep the steps' deadlines, also while a loop of the system's runs.
     window_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_) return;
     attachRecord(window_, this);
-    stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (stop_) thread_.reset(CreateThread(nullptr, 0, threadMain, this, 0, nullptr));
-}
-
-OrdersServer::~OrdersServer() {
-    {
-        AcquireSRWLockExclusive(&lock_);
-        stopping_ = true;
-        ReleaseSRWLockExclusive(&lock_);
-    }
-    if (thread_) {
-        SetEvent(stop_.get());
-        // The thread may be handing us an order: take it (unanswered) while waiting.
-        HANDLE t = thread_.get();
-        while (MsgWaitForMultipleObjects(1, &t, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-            MSG m;
-            PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        }
-    }
-    if (window_) DestroyWindow(window_);
-}
-
-DWORD WINAPI OrdersServer::threadMain(void* self) {
-    static_cast<OrdersServer*>(self)->listen();
-    return 0;
-}
-
-LRESULT CALLBACK OrdersServer::windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    // Anyone may send this message; it only runs an order the pipe thread holds.
-    if (msg == kServeMessage) {
-        if (auto* self = attachedRecord<OrdersServer>(h)) self->serve();
-        return 0;
-    }
-    return DefWindowProcW(h, msg, wp, lp);
-}
-
-void OrdersServer::serve() {
-    AcquireSRWLockExclusive(&lock_);
-    std::optional<std::string> order = std::exchange(pending_, std::nullopt);
-    const bool stopping = stopping_;
-    ReleaseSRWLockExclusive(&lock_);
-    if (!order || stopping) return;
-    std::string reply = handler_(*order);
-    AcquireSRWLockExclusive(&lock_);
-    reply_ = std::move(reply);
-    ReleaseSRWLockExclusive(&lock_);
-}
-
-std::string OrdersServer::answerOnUiThread(std::string_view order) {
-    AcquireSRWLockExclusive(&lock_);
-    pending_ = std::string(order);
-    reply_.clear();
-    ReleaseSRWLockExclusive(&lock_);
-    SendMessageW(window_, kServeMessage, 0, 0);
-    AcquireSRWLockExclusive(&lock_);
-    pending_.reset();
-    std::string reply = std::move(reply_);
-    ReleaseSRWLockExclusive(&lock_);
-    return reply;
-}
-
-bool OrdersServer::wait(HANDLE pipe, OVERLAPPED& ov, DWORD ms, DWORD& bytes, DWORD& error) {
-    const HANDLE events[] = {stop_.get(), ov.hEvent};
-    const DWORD r = WaitForMultipleObjects(2, events, FALSE, ms);
-    if (r != WAIT_OBJECT_0 + 1) {
-        CancelIoEx(pipe, &ov);
-        GetOverlappedResult(pipe, &ov, &bytes, TRUE);
-        error = r == WAIT_OBJECT_0 ? ERROR_OPERATION_ABORTED : WAIT_TIMEOUT;
-        return false;
-    }
-    const bool done = GetOverlappedResult(pipe, &ov, &bytes, FALSE) != FALSE;
-    error = done ? ERROR_SUCCESS : GetLastError();
-    return done;
-}
-
-void OrdersServer::listen() {
     PipeSecurity security;
     if (!security.sd) return;
     // The first instance: a pipe of this name made earlier by anyone else is not ours to serve.
@@ -222,60 +152,166 @@ void OrdersServer::listen() {
         OutputDebugStringW((L"Oravix: no orders pipe, error " + std::to_wstring(GetLastError()) + L"\n").c_str());
         return;
     }
-    Handle pipe(made);
-    Handle io(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!io) return;
-    for (;;) {
-        OVERLAPPED ov{};
-        ov.hEvent = io.get();
-        ResetEvent(io.get());
-        if (!ConnectNamedPipe(pipe.get(), &ov)) {
-            DWORD bytes = 0, error = GetLastError();
-            if (error == ERROR_IO_PENDING && !wait(pipe.get(), ov, INFINITE, bytes, error) &&
-                error == ERROR_OPERATION_ABORTED)
-                return;
-            if (error != ERROR_SUCCESS && error != ERROR_PIPE_CONNECTED && error != ERROR_IO_PENDING) {
-                DisconnectNamedPipe(pipe.get());
-                if (WaitForSingleObject(stop_.get(), 50) == WAIT_OBJECT_0) return;
-                continue;
-            }
-        }
-        serveClient(pipe.get(), io.get());
-        DisconnectNamedPipe(pipe.get());
-        if (WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0) return;
+    pipe_.reset(made);
+    io_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!io_) return;
+    setWaker(this);
+    run(Step::Connect);
+}
+
+OrdersServer::~OrdersServer() {
+    clearWaker(this);
+    *alive_ = false;  // an order's handler that ended the server returns to nothing
+    if (window_) {
+        KillTimer(window_, kStepTimer);
+        KillTimer(window_, kPollTimer);
+        detachRecord(window_);
+        DestroyWindow(window_);
+    }
+    if (pending_) {
+        // The system writes into ov_ and the buffers until the step is called off.
+        CancelIoEx(pipe_.get(), &ov_);
+        DWORD bytes = 0;
+        GetOverlappedResult(pipe_.get(), &ov_, &bytes, TRUE);
     }
 }
 
-void OrdersServer::serveClient(HANDLE pipe, HANDLE io) {
-    // Read first (the system lets us ask who it is only then), at most one byte
-    // more than an order may hold: anything longer is cut off and refused unread.
-    char buffer[kMostOrderBytes + 1];
-    OVERLAPPED ov{};
-    ov.hEvent = io;
-    ResetEvent(io);
+LRESULT CALLBACK OrdersServer::windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER) {
+        if (auto* self = attachedRecord<OrdersServer>(h)) {
+            if (wp == kStepTimer) self->expire();
+            // Anyone may post this: it only looks whether a step ended.
+            else if (wp == kPollTimer && WaitForSingleObject(self->io_.get(), 0) == WAIT_OBJECT_0) self->advance();
+        }
+        return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+HANDLE OrdersServer::event() const { return pending_ && !busy_ ? io_.get() : nullptr; }
+
+void OrdersServer::systemLoop(bool running) {
+    if (!window_ || !io_) return;
+    if (running) SetTimer(window_, kPollTimer, kPollMs, nullptr);
+    else KillTimer(window_, kPollTimer);
+}
+
+void OrdersServer::arm(UINT ms) {
+    due_ = GetTickCount64() + ms;
+    SetTimer(window_, kStepTimer, ms, nullptr);
+}
+
+void OrdersServer::disarm() { KillTimer(window_, kStepTimer); }
+
+void OrdersServer::advance() {
+    if (busy_ || !pending_) return;
     DWORD bytes = 0, error = ERROR_SUCCESS;
-    if (!ReadFile(pipe, buffer, sizeof buffer, &bytes, &ov)) {
+    if (!GetOverlappedResult(pipe_.get(), &ov_, &bytes, FALSE)) {
         error = GetLastError();
-        if (error == ERROR_IO_PENDING) wait(pipe, ov, kStepMs, bytes, error);
-    } else {
-        GetOverlappedResult(pipe, &ov, &bytes, FALSE);
+        if (error == ERROR_IO_INCOMPLETE) return;
     }
-    const bool cutOff = error == ERROR_MORE_DATA || bytes > kMostOrderBytes;
-    if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA) return;
-    if (judgeCaller(callerFacts(pipe), self_) != CallerVerdict::Accept) return;
-    const auto order = orderPayload(std::string_view(buffer, std::min<DWORD>(bytes, kMostOrderBytes + 1)), cutOff);
-    if (!order) return;
-    const std::string reply = answerOnUiThread(*order);
-    if (reply.empty()) return;
-    ResetEvent(io);
-    if (!WriteFile(pipe, reply.data(), static_cast<DWORD>(std::min<std::size_t>(reply.size(), kReplyBytes)), nullptr, &ov)) {
-        if (GetLastError() != ERROR_IO_PENDING || !wait(pipe, ov, kStepMs, bytes, error)) return;
+    pending_ = false;
+    disarm();
+    if (const auto next = after(error, bytes)) run(*next);
+}
+
+void OrdersServer::expire() {
+    // A WM_TIMER posted by anyone, or early, decides nothing.
+    if (busy_ || GetTickCount64() + 100 < due_) return;
+    disarm();
+    if (step_ == Step::Rest) return run(Step::Connect);
+    if (!pending_) return;
+    if (HasOverlappedIoCompleted(&ov_)) return advance();
+    CancelIoEx(pipe_.get(), &ov_);
+    DWORD bytes = 0;
+    GetOverlappedResult(pipe_.get(), &ov_, &bytes, TRUE);
+    pending_ = false;
+    run(hangUp());
+}
+
+// Steps that end at once are followed at once; one under way is taken up when its event says it ended.
+void OrdersServer::run(Step next) {
+    for (;;) {
+        DWORD error = ERROR_SUCCESS, bytes = 0;
+        if (!start(next, error, bytes)) return;
+        const auto then = after(error, bytes);
+        if (!then) return;
+        next = *then;
     }
+}
+
+// True when the step ended at once, with its error and bytes.
+bool OrdersServer::start(Step s, DWORD& error, DWORD& bytes) {
+    step_ = s;
+    if (s == Step::Rest) {
+        arm(kRestMs);
+        return false;
+    }
+    ov_ = OVERLAPPED{};
+    ov_.hEvent = io_.get();
+    ResetEvent(io_.get());
+    BOOL done = FALSE;
+    switch (s) {
+    case Step::Connect: done = ConnectNamedPipe(pipe_.get(), &ov_); break;
+    // At most one byte more than an order may hold: anything longer is cut off and refused unread.
+    case Step::Read: done = ReadFile(pipe_.get(), buffer_, sizeof buffer_, nullptr, &ov_); break;
+    case Step::Write:
+        done = WriteFile(pipe_.get(), reply_.data(), static_cast<DWORD>(std::min<std::size_t>(reply_.size(), kReplyBytes)),
+                         nullptr, &ov_);
+        break;
     // A disconnect now would drop the answer unread: wait for the caller to close its end.
-    ResetEvent(io);
-    char rest[16];
-    if (!ReadFile(pipe, rest, sizeof rest, &bytes, &ov) && GetLastError() == ERROR_IO_PENDING)
-        wait(pipe, ov, kStepMs, bytes, error);
+    case Step::Linger: done = ReadFile(pipe_.get(), rest_, sizeof rest_, nullptr, &ov_); break;
+    case Step::Rest: break;
+    }
+    if (!done) {
+        error = GetLastError();
+        if (error == ERROR_IO_PENDING) {
+            pending_ = true;
+            if (s != Step::Connect) arm(kStepMs);  // waiting for a caller has no end
+            return false;
+        }
+        if (s == Step::Connect && error == ERROR_PIPE_CONNECTED) error = ERROR_SUCCESS;
+        if (error != ERROR_MORE_DATA) return true;
+    }
+    bytes = static_cast<DWORD>(ov_.InternalHigh);
+    return true;
+}
+
+OrdersServer::Step OrdersServer::hangUp() {
+    DisconnectNamedPipe(pipe_.get());
+    return Step::Connect;
+}
+
+// The step after the one that ended; none when the server ended meanwhile.
+std::optional<OrdersServer::Step> OrdersServer::after(DWORD error, DWORD bytes) {
+    switch (step_) {
+    case Step::Connect:
+        if (error == ERROR_SUCCESS) return Step::Read;
+        DisconnectNamedPipe(pipe_.get());
+        return Step::Rest;  // listen again shortly: a fault that lasts must not spin
+    case Step::Read: {
+        // Read first: the system lets us ask who it is only then.
+        const bool cutOff = error == ERROR_MORE_DATA || bytes > kMostOrderBytes;
+        if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA) return hangUp();
+        if (judgeCaller(callerFacts(pipe_.get()), self_) != CallerVerdict::Accept) return hangUp();
+        const auto order = orderPayload(std::string_view(buffer_, std::min<DWORD>(bytes, kMostOrderBytes + 1)), cutOff);
+        if (!order) return hangUp();
+        // The handler runs here, on the program's thread; a loop it opens finds the server busy.
+        const std::shared_ptr<bool> alive = alive_;
+        const Handler handler = handler_;
+        busy_ = true;
+        std::string reply = handler(*order);
+        if (!*alive) return std::nullopt;
+        busy_ = false;
+        reply_ = std::move(reply);
+        if (reply_.empty()) return hangUp();
+        return Step::Write;
+    }
+    case Step::Write: return error == ERROR_SUCCESS ? Step::Linger : hangUp();
+    case Step::Linger: return hangUp();
+    case Step::Rest: return Step::Connect;
+    }
+    return hangUp();
 }
 
 // ---- the sender --------------------------------------------------------------

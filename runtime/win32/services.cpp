@@ -15,6 +15,7 @@
 #include "runtime/win32/handles.h"
 #include "runtime/win32/system_dll.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/wakeup.h"
 
 namespace oravix {
 
@@ -95,6 +96,7 @@ std::string musicFailureReason(MCIERROR error, const std::wstring& path) {
 void Win32Runtime::messageBox(std::string_view text) {
     // No caption: the system supplies its default title. Task-modal: every
     // window of the program waits for the answer, so no second box can open.
+    const win32::SystemLoop loop;
     MessageBoxW(nullptr, widen(text).c_str(), nullptr, MB_OK | MB_TASKMODAL);
 }
 
@@ -122,6 +124,7 @@ std::string Win32Runtime::runFileDialog(std::string_view window, std::string_vie
     // The dialog opens at the folder and name its buffer holds; a cancel keeps them.
     static auto* open = win32::systemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
     const std::vector<wchar_t> before = c->fileName;
+    const win32::SystemLoop loop;
     if (!open || !open(&ofn)) c->fileName = before;
     c->fileName.back() = L'\0';
     return narrow(c->fileName.data());
@@ -145,18 +148,22 @@ std::string Win32Runtime::startProgramAndWait(std::string_view commandLine) {
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return failureReason(GetLastError());
     win32::Handle process(pi.hProcess), thread(pi.hThread);
-    // Keep the program's own windows answering while it runs; stop waiting if
-    // the user ended the program meanwhile.
-    HANDLE wait = process.get();
+    // Keep the program's own windows answering and its orders carried out while it
+    // runs; stop waiting if the user ended the program meanwhile.
+    const win32::OwnLoop own;
+    // At first what is queued counts; after the queue was emptied only what comes (one
+    // the system fails to deliver stays).
+    bool queued = true;
     for (;;) {
-        const DWORD r = MsgWaitForMultipleObjectsEx(1, &wait, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (r != WAIT_OBJECT_0 + 1) return {};
+        if (win32::waitForMessage(process.get(), queued) != win32::Woke::Look) return {};
+        queued = false;
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(m.wParam));
                 return {};
             }
+            const win32::SystemLoop maybe(win32::mayEnterSystemLoop(m));
             b_->dispatch(m);
         }
         if (!b_->startupHwnd()) return {};

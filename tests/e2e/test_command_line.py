@@ -11,7 +11,7 @@ from pathlib import Path
 
 import harness
 from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_POWEROFF, EWX_REBOOT, NIM_ADD
-from program import ALREADY_RUNNING, MAIN, safe_target, wall_time
+from program import ALREADY_RUNNING, MAIN, START_BUTTON, safe_target, wall_time
 from test_tray import TrayTestCase
 
 LEAD = 20.0
@@ -23,6 +23,11 @@ def foreign_sender() -> Path:
     import run_all
     return run_all.build(Path(__file__).parent / "fixtures" / "foreign_sender.cpp",
                          harness.REPO / "build" / "e2e-tools" / "foreign_sender.exe", ["-mconsole"])
+
+
+def threads(pid: int) -> int:
+    """The threads of a Wine process, as the kernel counts them."""
+    return len(list(Path(f"/proc/{pid}/task").iterdir()))
 
 
 def windows_path(path: str) -> str:
@@ -125,6 +130,17 @@ class CommandLine(OrdersTestCase):
         self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
         self.assertTrue(app.running())
 
+    def test_a_caller_that_says_nothing_loses_its_turn(self):
+        # It holds the pipe open without a word for longer than a copy waits for an answer:
+        # the windows go on, and the next order is answered.
+        self.start()
+        stall = self.s.launch(foreign_sender(), "stall", "30", name="stall")
+        self.s.wait_until(lambda: "connected=1" in stall.stdout(), 30, what="the pipe held")
+        clock = self.s.control(MAIN, "现在时间标签")["text"]
+        self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签")["text"] != clock, 3, what="the clock ticking")
+        self.assertEqual(self.order("/cancel"), (3, NOTHING_WAITING))
+        self.assertTrue(stall.running(), "the silent caller ended before the order came")
+
     def test_a_copy_in_another_folder_cancels_what_the_installed_copy_armed(self):
         self.start()
         unpacked = Path(self.s.tmp) / "unpacked zip"
@@ -135,6 +151,52 @@ class CommandLine(OrdersTestCase):
         self.assertEqual(self.order("/restart", f"{target:%H:%M:%S}"), (0, ""))
         self.assertEqual(self.order("/cancel", exe=other), (0, f"已取消 {target:%H:%M:%S} 重新启动"))
         self.s.wait_text(MAIN, "剩余时间标签", " 剩余时间：已取消")
+
+    def test_orders_are_carried_out_while_a_loop_of_the_system_runs(self):
+        # A message box and the icon's menu wait on messages alone; orders still come in.
+        app = self.start()
+
+        def message_box():
+            self.enter_target("25")
+            self.click_client(START_BUTTON)
+            _, text = self.message_box()
+            self.assertEqual(text, "错误")
+            return lambda: not self.no_message_box(), lambda: self.s.key("Return")
+
+        def tray_menu():
+            self.open_menu()
+            return lambda: not self.no_menu(), lambda: self.s.click(harness.SCREEN[0] - 50, harness.SCREEN[1] - 50)
+
+        for what, open_loop in [("message box", message_box), ("menu", tray_menu)]:
+            with self.subTest(what):
+                still_open, close = open_loop()
+                self.assertEqual(self.order("/cancel"), (3, NOTHING_WAITING))
+                self.assertEqual(self.order("/logoff", "+60"), (0, ""))
+                self.s.wait_until(lambda: self.s.control(MAIN, "计时更改按钮")["visible"], 5, what="countdown armed")
+                self.assertTrue(still_open(), f"the {what} closed before the orders were carried out")
+                close()
+                self.s.wait_until(lambda: not still_open(), 5, what=f"{what} closed")
+                code, printed = self.order("/cancel")
+                self.assertEqual(code, 0, printed)
+                self.assertRegex(printed, r"^已取消倒计时 \d\d:\d\d:\d\d 注销系统$")
+        self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
+        self.assertTrue(app.running())
+
+    def test_orders_come_in_on_the_programs_one_thread(self):
+        # As many threads as a program of one thread has under the same Wine, at rest and after orders.
+        if not harness.standin_exe():
+            self.skipTest("no stand-in exe (ORAVIX_E2E_STANDIN)")
+        standin = self.s.launch(harness.standin_exe(), name="standin")
+        self.s.wait_window(MAIN, app=standin)
+        one = threads(standin.pid)
+        standin.kill()
+        self.s.wait_until(lambda: not [w for w in self.s.windows(all=True) if w["class"] == MAIN], 10,
+                          what="the stand-in's window gone")
+        app = self.start()
+        self.s.wait_until(lambda: threads(app.pid) == one, 5, what=f"{one} thread(s) at rest")
+        self.assertEqual(self.order("/logoff", "+60"), (0, ""))
+        self.assertEqual(self.order("/cancel")[0], 0)
+        self.assertEqual(threads(app.pid), one)
 
 
 class WithNoCopyRunning(OrdersTestCase):

@@ -1,0 +1,68 @@
+#include "runtime/win32/wakeup.h"
+
+#include <utility>
+
+namespace oravix::win32 {
+namespace {
+Waker* waker = nullptr;
+int systemLoops = 0;  // open on this thread now, outside any loop of ours within them
+} // namespace
+
+void setWaker(Waker* w) {
+    waker = w;
+    if (w && systemLoops > 0) w->systemLoop(true);
+}
+
+void clearWaker(Waker* w) {
+    if (waker == w) waker = nullptr;
+}
+
+Woke waitForMessage(HANDLE object, bool queued) {
+    Waker* const w = waker;
+    HANDLE handles[2];
+    DWORD n = 0;
+    if (object) handles[n++] = object;
+    const HANDLE work = w ? w->event() : nullptr;
+    if (work) handles[n++] = work;
+    const DWORD r = MsgWaitForMultipleObjectsEx(n, handles, INFINITE, QS_ALLINPUT, queued ? MWMO_INPUTAVAILABLE : 0);
+    if (object && r == WAIT_OBJECT_0) return Woke::Object;
+    if (work && r == WAIT_OBJECT_0 + n - 1) {
+        w->advance();
+        return Woke::Look;  // the order's work may have queued messages
+    }
+    if (r == WAIT_OBJECT_0 + n) return Woke::Look;
+    if (object) return Woke::Failed;
+    WaitMessage();
+    return Woke::Look;
+}
+
+bool takeMessage(MSG& m) {
+    if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) return true;
+    waitForMessage();
+    return false;
+}
+
+SystemLoop::SystemLoop(bool enters) : enters_(enters) {
+    if (enters_ && systemLoops++ == 0 && waker) waker->systemLoop(true);
+}
+
+SystemLoop::~SystemLoop() {
+    if (enters_ && --systemLoops == 0 && waker) waker->systemLoop(false);
+}
+
+OwnLoop::OwnLoop() : outer_(std::exchange(systemLoops, 0)) {
+    if (outer_ > 0 && waker) waker->systemLoop(false);
+}
+
+OwnLoop::~OwnLoop() {
+    systemLoops = outer_;
+    if (outer_ > 0 && waker) waker->systemLoop(true);
+}
+
+bool mayEnterSystemLoop(const MSG& m) {
+    const UINT k = m.message;
+    return (k >= WM_KEYFIRST && k <= WM_KEYLAST) || (k > WM_MOUSEMOVE && k <= WM_MOUSELAST && k != WM_MOUSEWHEEL && k != WM_MOUSEHWHEEL) ||
+           (k > WM_NCMOUSEMOVE && k <= WM_NCXBUTTONDBLCLK);
+}
+
+} // namespace oravix::win32
