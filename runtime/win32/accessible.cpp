@@ -343,18 +343,7 @@ private:
 } // namespace
 
 bool inView(HWND h, HWND top) {
-    RECT r{};
-    GetWindowRect(h, &r);
-    const POINT mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    for (HWND p = h; p && p != top; p = GetParent(p)) {
-        if (!(GetWindowLongW(p, GWL_STYLE) & WS_VISIBLE)) return false;
-        const HWND parent = GetParent(p);
-        RECT client{};
-        GetClientRect(parent, &client);
-        MapWindowPoints(parent, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
-        if (!PtInRect(&client, mid)) return false;
-    }
-    return true;
+    return insideContainers(h, top, [](HWND p) { return (GetWindowLongW(p, GWL_STYLE) & WS_VISIBLE) != 0; });
 }
 
 bool answerGetObject(Backend& b, HWND h, WPARAM wp, LPARAM lp, LRESULT& out) {

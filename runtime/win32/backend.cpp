@@ -514,17 +514,12 @@ LRESULT Backend::defaultId(Window& w) {
     return d ? MAKELRESULT(GetDlgCtrlID(d->hwnd), DC_HASDEFID) : 0;
 }
 
-namespace {
-// Shown and enabled with all its containers, and its middle inside each of
-// their client areas: the drop-down panels wait below the window's visible part.
-bool withinReach(HWND h, HWND top) {
-    if (!IsWindowVisible(h)) return false;
+bool insideContainers(HWND h, HWND top, bool (*each)(HWND)) {
     RECT r{};
     GetWindowRect(h, &r);
     const POINT mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    for (HWND p = h; p; p = GetParent(p)) {
-        if (!IsWindowEnabled(p)) return false;
-        if (p == top) break;
+    for (HWND p = h; p && p != top; p = GetParent(p)) {
+        if (!each(p)) return false;
         const HWND parent = GetParent(p);
         RECT client{};
         GetClientRect(parent, &client);
@@ -532,6 +527,14 @@ bool withinReach(HWND h, HWND top) {
         if (!PtInRect(&client, mid)) return false;
     }
     return true;
+}
+
+namespace {
+// Shown and enabled with all its containers, and its middle inside each of
+// their client areas: the drop-down panels wait below the window's visible part.
+bool withinReach(HWND h, HWND top) {
+    return IsWindowVisible(h) && IsWindowEnabled(top) &&
+           insideContainers(h, top, [](HWND p) { return IsWindowEnabled(p) != FALSE; });
 }
 } // namespace
 

@@ -191,6 +191,10 @@ std::wstring windowTextOf(const WindowDesc& d);
 // A program write of a control's text (the caller marks it as one).
 void setControlText(Control& c, const std::wstring& text);
 
+// Its middle inside the client area of each of its containers up to top, and
+// `each` true of it and of every container below top.
+bool insideContainers(HWND h, HWND top, bool (*each)(HWND));
+
 inline constexpr wchar_t kNameProp[] = L"Oravix.Name";
 // On a top-level window while controls out of sight are still to be made.
 inline constexpr wchar_t kUnfinishedProp[] = L"Oravix.Unfinished";

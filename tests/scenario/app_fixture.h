@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,28 @@ struct Process {
     }
     HeadlessRuntime rt;
     App app;
+};
+
+using Texts = std::vector<std::string>;
+using Args = std::vector<std::string>;
+
+// What the program printed to the console that started it.
+inline Texts consoleLines(HeadlessRuntime& rt) {
+    Texts lines;
+    for (const auto& r : rt.requests())
+        if (r.rfind("console ", 0) == 0) lines.push_back(r.substr(8));
+    return lines;
+}
+
+// A copy started from a console with `args`, beside whatever runs on the system.
+struct SecondCopy {
+    Process p;
+    int exitCode;
+    SecondCopy(std::shared_ptr<HeadlessSystem> system, Args args) : p(std::move(system)) {
+        p.rt.setArguments(std::move(args));
+        p.rt.setConsole(true);
+        exitCode = p.start();
+    }
 };
 
 class AppTest : public ::testing::Test {

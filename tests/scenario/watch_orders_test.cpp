@@ -12,25 +12,7 @@
 namespace oravix::test {
 namespace {
 
-using Texts = std::vector<std::string>;
-using Args = std::vector<std::string>;
 
-Texts consoleLines(HeadlessRuntime& rt) {
-    Texts lines;
-    for (const auto& r : rt.requests())
-        if (r.rfind("console ", 0) == 0) lines.push_back(r.substr(8));
-    return lines;
-}
-
-struct SecondCopy {
-    Process p;
-    int exitCode;
-    SecondCopy(std::shared_ptr<HeadlessSystem> system, Args args) : p(std::move(system)) {
-        p.rt.setArguments(std::move(args));
-        p.rt.setConsole(true);
-        exitCode = p.start();
-    }
-};
 
 // The programs of every case's machine.
 struct Machine {
