@@ -328,7 +328,7 @@ void Engine::toggleCountdownPause() {
 
 void Engine::resumedFromSleep() {
     if (watch_.resumed()) {
-        showWatchLine(watch_.line());
+        showWatchLine(watch_.line(lineFits()));
         changed();
     }
     if (!countdownActive_ || countdownPaused_) return;  // paused: a sleep is a pause too

@@ -181,6 +181,7 @@ private:
     // Awake while a moment will come by itself: a clock time, a running countdown, a watch.
     void holdAwake();
     void showWatchLine(const std::string& text);
+    std::function<bool(std::string_view)> lineFits();
     void watchArmed(const WatchOrder& order, bool ordered);
     void fireWatch();
     void dropWatch(std::string_view line);

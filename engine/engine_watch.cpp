@@ -24,7 +24,7 @@ std::optional<std::string> Engine::orderWatch(const WatchOrder& order) {
 void Engine::watchArmed(const WatchOrder& order, bool ordered) {
     if (ordered && watchPanel_) watchPanel_->showWatchOrder(order);
     if (watchPanel_) watchPanel_->lockWatchChoices(true);
-    showWatchLine(watch_.line());
+    showWatchLine(watch_.line(lineFits()));
     changed();
 }
 
@@ -49,11 +49,11 @@ void Engine::tickWatch() {
         return;
     }
     case WorkWatch::Step::Changed:
-        showWatchLine(watch_.line());
+        showWatchLine(watch_.line(lineFits()));
         changed();
         return;
     case WorkWatch::Step::Counted:
-        showWatchLine(watch_.line());
+        showWatchLine(watch_.line(lineFits()));
         if (watcher_) watcher_->secondCounted();
         return;
     }
@@ -82,6 +82,11 @@ void Engine::holdAwake() {
     if (want == awake_) return;
     awake_ = want;
     rt_.keepAwake(want);
+}
+
+std::function<bool(std::string_view)> Engine::lineFits() {
+    if (!watchPanel_) return nullptr;
+    return [panel = watchPanel_](std::string_view text) { return panel->watchLineFits(text); };
 }
 
 void Engine::showWatchLine(const std::string& text) {

@@ -49,6 +49,14 @@ std::string minutesSeconds(std::int64_t seconds) {
 
 std::string rateText(const std::optional<std::int64_t>& rate) { return rate ? std::to_string(*rate) : "--"; }
 
+// The name without ".exe", any case.
+std::string_view withoutExe(std::string_view name) {
+    if (name.size() <= 4) return name;
+    std::string end(name.substr(name.size() - 4));
+    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
+    return end == ".exe" ? name.substr(0, name.size() - 4) : name;
+}
+
 } // namespace
 
 std::string programChoiceText(const RunningProgram& program) {
@@ -271,15 +279,41 @@ std::optional<std::int64_t> WorkWatch::dueInMs() const {
 
 std::int64_t WorkWatch::dueWallMs() const { return toWallMs(rt_.now()) + dueInMs().value_or(0); }
 
-std::string WorkWatch::line() const {
+std::string WorkWatch::line(const std::function<bool(std::string_view)>& fits) const {
     if (!armed_) return {};
-    if (programEnded_) return joinTexts(" ", name_, " 已结束");
-    if (order_.kind == WatchKind::ProgramEnd) return joinTexts(" 等待 ", name_, " 结束");
-    const std::string count =
-        joinTexts("，已空闲 ", minutesSeconds(quiet_->quietMs() / 1000), "/", std::to_string(order_.minutes), "分");
-    if (order_.kind == WatchKind::ProgramQuiet)
-        return joinTexts(" ", name_, " 占用 ", rateText(quiet_->rate()), "%", count);
-    return joinTexts(" 网络 ", rateText(quiet_->rate()), " KB/s", count);
+    std::string before = " ", after;
+    std::string shortAfter;  // the count without its seconds
+    if (programEnded_) after = " 已结束";
+    else if (order_.kind == WatchKind::ProgramEnd) before = " 等待 ", after = " 结束";
+    else {
+        const std::int64_t quiet = quiet_->quietMs() / 1000;
+        const std::string limit = joinTexts("/", std::to_string(order_.minutes), "分");
+        const std::string rate = order_.kind == WatchKind::ProgramQuiet
+                                     ? joinTexts(" 占用 ", rateText(quiet_->rate()), "%")
+                                     : joinTexts(" 网络 ", rateText(quiet_->rate()), " KB/s");
+        after = joinTexts(rate, "，已空闲 ", minutesSeconds(quiet), limit);
+        shortAfter = joinTexts(rate, "，已空闲 ", std::to_string(quiet / 60), limit);
+        if (order_.kind == WatchKind::NetworkQuiet) {
+            if (!fits || fits(after)) return after;
+            return shortAfter;
+        }
+    }
+    const auto shown = [&](std::string_view name, std::string_view tail) { return joinTexts(before, name, tail); };
+    std::string line = shown(name_, after);
+    if (!fits || fits(line)) return line;
+    const std::string_view bare = withoutExe(name_);
+    if (fits(line = shown(bare, after))) return line;
+    if (!shortAfter.empty()) {
+        after = shortAfter;
+        if (fits(line = shown(bare, after))) return line;
+    }
+    // The name's end gives way, a whole character at a time.
+    for (std::size_t end = bare.size(); end > 1;) {
+        do --end;
+        while (end > 1 && (static_cast<unsigned char>(bare[end]) & 0xC0) == 0x80);
+        if (fits(line = shown(joinTexts(bare.substr(0, end), "…"), after))) return line;
+    }
+    return line;
 }
 
 WatchSummary WorkWatch::summary() const {

@@ -4,6 +4,7 @@
 // The engine owns one WorkWatch; the fourth page and the orders arm it through
 // the engine.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,8 @@ public:
     virtual void lockWatchChoices(bool locked) = 0;
     // An order from outside: the page in view with its buttons, showing what the order asks.
     virtual void showWatchOrder(const WatchOrder& order) = 0;
+    // Whether the line shows whole where it is shown.
+    virtual bool watchLineFits(std::string_view text) = 0;
 
 protected:
     ~WatchPanel() = default;
@@ -122,8 +125,10 @@ public:
     std::optional<std::int64_t> dueInMs() const;
     // The wall-clock moment, for the words of one seen too late.
     std::int64_t dueWallMs() const;
-    // " 等待 downloader.exe 结束", " render.exe 占用 2%，已空闲 2分10秒/5分"
-    std::string line() const;
+    // " 等待 downloader.exe 结束", " render.exe 占用 2%，已空闲 2分10秒/5分", as it
+    // fits where it is shown: without ".exe", then the count without its seconds,
+    // then the name cut short.
+    std::string line(const std::function<bool(std::string_view)>& fits = nullptr) const;
     WatchSummary summary() const;
 
 private:

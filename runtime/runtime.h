@@ -74,6 +74,8 @@ public:
     virtual std::vector<std::string> items(std::string_view window, std::string_view dropDown) = 0;
     virtual void setItems(std::string_view window, std::string_view dropDown, const std::vector<std::string>& items) = 0;
     virtual int geometry(std::string_view window, std::string_view control, Geometry g) = 0;
+    // Whether text, on the control's one line in its font, shows whole inside its border.
+    virtual bool textFits(std::string_view window, std::string_view control, std::string_view text) = 0;
     virtual void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) = 0;
     // Milliseconds until a running timer's next tick; nothing while it is stopped.
     virtual std::optional<std::int64_t> nextTickIn(std::string_view window, std::string_view timer) = 0;

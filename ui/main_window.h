@@ -84,6 +84,7 @@ public:
 
     // WatchPanel: the engine's view of the fourth page.
     void showWatchLine(std::string_view text) override;
+    bool watchLineFits(std::string_view text) override;
     void lockWatchChoices(bool locked) override;
     void showWatchOrder(const WatchOrder& order) override;
 

@@ -309,6 +309,8 @@ void MainWindow::startWatch() {
 
 void MainWindow::showWatchLine(std::string_view text) { rt_.setText(kMainWindow, mainw::等待状态标签, text); }
 
+bool MainWindow::watchLineFits(std::string_view text) { return rt_.textFits(kMainWindow, mainw::等待状态标签, text); }
+
 void MainWindow::lockWatchChoices(bool locked) {
     for (auto radio : kWatchKinds) rt_.setEnabled(kMainWindow, radio, !locked);
     for (auto field : {mainw::程序列表框, mainw::空闲分钟编辑框, mainw::占用编辑框, mainw::网速编辑框})

@@ -226,6 +226,20 @@ int HeadlessRuntime::geometry(std::string_view window, std::string_view control,
     return part(control.empty() ? w.desc.rect : controlIn(w, control).desc.rect, g);
 }
 
+bool fitsWidth(std::string_view text, int width) {
+    int px = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) px += 6;
+        else if (b >= 0xC0) px += 12;  // a lead byte; what follows it adds nothing
+    }
+    return px <= width - 4;
+}
+
+bool HeadlessRuntime::textFits(std::string_view window, std::string_view control, std::string_view text) {
+    return fitsWidth(text, controlIn(this->window(window), control).desc.rect.width);
+}
+
 void HeadlessRuntime::setGeometry(std::string_view window, std::string_view control, Geometry g, int value) {
     Window& w = this->window(window);
     static constexpr const char* kParts[] = {"left", "top", "width", "height"};

@@ -17,6 +17,10 @@
 
 namespace oravix {
 
+// The headless face's widths: 宋体 9 pt at 96 dpi, 6 pixels a character of ASCII and
+// 12 one of Chinese; a line shows whole when it is within the width less its border.
+bool fitsWidth(std::string_view text, int width);
+
 // Thrown by HeadlessRuntime::exitProcess to unwind the handler stack.
 struct HeadlessExit {
     int code = 0;
@@ -73,6 +77,7 @@ public:
     std::vector<std::string> items(std::string_view window, std::string_view dropDown) override;
     void setItems(std::string_view window, std::string_view dropDown, const std::vector<std::string>& items) override;
     int geometry(std::string_view window, std::string_view control, Geometry g) override;
+    bool textFits(std::string_view window, std::string_view control, std::string_view text) override;
     void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) override;
     std::optional<std::int64_t> nextTickIn(std::string_view window, std::string_view timer) override;
 

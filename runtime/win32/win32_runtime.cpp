@@ -268,6 +268,22 @@ int Win32Runtime::geometry(std::string_view window, std::string_view control, Ge
     return unscaleCoord(pick(Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}, g), w->dpi);
 }
 
+bool Win32Runtime::textFits(std::string_view window, std::string_view control, std::string_view text) {
+    // Measured in the font it is drawn in, at the window's DPI, made or not.
+    Window* w = b_->window(window);
+    Control* c = b_->control(window, control);
+    if (!w || !c) return unknown(window, control), true;
+    HDC dc = GetDC(nullptr);
+    if (!dc) return true;
+    const HGDIOBJ old = SelectObject(dc, b_->font(c->desc.font, w->dpi));
+    const std::wstring wide = widen(text);
+    SIZE size{};
+    const bool measured = GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size) != FALSE;
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return !measured || size.cx <= scaleCoord(c->desc.rect.width, w->dpi) - scaleCoord(4, w->dpi);
+}
+
 void Win32Runtime::setGeometry(std::string_view window, std::string_view control, Geometry g, int value) {
     if (!control.empty()) {
         Control* c = b_->control(window, control);

@@ -39,6 +39,7 @@ public:
     int position(std::string_view window, std::string_view progress) override;
     void setPosition(std::string_view window, std::string_view progress, int value) override;
     int geometry(std::string_view window, std::string_view control, Geometry g) override;
+    bool textFits(std::string_view window, std::string_view control, std::string_view text) override;
     void setGeometry(std::string_view window, std::string_view control, Geometry g, int value) override;
     std::optional<std::int64_t> nextTickIn(std::string_view window, std::string_view timer) override;
 

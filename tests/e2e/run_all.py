@@ -29,6 +29,14 @@ CXX = os.environ.get("ORAVIX_MINGW_CXX", "x86_64-w64-mingw32-g++-posix")
 FLAGS = ["-std=c++20", "-O2", "-Wall", "-Wextra", "-s", "-static", "-municode"]
 
 
+# probe.exe reads windows, pictures and the accessibility tree.
+PROBE_FLAGS = ["-mconsole", "-lgdi32", "-loleacc", "-lole32", "-loleaut32", "-luuid"]
+
+
+def build_probe(out: Path) -> Path:
+    return build(HERE / "probe.cpp", out, PROBE_FLAGS)
+
+
 def build(src: Path, out: Path, extra: list[str]) -> Path:
     if not out.exists() or out.stat().st_mtime < src.stat().st_mtime:
         out.parent.mkdir(parents=True, exist_ok=True)
@@ -70,7 +78,7 @@ def main() -> int:
     args = ap.parse_args()
 
     tools = REPO / "build" / "e2e-tools"
-    probe = Path(args.probe) if args.probe else build(HERE / "probe.cpp", tools / "probe.exe", ["-mconsole", "-lgdi32", "-loleacc", "-lole32", "-loleaut32", "-luuid"])
+    probe = Path(args.probe) if args.probe else build_probe(tools / "probe.exe")
     standin = Path(args.standin) if args.standin else build(
         HERE / "fixtures" / "standin.cpp", tools / "standin.exe", ["-mwindows", "-lpowrprof"])
     os.environ["ORAVIX_E2E_PROBE"] = str(probe.resolve())

@@ -48,8 +48,8 @@ def main() -> int:
     ap.add_argument("--interval", type=float, default=60, help="seconds between samples")
     args = ap.parse_args()
 
-    probe = Path(args.probe) if args.probe else run_all.build(
-        HERE / "probe.cpp", run_all.REPO / "build" / "e2e-tools" / "probe.exe", ["-mconsole", "-lgdi32"])
+    probe = Path(args.probe) if args.probe else run_all.build_probe(
+        run_all.REPO / "build" / "e2e-tools" / "probe.exe")
     import harness
     from program import MAIN
 

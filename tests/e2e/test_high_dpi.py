@@ -16,8 +16,9 @@ ABOUT = "Oravix.AboutAuthorWindow"
 MENU = "#32768"
 # The pop-up menu at 96 dpi: nine items of 22 pixels and two separators of 7.
 MENU_ITEMS_HEIGHT = 9 * 22 + 2 * 7
-# The time displays of the three pages, and the longest lines written into them later.
-TIME_DISPLAYS = ("剩余时间标签", "现在时间标签3", "现在时间标签1")
+# The time displays of the four pages, and the longest lines written into them later.
+TIME_DISPLAYS = ("剩余时间标签", "现在时间标签3", "现在时间标签1", "等待状态标签")
+# (The fourth page fits its own line to its label: test_watch checks what it writes.)
 WRITTEN_LINES = (" 剩余时间：已错过 23:59:59，已取消", " 剩余时间：已取消")
 # The program icon of the larger sets holds 16, 20, 24, 32 ... pixels, in that order.
 ICON_FRAME = {24: 2, 32: 3}

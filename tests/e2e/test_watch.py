@@ -18,7 +18,8 @@ from program import MAIN, MODE_DIALOG, wall_time
 from test_command_line import OrdersTestCase, windows_path
 
 TARGET = "Oravix.WatchTarget"
-TARGET_FILE = "watch_target.exe"
+# Short, so the page's line keeps the name whole (a long one gives way: see wait_line).
+TARGET_FILE = "job.exe"
 BOX = "Oravix.PowerWarningBox"
 ES_SYSTEM_REQUIRED, ES_CONTINUOUS = 0x1, 0x80000000
 LEAD = 30.0  # the warning's half minute from the job seen done to the request
@@ -51,8 +52,13 @@ class WatchTestCase(OrdersTestCase):
         return [c.args[0] for c in self.app.relay_calls("SetThreadExecutionState")]
 
     def wait_line(self, pattern: str, timeout: float = 5) -> str:
-        return self.s.wait_until(lambda: re.match(pattern, t := self.s.control(MAIN, "等待状态标签")["text"]) and t,
+        """The page's line once it matches; it shows whole in its label (the program fits it)."""
+        line = self.s.wait_until(lambda: re.match(pattern, t := self.s.control(MAIN, "等待状态标签")["text"]) and t,
                                  timeout, what=f"status line like {pattern!r}")
+        label = self.s.control(MAIN, "等待状态标签")["rect"][2]
+        width = self.s.probe("extent", "宋体", "12", line)[1]["width"]
+        self.assertLessEqual(width, label + 4, f"{line!r} is {width} pixels in a label {label} wide")
+        return line
 
 
 class WatchPage(WatchTestCase):
@@ -130,7 +136,8 @@ class WatchOrders(WatchTestCase):
         self.launch_target("burn", "3", "rest", "10", "burst", "1")
         self.assertEqual(self.order("/shutdown", "/idle", TARGET_FILE, "1"), (0, ""))
         first, burst = self.burns_ended(2, 90)
-        line = self.wait_line(rf"^ {re.escape(TARGET_FILE)} 占用 \d+%，已空闲 0分[1-9]\d?秒/1分$", 10)
+        # The name without ".exe" where the whole line would not show.
+        line = self.wait_line(rf"^ {re.escape(TARGET_FILE[:-4])}(\.exe)? 占用 \d+%，已空闲 0分[1-9]\d?秒/1分$", 10)
         self.s.screenshot("idle-counting.png")
         print(f"counting: {line!r}")
         call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]

@@ -30,6 +30,8 @@ struct Page final : WatchPanel {
     void showWatchLine(std::string_view text) override { line = text; }
     void lockWatchChoices(bool on) override { locked = on; }
     void showWatchOrder(const WatchOrder&) override {}
+    // As wide as the page's line.
+    bool watchLineFits(std::string_view text) override { return fitsWidth(text, 226); }
 };
 
 WatchOrder endOf(std::string file) {
@@ -320,15 +322,18 @@ TEST(WorkWatch, TheLineAndTheTooltipSayHowFarItIs) {
     } cases[] = {
         {"a program's end", endOf("downloader.exe"), 0, 130, " 等待 downloader.exe 结束",
          "Oravix  等 downloader.exe 结束后关闭系统"},
-        {"a program's quiet, at arming", quietOf("downloader.exe", 5), 0, 0, " downloader.exe 占用 --%，已空闲 0分0秒/5分",
+        {"a program's quiet, at arming", quietOf("downloader.exe", 5), 0, 0, " downloader 占用 --%，已空闲 0/5分",
          "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分0秒"},
-        {"a program's quiet", quietOf("downloader.exe", 5), 20000, 130, " downloader.exe 占用 2%，已空闲 2分10秒/5分",
+        {"a program's quiet", quietOf("downloader.exe", 5), 20000, 130, " downloader 占用 2%，已空闲 2/5分",
          "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 2分10秒"},
-        {"a program busy", quietOf("downloader.exe", 5), 300000, 130, " downloader.exe 占用 30%，已空闲 0分0秒/5分",
+        {"a program busy", quietOf("downloader.exe", 5), 300000, 130, " downloader 占用 30%，已空闲 0/5分",
          "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分0秒"},
         {"the network's quiet", netQuiet(5), 12 * 1024 + 1023, 130, " 网络 12 KB/s，已空闲 2分10秒/5分",
          "Oravix  等网络空闲 5分后关闭系统，已空闲 2分10秒"},
         {"met: the moment", netQuiet(1), 0, 65, " 网络 0 KB/s，已空闲 1分5秒/1分", "Oravix  将在 12:01:30 关闭系统"},
+        // Too long for the page's line: ".exe" goes, then the count's seconds (the tooltip has room).
+        {"a long count", netQuiet(1440), 99999 * 1024, 10, " 网络 99999 KB/s，已空闲 0/1440分",
+         "Oravix  等网络空闲 1440分后关闭系统，已空闲 0分0秒"},
         {"restart", [] { auto o = endOf("downloader.exe"); o.power = PowerCode::Restart; return o; }(), 0, 10,
          " 等待 downloader.exe 结束", "Oravix  等 downloader.exe 结束后重新启动"},
     };
@@ -338,8 +343,18 @@ TEST(WorkWatch, TheLineAndTheTooltipSayHowFarItIs) {
         ASSERT_EQ(s.arm(c.order), std::nullopt);
         run(s, c.seconds, c.order.kind, c.load);
         EXPECT_EQ(s.page.line, c.line);
+        EXPECT_TRUE(fitsWidth(s.page.line, 226)) << s.page.line;
         EXPECT_EQ(s.tooltip(), c.tooltip);
     }
+}
+
+TEST(WorkWatch, ALongNameGivesWayForTheCount) {
+    Watching s;
+    s.programs.start("视频转换工具专业加强版.exe", "转换");
+    ASSERT_EQ(s.arm(quietOf("视频转换工具专业加强版.exe", 5)), std::nullopt);
+    run(s, 10, WatchKind::ProgramQuiet, 0);
+    EXPECT_EQ(s.page.line, " 视频转换工具… 占用 0%，已空闲 0/5分");
+    EXPECT_TRUE(fitsWidth(s.page.line, 226));
 }
 
 TEST(WorkWatch, PostponeWaitsTenMinutesAndTheQuietKindsJudgeOn) {

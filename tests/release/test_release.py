@@ -406,8 +406,8 @@ def main() -> int:
     if args.probe:
         probe = Path(args.probe)
     else:
-        from run_all import HERE as E2E, build
-        probe = build(E2E / "probe.cpp", REPO / "build" / "e2e-tools" / "probe.exe", ["-mconsole", "-lgdi32"])
+        from run_all import build_probe
+        probe = build_probe(REPO / "build" / "e2e-tools" / "probe.exe")
     os.environ["ORAVIX_E2E_PROBE"] = str(probe.resolve())
     os.environ["ORAVIX_E2E_ARTIFACTS"] = str(Path(args.artifacts).resolve())
     if args.keep:

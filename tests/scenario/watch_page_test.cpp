@@ -142,7 +142,7 @@ TEST_F(WatchPage, WhatThePageArmsOrRefuses) {
         {"not running", "程序结束单选框", "missing.exe", "5", "5", "50", "", "找不到正在运行的 missing.exe"},
         {"not ours to watch", "程序结束单选框", "admin.exe", "5", "5", "50", "",
          "无法监视 admin.exe：它属于其他用户或以管理员身份运行"},
-        {"a program's quiet", "程序空闲单选框", "render.exe", "1", "5", "50", " render.exe 占用 --%，已空闲 0分0秒/1分", ""},
+        {"a program's quiet", "程序空闲单选框", "render.exe", "1", "5", "50", " render 占用 --%，已空闲 0分0秒/1分", ""},
         {"no minutes", "程序空闲单选框", "render.exe", "0", "5", "50", "", "空闲时间应为 1 到 1440 分钟"},
         {"more than a day", "程序空闲单选框", "render.exe", "1441", "5", "50", "", "空闲时间应为 1 到 1440 分钟"},
         {"no CPU share", "程序空闲单选框", "render.exe", "5", "", "50", "", "CPU 占用应为 1 到 100%"},
@@ -200,7 +200,7 @@ TEST_F(WatchPage, AProgramThatRestsIsDoneAfterItsMinutesAndABusySecondCountsAgai
     rt.advance(40000);
     programs.burn(render, 500000);  // half a core for a second
     rt.advance(1000);
-    EXPECT_EQ(rt.text(kMain, kLine).find(" render.exe 占用 50%，已空闲 0分0秒/1分"), 0u) << rt.text(kMain, kLine);
+    EXPECT_EQ(rt.text(kMain, kLine).find(" render 占用 50%，已空闲 0分0秒/1分"), 0u) << rt.text(kMain, kLine);
     rt.advance(59000);
     EXPECT_FALSE(boxOpen()) << "counted again from the busy second";
     rt.advance(2000);
