@@ -1,7 +1,6 @@
 #include "engine/work_watch.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <limits>
 
@@ -29,10 +28,11 @@ bool sameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
+constexpr std::string_view kExe = ".exe";
+
 // A file name as typed, with or without its ".exe".
 bool sameProgram(std::string_view file, std::string_view typed) {
     if (sameText(file, typed)) return true;
-    constexpr std::string_view kExe = ".exe";
     return file.size() == typed.size() + kExe.size() && sameText(file.substr(0, typed.size()), typed) &&
            sameText(file.substr(typed.size()), kExe);
 }
@@ -51,10 +51,8 @@ std::string rateText(const std::optional<std::int64_t>& rate) { return rate ? st
 
 // The name without ".exe", any case.
 std::string_view withoutExe(std::string_view name) {
-    if (name.size() <= 4) return name;
-    std::string end(name.substr(name.size() - 4));
-    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
-    return end == ".exe" ? name.substr(0, name.size() - 4) : name;
+    const bool exe = name.size() > kExe.size() && sameText(name.substr(name.size() - kExe.size()), kExe);
+    return exe ? name.substr(0, name.size() - kExe.size()) : name;
 }
 
 } // namespace

@@ -247,11 +247,13 @@ TEST(WorkWatch, AProgramsEndIsSeenByItsHandle) {
     }
 }
 
+// A second above every threshold: the job burns half a core and the network moves 10 MB.
+void busy(Watching& s) {
+    s.programs.burn(s.job, 500000);
+    s.programs.transfer(10 * 1024 * 1024);
+}
+
 TEST(WorkWatch, QuietIsWholeSecondsInARowAwake) {
-    const auto busy = [](Watching& s) {
-        s.programs.burn(s.job, 500000);
-        s.programs.transfer(10 * 1024 * 1024);
-    };
     const struct {
         const char* name;
         WatchOrder order;
@@ -358,10 +360,6 @@ TEST(WorkWatch, ALongNameGivesWayForTheCount) {
 }
 
 TEST(WorkWatch, PostponeWaitsTenMinutesAndTheQuietKindsJudgeOn) {
-    const auto busy = [](Watching& s) {
-        s.programs.burn(s.job, 500000);
-        s.programs.transfer(10 * 1024 * 1024);
-    };
     const struct {
         const char* name;
         WatchOrder order;
