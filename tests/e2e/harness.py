@@ -744,6 +744,12 @@ class WineSession:
         self._n += 1
         name = name or f"{Path(exe).stem}-{self._n}"
         where = self.test_dir or self.logs
+        # Each start its own files: Wine's helpers started by an earlier copy hold its files open
+        # and go on writing at their old offsets, past what a reader of a reused file has read.
+        stem, again = name, 1
+        while (where / f"{name}.out").exists() or (where / f"{name}.err").exists():
+            again += 1
+            name = f"{stem}-{again}"
         out, err = where / f"{name}.out", where / f"{name}.err"
         e = self.env(",".join(filter(None, [RELAY_DEBUG if relay else None, debug])) or None)
         if env:
