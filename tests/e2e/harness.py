@@ -587,9 +587,16 @@ class WineSession:
         self._n += 1
         path = self.tmp / f"import{self._n}.reg"
         _reg_file(text, path)
-        rc = self._run_wine(["regedit", "/S", str(path)], f"regedit{self._n}", timeout=60)
-        if rc != 0:
-            raise RuntimeError(f"regedit failed ({rc})")
+        # Once seen to fail beside another session and never alone: a second try, with the
+        # first one's words kept, so a failure that lasts still says what regedit said.
+        for attempt in range(2):
+            name = f"regedit{self._n}" + ("-again" if attempt else "")
+            rc = self._run_wine(["regedit", "/S", str(path)], name, timeout=60)
+            if rc == 0:
+                return
+            said = (self.logs / f"{name}.err").read_text(errors="replace")[-800:]
+            print(f"regedit failed ({rc}): {said}", file=sys.stderr)
+        raise RuntimeError(f"regedit failed ({rc}): {said}")
 
     def end_processes(self) -> None:
         """Ends every Wine process of this prefix (and its server, which saves the registry)."""
