@@ -186,10 +186,18 @@ class WarningBoxHeard(Reading, WarningBox):
         self.assertNotEqual(seen["foreground_class"], BOX, "the box took the focus")
         self.assertEqual((seen["accessible"]["name"], seen["accessible"]["role"]), ("关机警告框", ROLE_ALERT))
         self.assertEqual(self.s.tree(BOX)["text"], "关机警告框")
-        tree = self.acc(BOX, "acc-box.json")
-        counts = [n for n in nodes(tree) if n["role"] == ROLE_STATICTEXT and COUNT.match(n["name"])]
-        self.assertEqual(len(counts), 1, tree)
-        self.assertEqual(self.s.control(BOX, "编辑框1")["text"], counts[0]["name"])
+        # The count moves each second: read it where a reader does between two looks at the
+        # box, and judge a read the count stood still through (a busy machine may straddle a tick).
+        for _ in range(5):
+            before = self.s.control(BOX, "编辑框1")["text"]
+            tree = self.acc(BOX, "acc-box.json")
+            after = self.s.control(BOX, "编辑框1")["text"]
+            counts = [n for n in nodes(tree) if n["role"] == ROLE_STATICTEXT and COUNT.match(n["name"])]
+            self.assertEqual(len(counts), 1, tree)
+            if before == after:
+                break
+        self.assertEqual(before, after, "the count never stood still through a read")
+        self.assertEqual(counts[0]["name"], after, "the reader hears another count than the box shows")
         self.assert_all_named(BOX, tree)
 
 
