@@ -3,13 +3,14 @@
 set -euo pipefail
 
 # The builds; the end-to-end tests (Wine, X, input, screenshots, sounds, a moved clock); the
-# release (git for its file list and date, nsis for the installer, sha256sum from coreutils).
+# release (git for its file list and date, nsis for the installer, sha256sum from coreutils,
+# unzip for what a user gets out of the zip).
 packages=(
     cmake make g++ googletest libgtest-dev libgmock-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine64 libwine xvfb xdotool xclip x11-utils imagemagick sox fonts-wqy-microhei locales python3
     faketime libfaketime
-    git nsis coreutils tar
+    git nsis coreutils tar unzip
 )
 
 missing=()
