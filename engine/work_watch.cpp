@@ -30,11 +30,16 @@ bool sameText(std::string_view a, std::string_view b) {
 
 constexpr std::string_view kExe = ".exe";
 
+// The name without ".exe", any case.
+std::string_view withoutExe(std::string_view name) {
+    const bool exe = name.size() > kExe.size() && sameText(name.substr(name.size() - kExe.size()), kExe);
+    return exe ? name.substr(0, name.size() - kExe.size()) : name;
+}
+
 // A file name as typed, with or without its ".exe".
 bool sameProgram(std::string_view file, std::string_view typed) {
-    if (sameText(file, typed)) return true;
-    return file.size() == typed.size() + kExe.size() && sameText(file.substr(0, typed.size()), typed) &&
-           sameText(file.substr(typed.size()), kExe);
+    const std::string_view bare = withoutExe(file);
+    return sameText(file, typed) || (bare.size() != file.size() && sameText(bare, typed));
 }
 
 std::string notRunning(std::string_view file) { return joinTexts("找不到正在运行的 ", file); }
@@ -49,10 +54,12 @@ std::string minutesSeconds(std::int64_t seconds) {
 
 std::string rateText(const std::optional<std::int64_t>& rate) { return rate ? std::to_string(*rate) : "--"; }
 
-// The name without ".exe", any case.
-std::string_view withoutExe(std::string_view name) {
-    const bool exe = name.size() > kExe.size() && sameText(name.substr(name.size() - kExe.size()), kExe);
-    return exe ? name.substr(0, name.size() - kExe.size()) : name;
+// A program's CPU time as a count that only grows.
+std::uint64_t cpuCount(const ProgramSample& sample) { return static_cast<std::uint64_t>(std::max<std::int64_t>(sample.cpuUs, 0)); }
+
+// What is said of a watched program that is not there (anymore).
+std::string gone(const WatchOrder& order, std::uint32_t pid) {
+    return order.file.empty() ? noSuchPid(pid) : notRunning(order.file);
 }
 
 } // namespace
@@ -73,8 +80,9 @@ void readWatchTarget(std::string_view typed, WatchOrder& order) {
     while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
     const bool digits = !typed.empty() && typed.size() <= 10 &&
                         std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (digits && std::stoull(std::string(typed)) <= std::numeric_limits<std::uint32_t>::max()) {
-        order.pid = static_cast<std::uint32_t>(std::stoull(std::string(typed)));
+    const unsigned long long number = digits ? std::stoull(std::string(typed)) : 0;
+    if (digits && number <= std::numeric_limits<std::uint32_t>::max()) {
+        order.pid = static_cast<std::uint32_t>(number);
         order.file.clear();
     } else {
         order.pid.reset();
@@ -162,7 +170,7 @@ std::optional<std::string> WorkWatch::openProgram(const WatchOrder& order, Progr
     const std::string what = order.file.empty() ? joinTexts("进程 ", std::to_string(pid)) : order.file;
     opened = rt_.openProgramWatch(pid);
     switch (opened.outcome) {
-    case ProgramWatch::Outcome::Gone: return order.file.empty() ? noSuchPid(pid) : notRunning(order.file);
+    case ProgramWatch::Outcome::Gone: return gone(order, pid);
     case ProgramWatch::Outcome::Denied: return cannotWatch(what);
     case ProgramWatch::Outcome::Opened: break;
     }
@@ -194,10 +202,10 @@ std::optional<std::string> WorkWatch::arm(const WatchOrder& order) {
         const auto sample = rt_.sampleProgram(opened.handle);
         if (!sample || !sample->alive) {
             rt_.closeProgramWatch(opened.handle);
-            if (sample) return order.file.empty() ? noSuchPid(*order.pid) : notRunning(order.file);
+            if (sample) return gone(order, order.pid.value_or(0));
             return cannotWatch(order.file.empty() ? opened.file : order.file);
         }
-        counter = static_cast<std::uint64_t>(std::max<std::int64_t>(sample->cpuUs, 0));
+        counter = cpuCount(*sample);
     }
 
     drop();
@@ -242,7 +250,7 @@ WorkWatch::Step WorkWatch::tick() {
             programEnded_ = true;
             seenDone(now.monoMs);
         } else if (quiet_) {
-            quiet_->read(now, sample ? std::optional<std::uint64_t>(std::max<std::int64_t>(sample->cpuUs, 0)) : std::nullopt);
+            quiet_->read(now, sample ? std::optional<std::uint64_t>(cpuCount(*sample)) : std::nullopt);
         }
     }
     // Quiet holds up to the moment, or the moment is off until it is met again.
