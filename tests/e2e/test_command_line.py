@@ -51,6 +51,12 @@ class OrdersTestCase(TrayTestCase):
 
 
 class CommandLine(OrdersTestCase):
+    def cancel_the_logoff_countdown(self) -> None:
+        """/cancel drops the logoff countdown that was ordered, and says so."""
+        code, printed = self.order("/cancel")
+        self.assertEqual(code, 0, printed)
+        self.assertRegex(printed, r"^已取消倒计时 \d\d:\d\d:\d\d 注销系统$")
+
     def test_second_copy_hands_a_countdown_to_the_running_copy(self):
         app = self.start()
         code, printed = self.order("/restart", "+0:00:05")
@@ -124,9 +130,7 @@ class CommandLine(OrdersTestCase):
         # The program is still there, answering, with what was armed: the logoff,
         # not the foreign restart.
         self.assertTrue(app.running())
-        code, printed = self.order("/cancel")
-        self.assertEqual(code, 0, printed)
-        self.assertRegex(printed, r"^已取消倒计时 \d\d:\d\d:\d\d 注销系统$")
+        self.cancel_the_logoff_countdown()
         self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
         self.assertTrue(app.running())
 
@@ -176,9 +180,7 @@ class CommandLine(OrdersTestCase):
                 self.assertTrue(still_open(), f"the {what} closed before the orders were carried out")
                 close()
                 self.s.wait_until(lambda: not still_open(), 5, what=f"{what} closed")
-                code, printed = self.order("/cancel")
-                self.assertEqual(code, 0, printed)
-                self.assertRegex(printed, r"^已取消倒计时 \d\d:\d\d:\d\d 注销系统$")
+                self.cancel_the_logoff_countdown()
         self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
         self.assertTrue(app.running())
 

@@ -321,13 +321,17 @@ class Install(E2ETestCase):
         button = self.s.wait_until(ready, timeout=30, interval=0.3, what=f"the button {caption!r}")
         self.s.click(*self.s.center(button))
 
-    def test_installer_pages_with_the_startup_choice(self):
+    def to_components(self) -> None:
+        """Starts the installer and takes it past its welcome and its licence to the components."""
         self.s.launch(self.dist / SETUP)
         self.page("欢迎使用", "page1-welcome.png")
         self.press_next("下一步(&N) >")
         self.page("许可证协议", "page2-licence.png")
         self.press_next("我接受(&I)")
         self.page("选择组件", "page3-components.png")
+
+    def test_installer_pages_with_the_startup_choice(self):
+        self.to_components()
         # Its box is clear until chosen: the row under the program's, then Space.
         tree_view = self.node(lambda n: n["class"] == "SysTreeView32")
         x, y, w, h = tree_view["rect"]
@@ -358,12 +362,7 @@ class Install(E2ETestCase):
         loose.mkdir()
         with zipfile.ZipFile(self.dist / ZIP) as z:
             (loose / "oravix.exe").write_bytes(z.read("oravix.exe"))
-        self.s.launch(self.dist / SETUP)
-        self.page("欢迎使用", "page1-welcome.png")
-        self.press_next("下一步(&N) >")
-        self.page("许可证协议", "page2-licence.png")
-        self.press_next("我接受(&I)")
-        self.page("选择组件", "page3-components.png")
+        self.to_components()
         self.press_next("下一步(&N) >")
         self.page("选择安装位置", "page4-folder.png")
         app = self.s.launch(loose / "oravix.exe")
