@@ -20,4 +20,24 @@ std::optional<std::string_view> orderPayload(std::string_view bytes, bool cutOff
     return bytes;
 }
 
+std::string stampOrder(std::string_view order, std::int64_t sendersDeadlineMs) {
+    return "by " + std::to_string(sendersDeadlineMs) + " " + std::string(order);
+}
+
+std::optional<std::string_view> orderInTime(std::string_view line, std::int64_t nowMs) {
+    constexpr std::string_view kBy = "by ";
+    if (!line.starts_with(kBy)) return std::nullopt;
+    line.remove_prefix(kBy.size());
+    const std::size_t end = line.find(' ');
+    // Up to 18 digits: no overflow, and far more than any tick count holds.
+    if (end == 0 || end == std::string_view::npos || end > 18) return std::nullopt;
+    std::int64_t deadline = 0;
+    for (char c : line.substr(0, end)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        deadline = deadline * 10 + (c - '0');
+    }
+    if (nowMs > deadline - kOrderMarginMs || deadline - nowMs > kLongestSenderWaitMs) return std::nullopt;
+    return line.substr(end + 1);
+}
+
 } // namespace oravix

@@ -33,4 +33,22 @@ inline constexpr std::size_t kMostOrderBytes = 256;
 // control characters, bytes above ASCII).
 std::optional<std::string_view> orderPayload(std::string_view bytes, bool cutOff);
 
+// An order is carried out only if its sender hears so. It travels stamped with the tick
+// count (milliseconds, one count for every process of the machine) at which its sender
+// stops waiting; the running copy drops one it reads later than that less the margin its
+// answer needs, and the sender waits the grace past it for that answer.
+inline constexpr std::int64_t kOrderMarginMs = 1000;
+inline constexpr std::int64_t kAnswerGraceMs = 1500;
+// No sender waits longer than this: a stamp further ahead is not a sender's.
+inline constexpr std::int64_t kLongestSenderWaitMs = 10000;
+// "by " and up to 18 digits and a blank ahead of the order.
+inline constexpr std::size_t kMostStampBytes = 22;
+inline constexpr std::size_t kMostLineBytes = kMostOrderBytes + kMostStampBytes;
+
+// "by <tick> <order>".
+std::string stampOrder(std::string_view order, std::int64_t sendersDeadlineMs);
+// The order of a stamped line read at nowMs, or nothing: no stamp, read too late for its
+// sender to hear the answer, or stamped further ahead than any sender waits.
+std::optional<std::string_view> orderInTime(std::string_view line, std::int64_t nowMs);
+
 } // namespace oravix

@@ -30,6 +30,17 @@ struct CreatedMapping {
     bool existed = false;  // another process had made it first
 };
 
+// What became of text sent to the running copy.
+struct CopyReply {
+    enum class Kind {
+        Answered,
+        NoAnswer,    // no copy answered within the time: nothing was carried out
+        NotTheCopy,  // the channel's name is held by a program that is not the running copy
+    };
+    Kind kind = Kind::NoAnswer;
+    std::string text;  // the answer
+};
+
 // A program running in this session, as the list of programs to watch shows it.
 struct RunningProgram {
     std::uint32_t pid = 0;
@@ -132,10 +143,15 @@ public:
     // From now on text that another copy of this user's program sends reaches the
     // handler, whose result is the answer; an empty handler stops taking it. Until
     // then a sender waits, so a copy that is starting takes its own orders first.
-    virtual void acceptOrders(std::function<std::string(std::string_view)> handler) = 0;
-    // Hands text to the running copy and waits for its answer; nothing when none
-    // answered within the time (also while none takes orders yet).
-    virtual std::optional<std::string> sendToRunningCopy(std::string_view text, int timeoutMs) = 0;
+    // held hears whether the channel is this copy's: false while another program holds
+    // its name (it is tried again until it is ours), true once it is.
+    virtual void acceptOrders(std::function<std::string(std::string_view)> handler,
+                              std::function<void(bool held)> held = {}) = 0;
+    // Hands text to the running copy, the process that holds the single-instance object
+    // named instanceObject, and waits for its answer. An answer comes only from that copy,
+    // and text reaches it only to be carried out within the time: a copy that answers
+    // nothing carries nothing out later.
+    virtual CopyReply sendToRunningCopy(std::string_view text, int timeoutMs, std::string_view instanceObject) = 0;
     // Starts this program again with the arguments, apart from this process: it
     // inherits nothing, and nobody waits for it. False when it could not start.
     virtual bool startDetachedCopy(const std::vector<std::string>& args) = 0;
@@ -145,7 +161,8 @@ public:
     // Named file mapping, by the raw bytes of its ANSI name.
     virtual std::optional<NativeHandle> openFileMappingA(std::string_view name) = 0;
     // Nothing if it could be neither made nor opened; `existed` is the system's own
-    // answer at the creation, so two processes racing never both see it new.
+    // answer at the creation, so two processes racing never both see it new. One made
+    // new records this process as its holder, which a sender of orders checks.
     virtual std::optional<CreatedMapping> createFileMappingA(std::string_view name) = 0;
     virtual void closeHandle(NativeHandle h) = 0;
 

@@ -49,7 +49,9 @@ int App::run() {
     rt_.loadStartupWindow(main);
     // Set up first, then another copy's orders: a copy that finds this one
     // starting waits for it.
-    if (rt_.windowExists(kMainWindow)) rt_.acceptOrders([this](std::string_view text) { return takeOrders(text); });
+    if (rt_.windowExists(kMainWindow))
+        rt_.acceptOrders([this](std::string_view text) { return takeOrders(text); },
+                         [this](bool held) { warning_.channelHeld(held); });
     rt_.runMessageLoop();  // until MainWindow is gone, and with it the orders' handler
     return 0;
 }
@@ -82,8 +84,12 @@ int App::handOver() {
             return static_cast<int>(OrderAnswer::NoAnswer);
         }
     }
-    const auto reply = rt_.sendToRunningCopy(encodeOrders(orders_), kAnswerTimeoutMs);
-    const auto answer = reply ? decodeAnswer(*reply) : std::nullopt;
+    const CopyReply reply = rt_.sendToRunningCopy(encodeOrders(orders_), kAnswerTimeoutMs, kInstanceObjectName);
+    if (reply.kind == CopyReply::Kind::NotTheCopy) {
+        report(notTheCopyText());
+        return static_cast<int>(OrderAnswer::NoAnswer);
+    }
+    const auto answer = reply.kind == CopyReply::Kind::Answered ? decodeAnswer(reply.text) : std::nullopt;
     if (!answer) {
         report(noAnswerText());
         return static_cast<int>(OrderAnswer::NoAnswer);

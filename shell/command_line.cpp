@@ -294,6 +294,7 @@ std::optional<Refusal> judgeOrder(const PowerOrder& order, const DateTime& now) 
 
 std::string nothingWaitingText() { return "没有等待执行的任务"; }
 std::string noAnswerText() { return "没有正在运行的 Oravix 应答。"; }
+std::string notTheCopyText() { return "命令通道被另一个程序占用，命令没有交给 Oravix。"; }
 
 Answer refusedAnswer(Refusal refusal) { return {OrderAnswer::Refused, std::string(refusalWords(refusal))}; }
 

@@ -56,6 +56,8 @@ std::optional<Refusal> judgeOrder(const PowerOrder& order, const DateTime& now);
 std::string nothingWaitingText();
 // "没有正在运行的 Oravix 应答。"
 std::string noAnswerText();
+// The channel's name is held by a program that is not the running copy: nothing was handed over.
+std::string notTheCopyText();
 
 // The running copy's answer: the exit code and the line the sender prints.
 struct Answer {

@@ -59,8 +59,22 @@ PowerWarning::PowerWarning(Runtime& rt, Engine& engine, MainWindow& mainWindow, 
       box_(rt, {[this] { cancelBoxed(); }, [this] { postpone(); }, [this] { dismissBox(); }}) {}
 
 void PowerWarning::armedChanged() {
-    tray_.showTooltip(armedTooltip(engine_.armedSummary()));
+    showTooltip();
     check();
+}
+
+void PowerWarning::showTooltip() {
+    std::string text = armedTooltip(engine_.armedSummary());
+    if (channelLost_) text += "\n命令行暂不可用：通道被另一个程序占用";
+    tray_.showTooltip(text);
+}
+
+void PowerWarning::channelHeld(bool held) {
+    if (channelLost_ == !held) return;
+    channelLost_ = !held;
+    showTooltip();
+    balloon(held ? "命令通道已恢复，命令行可以使用了。"
+                 : "另一个程序占用了 Oravix 的命令通道，命令行暂时无法使用。Oravix 会继续尝试。");
 }
 
 // Warns once a moment in the balloon, and opens the box for it, as the moment comes near.

@@ -34,6 +34,9 @@ public:
     void secondCounted() override { check(); }
     // What the engine wants the user to hear of: a task dropped, a task that failed.
     void tell(const std::string& text);
+    // Whether the orders channel is this copy's: while another program holds its name,
+    // scripts cannot reach the program, and the balloon and the tooltip say so.
+    void channelHeld(bool held);
 
 private:
     // A planned request, by its page and wall-clock second.
@@ -45,6 +48,7 @@ private:
         bool same(const Moment& o) const { return page == o.page && code == o.code && second - o.second <= 1 && o.second - second <= 1; }
     };
     void check();
+    void showTooltip();
     void balloon(const std::string& text);
     void postpone();
     void cancelBoxed();
@@ -58,6 +62,7 @@ private:
     std::optional<Moment> warned_;     // by the balloon
     std::optional<Moment> boxed_;      // by the box while it is open
     std::optional<Moment> dismissed_;  // its box closed by the user
+    bool channelLost_ = false;
 };
 
 } // namespace oravix

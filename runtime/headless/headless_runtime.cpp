@@ -44,18 +44,34 @@ HeadlessRuntime::HeadlessRuntime(DateTime start, std::shared_ptr<HeadlessSystem>
 HeadlessRuntime::~HeadlessRuntime() {
     // The process ends: the system drops its handles.
     while (!mappings_.empty()) closeHandle(mappings_.begin()->first);
+    std::erase_if(system_->holders_, [this](const auto& h) { return h.second == this; });
     std::erase(system_->runtimes_, this);
 }
 
-std::optional<std::string> HeadlessRuntime::sendToRunningCopy(std::string_view text, int timeoutMs) {
+void HeadlessSystem::releaseChannel() {
+    squatter = nullptr;
+    for (HeadlessRuntime* r : runtimes_)
+        if (r->orders_ && r->channelHeld_) r->channelHeld_(true);
+}
+
+void HeadlessRuntime::acceptOrders(std::function<std::string(std::string_view)> handler, std::function<void(bool)> held) {
+    orders_ = std::move(handler);
+    channelHeld_ = orders_ ? std::move(held) : nullptr;
+    if (orders_ && system_->squatter && channelHeld_) channelHeld_(false);
+}
+
+// In memory an order reaches its copy at once, so it is always in time.
+CopyReply HeadlessRuntime::sendToRunningCopy(std::string_view text, int timeoutMs, std::string_view instanceObject) {
     record("send " + std::string(text) + " within " + std::to_string(timeoutMs));
-    if (system_->copiesHung) return std::nullopt;
-    for (HeadlessRuntime* other : system_->runtimes_) {
-        if (other == this || !other->orders_) continue;
-        const auto handler = other->orders_;  // may stop taking orders
-        return handler(text);
+    if (system_->squatter) {
+        system_->squatter(text);
+        return {CopyReply::Kind::NotTheCopy, {}};
     }
-    return std::nullopt;
+    if (system_->copiesHung) return {};
+    const auto holder = system_->holders_.find(instanceObject);
+    if (holder == system_->holders_.end() || holder->second == this || !holder->second->orders_) return {};
+    const auto handler = holder->second->orders_;  // may stop taking orders
+    return {CopyReply::Kind::Answered, handler(text)};
 }
 
 bool HeadlessRuntime::startDetachedCopy(const std::vector<std::string>& args) {
@@ -816,10 +832,12 @@ std::optional<CreatedMapping> HeadlessRuntime::createFileMappingA(std::string_vi
     if (system_->failCreation) return std::nullopt;
     const auto it = system_->objects_.find(name);
     const bool existed = it != system_->objects_.end();
-    if (existed)
+    if (existed) {
         ++it->second;
-    else
+    } else {
         system_->objects_.emplace(std::string(name), 1);
+        system_->holders_[std::string(name)] = this;
+    }
     const NativeHandle h = system_->nextHandle_ += 4;
     mappings_.emplace(h, std::string(name));
     return CreatedMapping{h, existed};
@@ -829,7 +847,10 @@ void HeadlessRuntime::closeHandle(NativeHandle h) {
     const auto it = mappings_.find(h);
     if (it == mappings_.end()) return;
     const auto object = system_->objects_.find(it->second);
-    if (object != system_->objects_.end() && --object->second <= 0) system_->objects_.erase(object);
+    if (object != system_->objects_.end() && --object->second <= 0) {
+        system_->holders_.erase(object->first);
+        system_->objects_.erase(object);
+    }
     mappings_.erase(it);
 }
 

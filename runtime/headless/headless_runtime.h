@@ -35,6 +35,10 @@ class HeadlessSystem {
 public:
     bool failCreation = false;   // createFileMappingA answers nothing
     bool copiesHung = false;     // no running copy answers what is sent to it
+    // A program that is not the copy holds the orders channel's name, and answers on it.
+    std::function<std::string(std::string_view)> squatter;
+    // The squatter lets the name go: the copies that take orders hear the channel is theirs.
+    void releaseChannel();
     // Starts a copy apart from the one asking (startDetachedCopy); false: it could not.
     std::function<bool(const std::vector<std::string>&)> startCopy;
     // Runs as a createFileMappingA begins, before the object is looked up: a test
@@ -46,11 +50,14 @@ public:
 private:
     friend class HeadlessRuntime;
     std::map<std::string, int, std::less<>> objects_;
+    std::map<std::string, HeadlessRuntime*, std::less<>> holders_;  // who made each object
     std::vector<HeadlessRuntime*> runtimes_;  // the copies running on this system
     NativeHandle nextHandle_ = 0x1000;
 };
 
 class HeadlessRuntime final : public Runtime {
+    friend class HeadlessSystem;
+
 public:
     explicit HeadlessRuntime(DateTime start = DateTime{2024, 5, 9, 12, 0, 0, 0},
                              std::shared_ptr<HeadlessSystem> system = nullptr);
@@ -111,8 +118,8 @@ public:
     void requestPower(PowerAction action) override;
 
     std::vector<std::string> arguments() override { return arguments_; }
-    void acceptOrders(std::function<std::string(std::string_view)> handler) override { orders_ = std::move(handler); }
-    std::optional<std::string> sendToRunningCopy(std::string_view text, int timeoutMs) override;
+    void acceptOrders(std::function<std::string(std::string_view)> handler, std::function<void(bool)> held) override;
+    CopyReply sendToRunningCopy(std::string_view text, int timeoutMs, std::string_view instanceObject) override;
     bool startDetachedCopy(const std::vector<std::string>& args) override;
     bool printToParentConsole(std::string_view text) override;
 
@@ -314,6 +321,7 @@ private:
     std::optional<int> exitCode_;
     std::vector<std::string> arguments_;
     std::function<std::string(std::string_view)> orders_;
+    std::function<void(bool)> channelHeld_;
     bool console_ = false;
     bool loopEnded_ = false;
     int systemDpi_ = 96;

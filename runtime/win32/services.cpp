@@ -7,6 +7,7 @@
 #include <powrprof.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -226,10 +227,17 @@ std::optional<NativeHandle> Win32Runtime::openFileMappingA(std::string_view name
 
 std::optional<CreatedMapping> Win32Runtime::createFileMappingA(std::string_view name) {
     const std::string n(name);
-    HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1, n.c_str());
+    HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), n.c_str());
     // Read at once: the creation's own answer whether it was there already.
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     if (!h) return std::nullopt;
+    // Its holder, for a sender of orders to tell the running copy from a program that took the pipe's name.
+    if (!existed)
+        if (void* view = MapViewOfFile(h, FILE_MAP_WRITE, 0, 0, sizeof(DWORD))) {
+            const DWORD pid = GetCurrentProcessId();
+            std::memcpy(view, &pid, sizeof pid);
+            UnmapViewOfFile(view);
+        }
     return CreatedMapping{reinterpret_cast<NativeHandle>(h), existed};
 }
 

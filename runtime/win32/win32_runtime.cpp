@@ -397,19 +397,23 @@ void Win32Runtime::popUpMenu(std::string_view window, const MenuDesc& menu) { no
 
 std::vector<std::string> Win32Runtime::arguments() { return win32::commandLineArguments(); }
 
-void Win32Runtime::acceptOrders(std::function<std::string(std::string_view)> handler) {
+void Win32Runtime::acceptOrders(std::function<std::string(std::string_view)> handler, std::function<void(bool)> held) {
     orders_.reset();
     if (!handler) return;
     // Through the same guard as every other event: nothing unwinds into the system.
-    orders_ = std::make_unique<win32::OrdersServer>([this, handler](std::string_view text) {
-        std::string answer;
-        b_->fire([&] { answer = handler(text); });
-        return answer;
-    });
+    orders_ = std::make_unique<win32::OrdersServer>(
+        [this, handler](std::string_view text) {
+            std::string answer;
+            b_->fire([&] { answer = handler(text); });
+            return answer;
+        },
+        [this, held](bool ours) {
+            if (held) b_->fire([&] { held(ours); });
+        });
 }
 
-std::optional<std::string> Win32Runtime::sendToRunningCopy(std::string_view text, int timeoutMs) {
-    return win32::sendOrders(text, timeoutMs);
+CopyReply Win32Runtime::sendToRunningCopy(std::string_view text, int timeoutMs, std::string_view instanceObject) {
+    return win32::sendOrders(text, timeoutMs, instanceObject);
 }
 
 bool Win32Runtime::startDetachedCopy(const std::vector<std::string>& args) { return win32::startDetachedCopy(args); }

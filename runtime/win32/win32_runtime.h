@@ -73,8 +73,8 @@ public:
     void requestPower(PowerAction action) override;
 
     std::vector<std::string> arguments() override;
-    void acceptOrders(std::function<std::string(std::string_view)> handler) override;
-    std::optional<std::string> sendToRunningCopy(std::string_view text, int timeoutMs) override;
+    void acceptOrders(std::function<std::string(std::string_view)> handler, std::function<void(bool)> held) override;
+    CopyReply sendToRunningCopy(std::string_view text, int timeoutMs, std::string_view instanceObject) override;
     bool startDetachedCopy(const std::vector<std::string>& args) override;
     bool printToParentConsole(std::string_view text) override;
 

@@ -63,5 +63,44 @@ TEST(Caller, AnOrderIsOneShortLineOfPrintableAscii) {
     }
 }
 
+
+// The sender stops waiting at its deadline; the copy reads the order at `now`.
+TEST(Caller, AnOrderIsCarriedOutOnlyWhileItsSenderCanStillHearSo) {
+    const std::string order = "oravix-orders 1 power 1 + 0 0 10";
+    constexpr std::int64_t kDeadline = 1'000'000;
+    const struct {
+        const char* name;
+        std::string line;
+        std::int64_t now;
+        bool taken;
+    } cases[] = {
+        {"read at once", stampOrder(order, kDeadline), kDeadline - 5000, true},
+        {"read with just the answer's margin left", stampOrder(order, kDeadline), kDeadline - kOrderMarginMs, true},
+        {"read a moment later", stampOrder(order, kDeadline), kDeadline - kOrderMarginMs + 1, false},
+        {"read after the sender gave up (the copy was stopped)", stampOrder(order, kDeadline), kDeadline + 8000, false},
+        {"read long after", stampOrder(order, kDeadline), kDeadline + 86'400'000, false},
+        {"a sender's longest wait ahead", stampOrder(order, kDeadline), kDeadline - kLongestSenderWaitMs, true},
+        {"further ahead than any sender waits", stampOrder(order, kDeadline), kDeadline - kLongestSenderWaitMs - 1, false},
+        {"no stamp", order, kDeadline - 5000, false},
+        {"a stamp and no order", "by 1000000 ", kDeadline - 5000, true},
+        {"a stamp alone", "by 1000000", kDeadline - 5000, false},
+        {"no digits", "by  " + order, kDeadline - 5000, false},
+        {"not a number", "by 10000x0 " + order, kDeadline - 5000, false},
+        {"a sign", "by -1000000 " + order, -1'005'000, false},
+        {"too many digits to be a tick count", "by 0000000000001000000 " + order, kDeadline - 5000, false},
+        {"upper case", "BY 1000000 " + order, kDeadline - 5000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto taken = orderInTime(c.line, c.now);
+        EXPECT_EQ(taken.has_value(), c.taken);
+        if (taken && c.line.size() > 11) {
+            EXPECT_EQ(*taken, order);
+        }
+    }
+    SCOPED_TRACE("the stamp fits beside the longest order");
+    EXPECT_LE(stampOrder(std::string(kMostOrderBytes, 'a'), INT64_MAX / 1000).size(), kMostLineBytes);
+}
+
 } // namespace
 } // namespace oravix

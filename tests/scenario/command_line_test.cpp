@@ -126,6 +126,44 @@ TEST(CommandLine, NoCopyAnsweringEndsWithTwo) {
     EXPECT_EQ(consoleLines(second.p.rt), Texts{"没有正在运行的 Oravix 应答。"});
 }
 
+// A program that took the orders channel's name is not the running copy: nothing it
+// answers is taken for the copy's, and the copy tells its user while it is deaf.
+TEST(CommandLine, OrdersGoOnlyToTheRunningCopy) {
+    auto system = std::make_shared<HeadlessSystem>();
+    Texts squatted;
+    system->squatter = [&](std::string_view text) {
+        squatted.emplace_back(text);
+        return "0 ";
+    };
+    Process first(system);
+    ASSERT_EQ(first.start(), 0);
+    HeadlessRuntime& rt = first.rt;
+    const auto told = [&rt](std::string_view words) {
+        const auto& r = rt.trayRequests();
+        return std::count_if(r.begin(), r.end(), [&](const std::string& line) {
+            return line.rfind("balloon ", 0) == 0 && line.find(words) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(told("另一个程序占用了 Oravix 的命令通道，命令行暂时无法使用。Oravix 会继续尝试。"), 1);
+    ASSERT_TRUE(rt.trayIcon(kMain));
+    EXPECT_NE(rt.trayIcon(kMain)->tooltip.find("命令行暂不可用"), std::string::npos);
+    for (const Args& args : {Args{"/shutdown", "+10"}, Args{"/cancel"}, Args{"/hide"}}) {
+        SecondCopy order(system, args);
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(order.exitCode, 2);
+        EXPECT_EQ(consoleLines(order.p.rt), Texts{"命令通道被另一个程序占用，命令没有交给 Oravix。"});
+    }
+    EXPECT_EQ(squatted.size(), 3u);
+    EXPECT_FALSE(first.app.engine().countdownArmed());
+
+    SCOPED_TRACE("the name let go: orders reach the copy, and it says so once");
+    system->releaseChannel();
+    EXPECT_EQ(told("命令通道已恢复，命令行可以使用了。"), 1);
+    EXPECT_EQ(rt.trayIcon(kMain)->tooltip.find("命令行暂不可用"), std::string::npos);
+    EXPECT_EQ(SecondCopy(system, {"/shutdown", "+10"}).exitCode, 0);
+    EXPECT_TRUE(first.app.engine().countdownArmed());
+}
+
 // A script's copy with none running starts one apart from itself (hidden, its
 // icon showing), hands it the orders and ends at once with their answer.
 TEST(CommandLine, WithNoCopyRunningOrdersGoToACopyStartedApart) {
