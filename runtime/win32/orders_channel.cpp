@@ -433,33 +433,9 @@ CopyReply sendOrders(std::string_view text, int timeoutMs, std::string_view hold
         return GetNamedPipeServerProcessId(pipe, &serverPid) && holder && serverPid == *holder &&
                judgeCaller(serverFacts(pipe), self) == CallerVerdict::Accept;
     };
-    Handle pipe;
-    bool metOther = false;  // only another server answered: it is told nothing
-    // A copy that is starting has no pipe yet, and one that serves others may have every
-    // instance busy: wait for either. An instance of another server is left at once.
-    for (;;) {
-        HANDLE opened = CreateFileW(pipeName().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-        const DWORD error = GetLastError();
-        if (opened != INVALID_HANDLE_VALUE) {
-            pipe.reset(opened);
-            if (isTheCopy(opened)) break;
-            pipe.reset();
-            metOther = true;
-        }
-        const DWORD left = leftUntil(lastConnect);
-        if (left == 0) return {metOther ? CopyReply::Kind::NotTheCopy : CopyReply::Kind::NoAnswer, {}};
-        if (opened == INVALID_HANDLE_VALUE && error == ERROR_PIPE_BUSY) {
-            if (!WaitNamedPipeW(pipeName().c_str(), std::min<DWORD>(left, 500))) Sleep(std::min<DWORD>(leftUntil(lastConnect), 20));
-        } else {
-            Sleep(std::min<DWORD>(left, 50));
-        }
-    }
-    DWORD mode = PIPE_READMODE_MESSAGE;
-    SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr);
-
     Handle io(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!io) return {};
+    Handle pipe;
     const auto finish = [&](OVERLAPPED& ov, BOOL started, DWORD& bytes, ULONGLONG until) {
         if (started) return GetOverlappedResult(pipe.get(), &ov, &bytes, FALSE) != FALSE;
         if (GetLastError() != ERROR_IO_PENDING) return false;
@@ -472,10 +448,38 @@ CopyReply sendOrders(std::string_view text, int timeoutMs, std::string_view hold
     };
     const std::string stamped = stampOrder(text, static_cast<std::int64_t>(deadline));
     OVERLAPPED ov{};
-    ov.hEvent = io.get();
     DWORD bytes = 0;
-    if (!finish(ov, WriteFile(pipe.get(), stamped.data(), static_cast<DWORD>(stamped.size()), nullptr, &ov), bytes, deadline))
-        return {};
+    bool metOther = false;  // only another server answered: it is told nothing
+    // A copy that is starting has no pipe yet, and one that serves others may have every
+    // instance busy: wait for either. An instance of another server is left at once, and
+    // one that hung up before the order was written is tried again: it never read it.
+    for (;;) {
+        HANDLE opened = CreateFileW(pipeName().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+        const DWORD error = GetLastError();
+        if (opened != INVALID_HANDLE_VALUE) {
+            pipe.reset(opened);
+            if (isTheCopy(opened)) {
+                DWORD mode = PIPE_READMODE_MESSAGE;
+                SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr);
+                ov = OVERLAPPED{};
+                ov.hEvent = io.get();
+                if (finish(ov, WriteFile(pipe.get(), stamped.data(), static_cast<DWORD>(stamped.size()), nullptr, &ov),
+                           bytes, lastConnect))
+                    break;
+            } else {
+                metOther = true;
+            }
+            pipe.reset();
+        }
+        const DWORD left = leftUntil(lastConnect);
+        if (left == 0) return {metOther ? CopyReply::Kind::NotTheCopy : CopyReply::Kind::NoAnswer, {}};
+        if (opened == INVALID_HANDLE_VALUE && error == ERROR_PIPE_BUSY) {
+            if (!WaitNamedPipeW(pipeName().c_str(), std::min<DWORD>(left, 500))) Sleep(std::min<DWORD>(leftUntil(lastConnect), 20));
+        } else {
+            Sleep(std::min<DWORD>(left, 50));
+        }
+    }
     // The copy answers an order it took in time within the margin; the grace covers the answer's way back.
     std::string reply(kReplyBytes, '\0');
     ov = OVERLAPPED{};
