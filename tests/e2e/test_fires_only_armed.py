@@ -2,7 +2,7 @@
 or a box own the power choice they fired with, orders and cancels given meanwhile
 act on what is armed, an ordered clock time is not held by a box, a warning box's
 取消 drops only its own schedule, and a countdown measures a duration whatever the
-wall clock does."""
+wall clock does or another program says of a sleep."""
 
 from __future__ import annotations
 
