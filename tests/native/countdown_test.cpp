@@ -335,8 +335,8 @@ TEST(Countdown, MomentsNotSeenInTime) {
 
 // A countdown counts the tick count alone. A step of the wall clock of any size
 // or direction neither brings its end nor puts it off, nor does the system's
-// notice of waking, which any program can post, next to it or on its own: it
-// fires on the tick its length gives (0:01:00: the 62nd after arming).
+// notice of waking, which any program can post, next to it or with no step at
+// all: it fires on the tick its length gives (0:01:00: the 62nd after arming).
 TEST(Countdown, WallClockStepsAndWakeNoticesNeitherShortenNorStretchIt) {
     enum class Notice { None, Before, RightAfter, AfterATick, Twice };
     const struct {
@@ -349,7 +349,7 @@ TEST(Countdown, WallClockStepsAndWakeNoticesNeitherShortenNorStretchIt) {
         {"notice 1.5 s after the step, a tick between", Notice::AfterATick},
         {"notices before and after the step", Notice::Twice},
     };
-    for (const std::int64_t step : {30'000LL, -30'000LL, 61'000LL, -61'000LL, 3'600'000LL, -3'600'000LL}) {
+    for (const std::int64_t step : {0LL, 30'000LL, -30'000LL, 61'000LL, -61'000LL, 3'600'000LL, -3'600'000LL}) {
         for (const auto& n : notices) {
             SCOPED_TRACE(std::to_string(step) + ", " + n.name);
             Harness w(1, 59, 0);
@@ -370,26 +370,6 @@ TEST(Countdown, WallClockStepsAndWakeNoticesNeitherShortenNorStretchIt) {
             w.rt.advance(60'000);
             EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
         }
-    }
-}
-
-// Notices alone, with no sleep and no step, change nothing either, running or paused.
-TEST(Countdown, WakeNoticesWithoutASleepChangeNothing) {
-    for (const bool paused : {false, true}) {
-        SCOPED_TRACE(paused);
-        Harness w(20, 0, 0);
-        startCountdown(w, "", "2", "");  // 1:31 after 30 ticks
-        for (int k = 0; k < 30; ++k) w.tick();
-        if (paused) w.click("超级按钮4");
-        for (int k = 0; k < 5; ++k) w.rt.resumeFromSleep();
-        if (paused) {
-            w.rt.advance(3'600'000);
-            w.click("超级按钮4");
-        }
-        w.tick();
-        EXPECT_EQ(w.text("现在时间标签3"), shown(0, 1, 30));
-        EXPECT_EQ(ticksUntilPower(w, 100), 91);
-        EXPECT_TRUE(w.notices.empty());
     }
 }
 
