@@ -12,8 +12,6 @@ namespace {
 constexpr std::string_view kPauseCaption = "暂停";
 constexpr std::string_view kContinueCaption = "继续";
 constexpr int kSecondMs = 1000;
-// How long after a wall-clock leap a resume notice still explains it as a sleep.
-constexpr std::int64_t kLeapNoticeMs = 5000;
 
 constexpr std::string_view kCancelledLine = " 剩余时间：已取消";
 
@@ -270,9 +268,8 @@ std::optional<Refusal> Engine::tryArmCountdown() {
 
 void Engine::tickCountdown() {
     const ClockReading now = readClocks();
+    // The tick count alone, which counts a sleep: no wall-clock step and no notice moves the end.
     countdownRunMs_ += realStepMs(countdownSince_, now);
-    // A wall-clock leap is time only if the system says it slept, which it may say just after.
-    if (const std::int64_t leap = sleptUncountedMs(countdownSince_, now); leap > 0) wallLeap_ = {leap, now.monoMs};
     countdownSince_ = now;
     // Ticks lost to a stall or a sleep are made up, so the end stays where it was:
     // arming, plus the length, plus the pauses.
@@ -326,18 +323,13 @@ void Engine::toggleCountdownPause() {
     changed();
 }
 
+// Any program may post the notice: it restarts the watch's quiet count, never a
+// countdown's, whose tick count has already counted whatever sleep there was.
 void Engine::resumedFromSleep() {
     if (watch_.resumed()) {
         showWatchLine(watch_.line(lineFits()));
         changed();
     }
-    if (!countdownActive_ || countdownPaused_) return;  // paused: a sleep is a pause too
-    const ClockReading now = readClocks();
-    std::int64_t slept = sleptUncountedMs(countdownSince_, now);
-    if (wallLeap_ && now.monoMs - wallLeap_->atMonoMs <= kLeapNoticeMs) slept += wallLeap_->ms;  // a tick came first
-    wallLeap_.reset();
-    countdownRunMs_ += realStepMs(countdownSince_, now) + slept;
-    countdownSince_ = now;
 }
 
 void Engine::changeCountdown() {

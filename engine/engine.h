@@ -104,8 +104,8 @@ public:
     void fireCountdown();
     void toggleCountdownPause();
     void changeCountdown();
-    // The system woke from a sleep: a tick count that stood still in it missed
-    // the sleep, which a running countdown counts.
+    // The system says it woke from a sleep (or a program says so for it): the
+    // watch counts its quiet time again; the countdown, on the tick count, is left alone.
     void resumedFromSleep();
 
     // What is armed, for those who warn about it or cancel it.
@@ -198,11 +198,6 @@ private:
     bool countdownPaused_ = false;                   // the pause button shows 继续
     ClockReading countdownSince_;                    // arming, continuing or the last tick
     std::int64_t countdownRunMs_ = 0;                // real time counted since arming, pauses left out
-    struct WallLeap {
-        std::int64_t ms = 0;
-        std::int64_t atMonoMs = 0;
-    };
-    std::optional<WallLeap> wallLeap_;  // the wall clock's last leap past the tick count, seen by a tick
     std::function<void(const std::string&)> noticeHook_;
     bool lineHeld_ = false;  // the third page's line tells of a missed or cancelled task
     // The power request of a task sequence waiting in a box or on a program, and

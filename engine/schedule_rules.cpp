@@ -39,10 +39,6 @@ std::int64_t realStepMs(const ClockReading& before, const ClockReading& after) {
     return std::max<std::int64_t>(after.monoMs - before.monoMs, 0);
 }
 
-std::int64_t sleptUncountedMs(const ClockReading& before, const ClockReading& after) {
-    return std::max<std::int64_t>((after.wallMs - before.wallMs) - (after.monoMs - before.monoMs), 0);
-}
-
 std::int64_t remainingSeconds(std::int64_t momentMs, std::int64_t nowMs) {
     return std::max<std::int64_t>(floorDiv(momentMs, 1000) - floorDiv(nowMs, 1000), 0);
 }

@@ -13,7 +13,7 @@ struct ClockTarget {
 };
 
 // Both clocks read at one moment: the wall clock (local, to the millisecond)
-// and the system's tick count, which on Windows counts through a sleep.
+// and the system's tick count, which counts through a sleep (the runtime's monotonic clock).
 struct ClockReading {
     std::int64_t wallMs = 0;
     std::int64_t monoMs = 0;
@@ -32,14 +32,10 @@ enum class Due { Wait, Fire, Missed };
 Due judgeMoment(std::int64_t momentMs, std::int64_t nowMs);
 
 // Real time between two readings, as a duration counts it: the tick count's
-// step. A step of the wall clock (set by hand or by the network, a change of
-// daylight-saving time) neither shortens nor stretches it.
+// step, a sleep included. A step of the wall clock (set by hand or by the network,
+// a change of daylight-saving time) neither shortens nor stretches it, whatever
+// notice of waking comes near it.
 std::int64_t realStepMs(const ClockReading& before, const ClockReading& after);
-
-// Time the tick count missed between two readings that the system says a sleep
-// came between: what the wall clock saw beyond the tick count. Nothing where the
-// tick count ran on through the sleep, as it does on Windows.
-std::int64_t sleptUncountedMs(const ClockReading& before, const ClockReading& after);
 
 // " 剩余时间：0时44分50秒": the whole seconds from now to the moment, never below 0.
 std::int64_t remainingSeconds(std::int64_t momentMs, std::int64_t nowMs);

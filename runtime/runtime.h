@@ -129,6 +129,7 @@ public:
 
     // Clocks.
     virtual DateTime now() = 0;
+    // Never set, and counts through a sleep: a duration is this clock's step alone.
     virtual std::int64_t monotonicMs() = 0;
 
     // Services. Starting a program and playing music answer why they failed, in a

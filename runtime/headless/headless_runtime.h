@@ -138,6 +138,7 @@ public:
     bool keepingAwake() const { return keepingAwake_; }
 
     // Clocks. setWallClock is a change of the system clock: monotonic time stays.
+    // Monotonic time counts a sleep, as Windows' tick count does: advanceQuietly is one.
     void setWallClock(const DateTime& t);
     // Moves both clocks, delivering every timer tick on the way at its moment.
     void advance(std::int64_t ms);

@@ -137,6 +137,8 @@ DateTime Win32Runtime::now() {
     return DateTime{st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
 }
 
+// The tick count runs on through a sleep and a hibernation (it is the interrupt
+// time, which QueryUnbiasedInterruptTime would give less the sleeps), and no one sets it.
 std::int64_t Win32Runtime::monotonicMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 std::string Win32Runtime::startProgramAndWait(std::string_view commandLine) {

@@ -2,16 +2,21 @@
 or a box own the power choice they fired with, orders and cancels given meanwhile
 act on what is armed, an ordered clock time is not held by a box, a warning box's
 取消 drops only its own schedule, and a countdown measures a duration whatever the
-wall clock does."""
+wall clock does or another program says of a sleep."""
 
 from __future__ import annotations
 
 import datetime as dt
+import os
+import re
 import shutil
+import signal
 import time
 import unittest
+from pathlib import Path
 
 import harness
+from harness import EWX_FORCE, EWX_REBOOT
 from program import MAIN, safe_target, wall_time
 from test_armed import FAKETIME_LIB
 # The base class only: importing a class with tests would run them here again.
@@ -24,6 +29,15 @@ INFO = "Oravix.InfoBox"
 BOX = "Oravix.PowerWarningBox"
 # The old fault made its request 0.3-0.6 s after the last box closed; a late tick on a busy machine is covered.
 QUIET = 3.0
+# " 剩余时间：1时0分29秒后执行"
+LEFT = re.compile(r"^ 剩余时间：(\d+)时(\d+)分(\d+)秒后执行$")
+
+
+def wake_notice() -> Path:
+    """The fixture that posts the system's notices of waking, built on first use beside the other tools."""
+    import run_all
+    return run_all.build(Path(__file__).parent / "fixtures" / "wake_notice.cpp",
+                         harness.REPO / "build" / "e2e-tools" / "wake_notice.exe", ["-mconsole"])
 
 
 class FiresOnlyArmed(OrdersTestCase):
@@ -169,6 +183,87 @@ class CountdownClock(OrdersTestCase):
         self.s.wait_until(lambda: "2026-03-08 03:0" in self.s.control(MAIN, "现在时间标签")["text"] or None, 60,
                           what="the clock sprang forward")
         self.check_on_its_tick(app, armed)
+
+    def post_wake_notices(self) -> None:
+        """Another program of the user posts both notices of waking to Oravix's windows."""
+        sender = self.s.launch(wake_notice(), name="wake")
+        code = sender.wait_for_exit(30)
+        self.assertEqual(code, 0, sender.stdout())
+        self.assertRegex(sender.stdout(), r"windows=[1-9]\d* posted=[1-9]")
+
+    def seconds_left(self) -> int:
+        """What the countdown's line shows is left; its caption says the same."""
+        seen = []
+        def read():
+            line, caption = self.s.control(MAIN, "现在时间标签3")["text"], self.s.tree(MAIN)["text"]
+            seen[:] = [line, caption]
+            m = LEFT.match(line)
+            if not m:
+                return None
+            left = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + int(m.group(3))
+            return left if caption == str(left) else None  # a tick between the two reads: read again
+        try:
+            return self.s.wait_until(read, 10, interval=0.1, what="the countdown's line and caption")
+        except TimeoutError:
+            self.fail(f"no remaining time shown: line {seen[0]!r}, caption {seen[1]!r}")
+
+    def first_tick(self, total: int) -> float:
+        """When the countdown's first tick showed its whole length in the caption, a second after arming."""
+        self.s.wait_until(lambda: self.s.tree(MAIN)["text"] in {str(total), str(total - 1)} or None, 10,
+                          what="countdown ticking")
+        return time.time()
+
+    def assert_left(self, total: int, first: float) -> None:
+        # The first tick shows the whole length; a late tick on a busy machine may lag a second or two.
+        expected = total - (time.time() - first)
+        left = self.seconds_left()
+        self.assertTrue(expected - 1.5 <= left <= expected + 2.5,
+                        f"{left} s shown left, {expected:.1f} s expected ({time.time() - first:.1f} s after the first tick)")
+
+    def test_wall_clock_stepped_an_hour_and_a_wake_notice_from_another_program(self):
+        app, clock = self.start_with_clock("+0")
+        self.assertEqual(self.order("/restart", "+1:00:30"), (0, ""))
+        first = self.first_tick(3630)
+        hour = self.s.control(MAIN, "现在时间标签")["text"]
+        clock.write_text("+3600\n")
+        self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签")["text"] != hour or None, 10,
+                          what="the clock line stepped")
+        # As observed: the notice a second or two after the step, then one more with no step.
+        self.post_wake_notices()
+        self.assert_left(3630, first)
+        self.post_wake_notices()
+        self.assert_left(3630, first)
+        # The old fault had it request the restart some 30 s after arming.
+        quiet_until = first + 45
+        self.s.wait_until(lambda: app.relay_calls("ExitWindowsEx") or time.time() > quiet_until or None, 60,
+                          what="45 s into the countdown")
+        self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
+        self.assert_left(3630, first)
+        self.assertTrue(app.running())
+
+    def test_stopped_across_a_forward_step_with_a_wake_notice_queued(self):
+        app, clock = self.start_with_clock("+0")
+        with open(f"/proc/{app.pid}/cmdline", "rb") as f:
+            self.assertIn(b"oravix.exe", f.read())
+        self.assertEqual(self.order("/restart", "+0:02:00"), (0, ""))
+        first = self.first_tick(120)
+        self.s.wait_until(lambda: time.time() - first >= 15 or None, 30, what="15 s into the countdown")
+        os.kill(app.pid, signal.SIGSTOP)
+        try:
+            stopped = time.time()
+            clock.write_text("+3600\n")  # as a spring forward would, while it could not look
+            self.post_wake_notices()  # queued for it
+            time.sleep(max(0.0, stopped + 10 - time.time()))  # stopped 10 s in all
+        finally:
+            os.kill(app.pid, signal.SIGCONT)
+        self.assert_left(120, first)
+        self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
+        self.assertEqual(self.s.control(MAIN, "现在时间标签3")["text"].find("已错过"), -1)
+        call = app.wait_relay_call("ExitWindowsEx", timeout=150)[0]
+        self.assertEqual(call.args[0] & ~EWX_FORCE, EWX_REBOOT)
+        # The request is on the 122nd tick after arming, 121 s after the first; a late tick may add one.
+        after = wall_time(call.time) - first
+        self.assertTrue(120.5 <= after <= 123.5, f"restart requested {after:.2f} s after the first tick")
 
     def check_on_its_tick(self, app: harness.App, armed: float) -> None:
         after = self.wait_request(app, armed)

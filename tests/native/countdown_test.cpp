@@ -244,13 +244,14 @@ TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
 TEST(Countdown, MomentsNotSeenInTime) {
     using Step = std::function<void(Harness&)>;
     const auto asleep = [](std::int64_t ms) { return [=](Harness& w) { w.sleep(ms); }; };
-    // A sleep in which the tick count stood still: only the wall clock moved,
-    // and the system tells of the sleep as it wakes.
-    const auto tickCountStopped = [](std::int64_t ms) {
+    // A sleep in which the wall clock was also set: a change of daylight-saving
+    // time, or the time service's correction as the machine wakes.
+    const auto asleepClockSet = [](std::int64_t ms, std::int64_t step) {
         return [=](Harness& w) {
-            w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + ms));
+            w.rt.advanceQuietly(ms);
+            w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + step));
             w.rt.resumeFromSleep();
-            w.tick();
+            w.rt.deliverDueTimers();
         };
     };
     const auto ticks = [](int n) { return [=](Harness& w) { for (int k = 0; k < n; ++k) w.tick(); }; };
@@ -264,15 +265,19 @@ TEST(Countdown, MomentsNotSeenInTime) {
         int ticksToPower = 0;          // from then on; 0: fires in the gap
     } cases[] = {
         {"1 min, slept through for 10 min", "", "1", "", ticks(10), asleep(600'000), "20:01:02"},
-        {"1 min, slept through, tick count stopped", "", "1", "", ticks(10), tickCountStopped(600'000), "20:01:02"},
+        {"1 min, slept through, clock sprang forward in it", "", "1", "", ticks(10), asleepClockSet(600'000, 3'600'000),
+         "21:01:02"},
         {"slept right after arming", "", "", "5", ticks(0), asleep(70'000), "20:00:07"},
         {"stalled 61 s across the end", "", "", "5", ticks(0), asleep(68'000), "20:00:07"},
         {"stalled 7 s across the end", "", "", "5", ticks(3), asleep(7'000), "", "", 0},
         {"woken on its end", "", "", "10", ticks(1), asleep(11'000), "", "", 0},
+        {"woken 30 s after its end", "", "", "10", ticks(1), asleep(41'000), "", "", 0},
+        {"woken 30 s after its end, clock set back an hour", "", "", "10", ticks(1), asleepClockSet(41'000, -3'600'000),
+         "", "", 0},
         {"woken a second before its end", "", "", "10", ticks(1), asleep(10'000), "", shown(0, 0, 0), 1},
         {"slept less than was left", "1", "", "", ticks(1), asleep(600'000), "", shown(0, 50, 0), 3001},
-        {"slept less than was left, tick count stopped", "1", "", "", ticks(1), tickCountStopped(600'000), "",
-         shown(0, 49, 59), 3000},
+        {"slept less than was left, clock sprang forward in it", "1", "", "", ticks(1),
+         asleepClockSet(600'000, 3'600'000), "", shown(0, 50, 0), 3001},
         {"clock set back an hour", "", "", "10", ticks(1),
          [](Harness& w) {
              w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) - 3'600'000));
@@ -328,55 +333,43 @@ TEST(Countdown, MomentsNotSeenInTime) {
     }
 }
 
-// A countdown measures a duration: a step of the wall clock of any size or
-// direction, with no sleep told of, neither brings its end nor puts it off. It
-// fires on the tick its length gives (0:01:00: the 62nd after arming).
-TEST(Countdown, WallClockStepsNeitherShortenNorStretchIt) {
-    for (const std::int64_t step : {30'000LL, -30'000LL, 59'000LL, 61'000LL, -61'000LL, 3'600'000LL, -3'600'000LL}) {
-        SCOPED_TRACE(step);
-        Harness w(1, 59, 0);
-        startCountdown(w, "", "1", "");
-        for (int k = 0; k < 20; ++k) w.tick();
-        w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + step));
-        w.tick();
-        EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 40));
-        EXPECT_TRUE(w.notices.empty());
-        EXPECT_EQ(ticksUntilPower(w, 60), 41);
-    }
-}
-
-// The system's notice of waking counts the sleep a stopped tick count missed, once,
-// whichever of it and the first tick comes first; a paused countdown counts none.
-TEST(Countdown, ASleepCountsOnceWhenTheSystemTellsOfIt) {
+// A countdown counts the tick count alone. A step of the wall clock of any size
+// or direction neither brings its end nor puts it off, nor does the system's
+// notice of waking, which any program can post, next to it or with no step at
+// all: it fires on the tick its length gives (0:01:00: the 62nd after arming).
+TEST(Countdown, WallClockStepsAndWakeNoticesNeitherShortenNorStretchIt) {
+    enum class Notice { None, Before, RightAfter, AfterATick, Twice };
     const struct {
         const char* name;
-        bool noticeFirst;
-        bool paused;
-        std::string label;  // after the wake
-    } cases[] = {
-        {"notice, then tick", true, false, shown(0, 0, 30)},  // 1:30 less the minute and the tick
-        {"tick, then notice", false, false, shown(0, 0, 29)},  // one tick more
-        {"paused through it", true, true, shown(0, 1, 30)},
+        Notice notice;
+    } notices[] = {
+        {"no notice", Notice::None},
+        {"notice just before the step", Notice::Before},
+        {"notice right after the step", Notice::RightAfter},
+        {"notice 1.5 s after the step, a tick between", Notice::AfterATick},
+        {"notices before and after the step", Notice::Twice},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Harness w(20, 0, 0);
-        startCountdown(w, "", "2", "");  // 1:31 after 30 ticks
-        for (int k = 0; k < 30; ++k) w.tick();
-        if (c.paused) w.click("超级按钮4");
-        w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + 60'000));  // asleep a minute, tick count still
-        if (c.noticeFirst) w.rt.resumeFromSleep();
-        if (c.paused) w.click("超级按钮4");
-        w.tick();
-        if (!c.noticeFirst) {
-            w.rt.resumeFromSleep();
+    for (const std::int64_t step : {0LL, 30'000LL, -30'000LL, 61'000LL, -61'000LL, 3'600'000LL, -3'600'000LL}) {
+        for (const auto& n : notices) {
+            SCOPED_TRACE(std::to_string(step) + ", " + n.name);
+            Harness w(1, 59, 0);
+            startCountdown(w, "", "1", "");
+            for (int k = 0; k < 20; ++k) w.tick();
+            w.rt.advance(500);
+            if (n.notice == Notice::Before || n.notice == Notice::Twice) w.rt.resumeFromSleep();
+            w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + step));
+            if (n.notice == Notice::RightAfter || n.notice == Notice::Twice) w.rt.resumeFromSleep();
             w.tick();
+            EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 40));
+            w.tick();
+            if (n.notice == Notice::AfterATick || n.notice == Notice::Twice) w.rt.resumeFromSleep();
+            EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 39));
+            EXPECT_EQ(w.caption(), "39");
+            EXPECT_TRUE(w.notices.empty());
+            EXPECT_EQ(ticksUntilPower(w, 60), 40);
+            w.rt.advance(60'000);
+            EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
         }
-        EXPECT_EQ(w.text("现在时间标签3"), c.label);
-        w.rt.resumeFromSleep();  // a second notice with no sleep adds nothing
-        w.tick();
-        EXPECT_TRUE(w.powerRequests().empty());
-        EXPECT_TRUE(w.notices.empty());
     }
 }
 

@@ -59,33 +59,32 @@ TEST(ScheduleRules, AMomentSeenLateFiresUpToAMinute) {
     }
 }
 
-// A duration counts the tick count alone; a sleep the system told of adds what
-// the wall clock saw beyond it.
+// A duration counts the tick count alone, which counts a sleep; what the wall
+// clock did beside it adds nothing and takes nothing away.
 TEST(ScheduleRules, ADurationCountsTheTickCount) {
     const ClockReading before = reading(at(10, 0, 0), 50'000);
     const struct {
         const char* name;
         std::int64_t wallMs, monoMs;  // how far each clock moved
-        std::int64_t real, slept;     // the step, and what a resume notice adds to it
+        std::int64_t real;
     } cases[] = {
-        {"a tick", 1000, 1000, 1000, 0},
-        {"a stall", 7000, 7000, 7000, 0},
-        {"clock set +30 s", 31'000, 1000, 1000, 30'000},
-        {"clock set -30 s", -29'000, 1000, 1000, 0},
-        {"clock set +61 s", 62'000, 1000, 1000, 61'000},
-        {"clock set -61 s", -60'000, 1000, 1000, 0},
-        {"spring forward", 3'601'000, 1000, 1000, 3'600'000},
-        {"fall back", -3'599'000, 1000, 1000, 0},
-        {"asleep an hour, tick count running", 3'600'000, 3'600'000, 3'600'000, 0},
-        {"asleep an hour, clock corrected -1.5 s at waking", 3'598'500, 3'600'000, 3'600'000, 0},
-        {"asleep an hour, tick count stopped", 3'600'000, 0, 0, 3'600'000},
-        {"both clocks still", 0, 0, 0, 0},
+        {"a tick", 1000, 1000, 1000},
+        {"a stall", 7000, 7000, 7000},
+        {"clock set +30 s", 31'000, 1000, 1000},
+        {"clock set -30 s", -29'000, 1000, 1000},
+        {"clock set +61 s", 62'000, 1000, 1000},
+        {"clock set -61 s", -60'000, 1000, 1000},
+        {"spring forward", 3'601'000, 1000, 1000},
+        {"fall back", -3'599'000, 1000, 1000},
+        {"asleep an hour", 3'600'000, 3'600'000, 3'600'000},
+        {"asleep an hour, clock corrected -1.5 s at waking", 3'598'500, 3'600'000, 3'600'000},
+        {"asleep an hour, spring forward in it", 7'200'000, 3'600'000, 3'600'000},
+        {"both clocks still", 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ClockReading after{before.wallMs + c.wallMs, before.monoMs + c.monoMs};
         EXPECT_EQ(realStepMs(before, after), c.real);
-        EXPECT_EQ(sleptUncountedMs(before, after), c.slept);
     }
 }
 
