@@ -16,6 +16,10 @@ from test_tray import TrayTestCase
 
 LEAD = 20.0
 NOTHING_WAITING = "没有等待执行的任务"
+ANSWER_CODES = (0, 1, 2, 3)
+# cmd's errorlevel for a program it could not start is 9009; Unix keeps its low 8 bits, 49.
+CMD_COULD_NOT_START = 9009 & 0xFF
+WINE_ERRORS = "fixme-all"
 
 
 def foreign_sender() -> Path:
@@ -42,12 +46,24 @@ class OrdersTestCase(TrayTestCase):
         return self.ended(self.start_order(*args, exe=exe), timeout)
 
     def start_order(self, *args: str, exe: str | Path | None = None, name: str = "order") -> harness.App:
-        return self.s.launch("cmd", "/c", windows_path(exe or harness.exe_under_test()), *args, name=name)
+        # Wine's own errors on, unless the run asked for other channels: they say why a start failed.
+        debug = WINE_ERRORS if self.s.debug == "-all" else None
+        return self.s.launch("cmd", "/c", windows_path(exe or harness.exe_under_test()), *args, name=name,
+                             debug=debug)
 
     @staticmethod
     def ended(shell: harness.App, timeout: float = 30) -> tuple[int, str]:
         code = shell.wait_for_exit(timeout)
-        return code, shell.out_path.read_bytes().decode("gbk").strip()
+        printed = shell.out_path.read_bytes().decode("gbk").strip()
+        # Oravix exits 0-3 and says why whenever it is not 0. Anything else is cmd's or Wine's
+        # failure to run it, whose words are on the console's stderr only.
+        if code not in ANSWER_CODES or (code != 0 and not printed):
+            said = shell.err_path.read_bytes().decode("gbk", "replace").strip()
+            why = "cmd could not start the program (errorlevel 9009)" if code == CMD_COULD_NOT_START else \
+                "no answer of oravix.exe"
+            raise AssertionError(f"{shell.out_path.name}: exit {code}, stdout {printed!r}: {why}; "
+                                 f"stderr {said[-1500:]!r}")
+        return code, printed
 
 
 class CommandLine(OrdersTestCase):
@@ -183,6 +199,29 @@ class CommandLine(OrdersTestCase):
                 self.cancel_the_logoff_countdown()
         self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
         self.assertTrue(app.running())
+
+    def test_each_of_many_orders_is_answered_with_the_menu_open_or_nothing_open(self):
+        # One order after another, as a script gives them, each answered in its words: none is
+        # lost to a start that failed, a reply cut short or a console that ended early.
+        self.start()
+        for what, opened, rounds in [("nothing open", None, 50), ("menu", self.open_menu, 50)]:
+            with self.subTest(what):
+                if opened:
+                    opened()
+                wrong = []
+                for _ in range(rounds):
+                    try:
+                        answer = self.order("/cancel")
+                    except AssertionError as e:
+                        answer = str(e)
+                    if answer != (3, NOTHING_WAITING):
+                        wrong.append(answer)
+                self.assertEqual(wrong, [], f"{len(wrong)} of {rounds} orders answered wrong")
+                if opened:
+                    self.assertFalse(self.no_menu(), "the menu closed while the orders came in")
+                    self.s.click(harness.SCREEN[0] - 50, harness.SCREEN[1] - 50)
+                    self.s.wait_until(self.no_menu, 5, what="menu closed")
+        self.assertTrue(self.app.running())
 
     def test_orders_come_in_on_the_programs_one_thread(self):
         # As many threads as a program of one thread has under the same Wine, at rest and after orders.
