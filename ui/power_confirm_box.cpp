@@ -18,12 +18,14 @@ constexpr int kTextWidth = 125;
 constexpr int kTextTop = 38;
 constexpr int kLineHeight = 16;
 
-// The text's width in the box's face, 宋体 9 pt: 6 pixels an ASCII character, 12 any other.
+// The text's width in the box's face, 宋体 9 pt, with room to spare: 12 pixels a
+// Chinese character, 7 an ASCII one (6 in 宋体, more in a face that stands in for
+// it), and the edit box's margins.
 int lineWidth(std::string_view line) {
-    int width = 0;
+    int width = 8;
     for (const char ch : line) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x80) width += 6;
+        if (byte < 0x80) width += 7;
         else if (byte >= 0xC0) width += 12;
     }
     return width;
@@ -48,8 +50,8 @@ struct PowerConfirmBox {
             }
             from = end + 2;
         }
-        const int wider = std::max(0, widest - kTextWidth + 4);
-        const int taller = std::max(0, kTextTop + lines * kLineHeight + 2 - 92);
+        const int wider = std::max(0, widest - kTextWidth);
+        const int taller = std::max(0, kTextTop + lines * kLineHeight + 6 - 92);
         return messageBoxFrame(window::PowerConfirmBox, kCaption, kNoButton, wider, taller);
     }
 
