@@ -17,6 +17,7 @@ constexpr std::string_view kCaption = "    操作确认框 版本：V0401";
 constexpr int kTextWidth = 125;
 constexpr int kTextTop = 38;
 constexpr int kLineHeight = 16;
+constexpr int kGroupBottom = 92;  // of the content group, in window coordinates
 
 // The text's width in the box's face, 宋体 9 pt, with room to spare: 12 pixels a
 // Chinese character, 7 an ASCII one (6 in 宋体, more in a face that stands in for
@@ -40,18 +41,13 @@ struct PowerConfirmBox {
     DialogFrameRow row = frameFor(question);
 
     static DialogFrameRow frameFor(std::string_view text) {
-        int lines = 0, widest = 0;
-        for (std::size_t from = 0;; ++lines) {
-            const std::size_t end = text.find("\r\n", from);
+        int lines = 1, widest = 0;
+        std::size_t from = 0;
+        for (std::size_t end; (end = text.find("\r\n", from)) != std::string_view::npos; from = end + 2, ++lines)
             widest = std::max(widest, lineWidth(text.substr(from, end - from)));
-            if (end == std::string_view::npos) {
-                ++lines;
-                break;
-            }
-            from = end + 2;
-        }
+        widest = std::max(widest, lineWidth(text.substr(from)));
         const int wider = std::max(0, widest - kTextWidth);
-        const int taller = std::max(0, kTextTop + lines * kLineHeight + 6 - 92);
+        const int taller = std::max(0, kTextTop + lines * kLineHeight + 6 - kGroupBottom);
         return messageBoxFrame(window::PowerConfirmBox, kCaption, kNoButton, wider, taller);
     }
 

@@ -269,6 +269,12 @@ TEST(Exit, AsksFirstOnlyWhileSomethingIsArmed) {
                 p.rt.onModal([&] {
                     if (!p.rt.windowExists(window::PowerConfirmBox)) return;  // the helper window's own
                     question = p.rt.text(window::PowerConfirmBox, dlg::编辑框1);
+                    // The box is made large enough that no line wraps.
+                    for (std::size_t from = 0, end = 0; end != std::string::npos; from = end + 2) {
+                        end = question->find("\r\n", from);
+                        const std::string line = question->substr(from, end - from);
+                        EXPECT_TRUE(p.rt.textFits(window::PowerConfirmBox, dlg::编辑框1, line)) << line;
+                    }
                     answer.give(p.rt);
                 });
                 p.act([&] { path.act(p.rt); });
