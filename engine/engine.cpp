@@ -182,8 +182,14 @@ std::optional<Refusal> Engine::postpone(PowerPage page) {
     return std::nullopt;
 }
 
+ArmedSummary Engine::cancellable() {
+    ArmedSummary s = armedSummary();
+    if (!s.clock && owedPower_) s.clock = owedPower_;  // fired, its tasks still waiting
+    return s;
+}
+
 ArmedSummary Engine::cancelArmed() {
-    ArmedSummary dropped = armedSummary();
+    const ArmedSummary dropped = cancellable();
     const bool clockArmed = state_.scheduleArmed != 0;
     if (watch_.armed()) dropWatch(" 已取消");
     if (countdownActive_) dropCountdown();
@@ -192,7 +198,6 @@ ArmedSummary Engine::cancelArmed() {
         panel_->showClockLines(kCancelledLine);
         lineHeld_ = true;
     }
-    if (!dropped.clock && owedPower_) dropped.clock = owedPower_;  // fired, its tasks still waiting
     if (dropOwedPower()) {
         panel_->showClockLines(kCancelledLine);
         lineHeld_ = true;

@@ -56,6 +56,10 @@ struct ArmedSummary {
     std::optional<WatchSummary> watch = std::nullopt;  // its initialiser lets a list of the first three leave it out
 };
 
+// What is armed, as the words that name it: "23:30:00 关闭系统，倒计时 23:40:00 关闭系统";
+// empty when nothing is.
+std::string armedWords(const ArmedSummary& armed);
+
 // Told when what is armed changes (armed, fired, dropped, paused, continued,
 // moved), and of each second counted while something waits.
 class ArmedWatcher {
@@ -116,6 +120,8 @@ public:
     // running task sequence still owes; the pages' lines say so. What it dropped:
     // empty when nothing was waiting.
     ArmedSummary cancelArmed();
+    // What cancelArmed would drop now; nothing in it when nothing waits.
+    ArmedSummary cancellable();
     // Drops the page's schedule alone (a warning box's 取消); the clock time's
     // also takes the power request its running task sequence still owes.
     void cancel(PowerPage page);

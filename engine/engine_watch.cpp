@@ -7,7 +7,11 @@
 
 namespace oravix {
 
-std::vector<RunningProgram> Engine::programsToWatch() { return programsWithWindows(rt_.runningPrograms()); }
+std::vector<RunningProgram> Engine::programsToWatch() {
+    std::vector<RunningProgram> all = rt_.runningPrograms();
+    std::erase_if(all, [self = rt_.processId()](const RunningProgram& p) { return p.pid == self; });  // refused if chosen
+    return programsWithWindows(std::move(all));
+}
 
 std::optional<std::string> Engine::armWatch(const WatchOrder& order) {
     if (auto refusal = watch_.arm(order)) return refusal;

@@ -42,6 +42,8 @@ bool sameProgram(std::string_view file, std::string_view typed) {
     return sameText(file, typed) || (bare.size() != file.size() && sameText(bare, typed));
 }
 
+constexpr std::string_view kCannotWatchSelf = "不能监视 Oravix 自己";
+
 std::string notRunning(std::string_view file) { return joinTexts("找不到正在运行的 ", file); }
 std::string noSuchPid(std::uint32_t pid) { return joinTexts("找不到进程号为 ", std::to_string(pid), " 的程序"); }
 std::string cannotWatch(std::string_view what) {
@@ -150,13 +152,19 @@ void QuietCount::read(const ClockReading& at, std::optional<std::uint64_t> count
 // ---- the watch --------------------------------------------------------------
 
 std::optional<std::string> WorkWatch::openProgram(const WatchOrder& order, ProgramWatch& opened) {
+    // It ends only when the program does: the power action would never come.
+    const std::uint32_t self = rt_.processId();
     std::uint32_t pid = 0;
     if (order.pid) {
         pid = *order.pid;
+        if (pid == self) return std::string(kCannotWatchSelf);
     } else {
         std::vector<RunningProgram> found;
         for (RunningProgram& p : rt_.runningPrograms())
             if (sameProgram(p.file, order.file)) found.push_back(std::move(p));
+        // Its own name, whatever its file is called: also with other copies, the name means Oravix.
+        if (std::any_of(found.begin(), found.end(), [self](const RunningProgram& p) { return p.pid == self; }))
+            return std::string(kCannotWatchSelf);
         // A program's helpers share its name but show no window: the one with a window is meant.
         if (std::any_of(found.begin(), found.end(), [](const RunningProgram& p) { return !p.title.empty(); }))
             std::erase_if(found, [](const RunningProgram& p) { return p.title.empty(); });

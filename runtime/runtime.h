@@ -168,8 +168,10 @@ public:
     virtual void closeHandle(NativeHandle h) = 0;
 
     // Watching for a job's end. The defaults are a platform that watches nothing.
-    // Every running program but this one; those with a visible window carry its title.
+    // Every running program, this one too; those with a visible window carry its title.
     virtual std::vector<RunningProgram> runningPrograms() { return {}; }
+    // This process's number, as runningPrograms lists it.
+    virtual std::uint32_t processId() = 0;
     virtual ProgramWatch openProgramWatch(std::uint32_t /*pid*/) { return {}; }
     // Nothing when the system would not say.
     virtual std::optional<ProgramSample> sampleProgram(NativeHandle /*watch*/) { return std::nullopt; }

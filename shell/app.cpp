@@ -184,7 +184,11 @@ void App::endSecondInstance() {
     rt_.exitProcess(0);
 }
 
-void App::exitProgram() { rt_.destroyWindow(kMainWindow); }
+void App::exitProgram() {
+    if (!mayDropArmed(*this, kExitQuestion)) return;
+    // The program may have been ended while the question was open.
+    if (rt_.windowExists(kMainWindow)) rt_.destroyWindow(kMainWindow);
+}
 
 void App::finishExit() {
     rt_.destroyWindow(kMainWindow);

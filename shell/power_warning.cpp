@@ -41,17 +41,9 @@ std::string armedTooltip(const ArmedSummary& armed) {
 }
 
 std::string cancelledText(const ArmedSummary& dropped) {
-    std::string text;
-    if (dropped.clock) text = "已取消 " + clockText(dropped.clock->atMs) + " " + actionOf(dropped.clock->power);
-    std::string countdown;
-    if (dropped.countdown)
-        countdown = "倒计时 " + clockText(dropped.countdown->atMs) + " " +
-                    (dropped.countdown->power ? actionOf(dropped.countdown->power) : "结束");
-    else if (dropped.countdownPaused)
-        countdown = "已暂停的倒计时";
-    if (dropped.watch) countdown += (countdown.empty() ? "" : "，") + watchWords(*dropped.watch);
-    if (countdown.empty()) return text;
-    return (text.empty() ? "已取消" : text + "，") + countdown;
+    const std::string words = armedWords(dropped);
+    if (words.empty()) return words;
+    return (dropped.clock ? "已取消 " : "已取消") + words;
 }
 
 PowerWarning::PowerWarning(Runtime& rt, Engine& engine, MainWindow& mainWindow, Tray& tray)

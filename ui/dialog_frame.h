@@ -36,7 +36,7 @@ struct DialogFrameRow {
     bool okInGroup = false;         // else it sits in the frame box
 };
 
-// Sizes 187 x 143, 300 x 200 and 200 x 121 (or wider by `wider`); the frames of one size differ only in their texts.
+// Sizes 187 x 143, 300 x 200 and 200 x 121 (or larger by `wider` and `taller`); the frames of one size differ only in their texts.
 constexpr DialogFrameRow modeSelectFrame(std::string_view window, std::string_view caption,
                                          std::string_view groupCaption) {
     return {window, 187, 143, "外形框7", {2, 2, 184, 139}, {3, 3, 182, 20}, caption, 3, 3, 163, 3,
@@ -48,9 +48,10 @@ constexpr DialogFrameRow textWindowFrame(std::string_view window, std::string_vi
             "分组框4", {9, 29, 283, 139}, groupCaption, 230, 172, kCloseButton, false};
 }
 constexpr DialogFrameRow messageBoxFrame(std::string_view window, std::string_view caption,
-                                         DialogButton ok = kConfirmButton, int wider = 0) {
-    return {window, 200 + wider, 121, "外形框1", {2, 2, 196 + wider, 117}, {2, 2, 195 + wider, 20}, caption, 5, 2,
-            175 + wider, 2, "分组框1", {8, 22, 184 + wider, 70}, "", 132 + wider, 95, ok, false};
+                                         DialogButton ok = kConfirmButton, int wider = 0, int taller = 0) {
+    return {window, 200 + wider, 121 + taller, "外形框1", {2, 2, 196 + wider, 117 + taller}, {2, 2, 195 + wider, 20},
+            caption, 5, 2, 175 + wider, 2, "分组框1", {8, 22, 184 + wider, 70 + taller}, "", 132 + wider, 95 + taller,
+            ok, false};
 }
 
 // A secondary window: borderless, face-coloured, at its stored place 50, 50;

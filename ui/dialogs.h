@@ -1,6 +1,7 @@
 #pragma once
 // The secondary windows. Each opens modally, built afresh, and returns once it is closed.
 #include <string>
+#include <string_view>
 
 #include "ui/host.h"
 
@@ -18,6 +19,10 @@ void openInfoBox(Host& host);
 void openNoticeBox(Host& host, std::string text);
 // A yes/no question in the program's own box; true only for 是. Lines end in "\r\n".
 bool askYesNo(Host& host, std::string question);
+inline constexpr std::string_view kExitQuestion = "当前有任务在等待\r\n执行，退出将取消它。\r\n继续吗？";
+// While something is armed, asks whether it may be dropped: its words, then the
+// question. True with nothing armed, or for 是; false while another question is open.
+bool mayDropArmed(Host& host, std::string_view question);
 // Asks whether the power action is to happen now; true only for 是.
 bool openPowerConfirmBox(Host& host, PowerCode code);
 

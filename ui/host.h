@@ -11,7 +11,8 @@ public:
     virtual Runtime& runtime() = 0;
     virtual Engine& engine() = 0;
 
-    // Every exit of a first instance destroys MainWindow through one of these.
+    // Every exit of a first instance destroys MainWindow through one of these; a
+    // hand's exit (exitProgram, the helper window's) asks first while something is armed.
     virtual void exitProgram() = 0;
     virtual void finishExit() = 0;
     // A refused second copy.

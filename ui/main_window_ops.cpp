@@ -54,6 +54,7 @@ void MainWindow::hideOtherDropDownPanels(std::string_view ownPanel) {
 
 void MainWindow::exitThroughHelperWindow() {
     hideDropDownPanel(mainw::外形框2);
+    if (!mayDropArmed(host_, kExitQuestion) || !rt_.windowExists(kMainWindow)) return;
     openExitHelperWindow(host_);
 }
 

@@ -12,6 +12,7 @@ namespace oravix {
 namespace {
 
 constexpr std::string_view kDialog = window::ModeSelectDialog;
+constexpr std::string_view kModeQuestion = "当前有任务在等待\r\n执行，切换将取消它。\r\n继续吗？";
 constexpr DialogFrameRow kFrame = modeSelectFrame(kDialog, "    基本设置 版本：V0401", "请选择你的定时任务");
 
 struct ModeSelectDialog {
@@ -51,12 +52,26 @@ struct ModeSelectDialog {
         for (auto b : buttons) rt.setChecked(kMainWindow, b, state);
     }
 
+    int chosenPage() {
+        int page = 0;
+        for (auto radio : {dlg::定时单选框, dlg::倒时单选框, dlg::其他单选框, dlg::完成单选框}) {
+            if (rt.checked(kDialog, radio) != 0) return page;
+            ++page;
+        }
+        return -1;
+    }
+
     void applyModeChoice() {
         using namespace mainw;
         // A choice clears the pages, which would leave what is armed firing unseen
-        // or never: it is dropped first, and only if the user says so.
-        if (host.engine().armed()) {
-            if (!askYesNo(host, "当前有任务在等待\r\n执行，切换将取消它。\r\n继续吗？")) return;
+        // or never: it is dropped first, and only if the user says so. The page
+        // already shown is no change: with something armed it is left as it is.
+        if (!armedWords(host.engine().cancellable()).empty()) {
+            if (chosenPage() == rt.page(kMainWindow, 选择夹1)) {
+                closeDialog(rt, kDialog);
+                return;
+            }
+            if (!mayDropArmed(host, kModeQuestion)) return;
             host.engine().cancelArmed();
         }
         rt.playSound("close.wav");

@@ -723,6 +723,15 @@ bool HeadlessRuntime::requestClose(std::string_view window) {
     return true;
 }
 
+void HeadlessRuntime::endSession() {
+    record("session end");
+    std::vector<std::string> names;
+    for (const auto& [name, w] : windows_) names.push_back(name);
+    for (const auto& name : names)
+        if (Window* w = findWindow(name)) call(w->desc.onCloseQuery);
+    exitProcess(0);
+}
+
 // ---- notification area and menus ------------------------------------------
 
 void HeadlessRuntime::setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) {

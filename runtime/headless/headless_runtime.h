@@ -128,6 +128,9 @@ public:
     void closeHandle(NativeHandle h) override;
 
     std::vector<RunningProgram> runningPrograms() override;
+    // Its own number; a test that lists this process starts a program of this number.
+    std::uint32_t processId() override { return processId_; }
+    void setProcessId(std::uint32_t pid) { processId_ = pid; }
     ProgramWatch openProgramWatch(std::uint32_t pid) override;
     std::optional<ProgramSample> sampleProgram(NativeHandle watch) override;
     void closeProgramWatch(NativeHandle watch) override;
@@ -176,6 +179,9 @@ public:
     bool chooseItem(std::string_view window, std::string_view dropDown, std::size_t index);
     // The system asks the window to close (Alt+F4): its cancel button, or else asked and destroyed.
     bool requestClose(std::string_view window);
+    // Windows itself shuts down or logs off (WM_QUERYENDSESSION, then WM_ENDSESSION):
+    // each window is asked whether it may close, then the system ends the process.
+    [[noreturn]] void endSession();
     bool reachable(std::string_view window, std::string_view control);
 
     // How the process was started: its arguments, and whether from a console
@@ -328,6 +334,7 @@ private:
     int systemDpi_ = 96;
     std::vector<bool> keepAwakeCalls_;
     bool keepingAwake_ = false;
+    std::uint32_t processId_ = 2;  // no program the tests start has it: those start from 1000
 };
 
 // Runs fn, which is expected to end the process; its exit code, or nothing if fn returned.

@@ -98,10 +98,9 @@ std::vector<RunningProgram> Win32Runtime::runningPrograms() {
     win32::Handle snapshot(raw);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    const DWORD self = GetCurrentProcessId();
     for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
         const DWORD pid = entry.th32ProcessID;
-        if (pid == 0 || pid == self) continue;
+        if (pid == 0) continue;
         win32::Handle probe(OpenProcess(kWatchAccess, FALSE, pid));
         const auto title = titles.find(pid);
         found.push_back(RunningProgram{pid, win32::narrow(entry.szExeFile),
@@ -110,6 +109,8 @@ std::vector<RunningProgram> Win32Runtime::runningPrograms() {
     }
     return found;
 }
+
+std::uint32_t Win32Runtime::processId() { return GetCurrentProcessId(); }
 
 ProgramWatch Win32Runtime::openProgramWatch(std::uint32_t pid) {
     HANDLE h = OpenProcess(kWatchAccess, FALSE, pid);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/win32/backend.h"
@@ -92,13 +93,69 @@ std::string musicFailureReason(MCIERROR error, const std::wstring& path) {
     }
 }
 
+// The box as it first activates: centred on its owner, moved back only as far as
+// needed to lie inside the work area of the owner's monitor.
+thread_local HWND boxOwner = nullptr;
+thread_local HHOOK boxHook = nullptr;
+
+LRESULT CALLBACK placeBox(int code, WPARAM wp, LPARAM lp) {
+    const HHOOK hook = boxHook;
+    const LRESULT next = CallNextHookEx(hook, code, wp, lp);
+    wchar_t cls[16] = {};
+    const HWND box = reinterpret_cast<HWND>(wp);
+    if (code != HCBT_ACTIVATE || !boxOwner || !GetClassNameW(box, cls, 16) || std::wstring_view(cls) != L"#32770")
+        return next;
+    RECT b{}, o{};
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetWindowRect(box, &b) && GetWindowRect(boxOwner, &o) &&
+        GetMonitorInfoW(MonitorFromWindow(boxOwner, MONITOR_DEFAULTTONEAREST), &mi)) {
+        const int width = b.right - b.left, height = b.bottom - b.top;
+        const int left = std::max<int>(mi.rcWork.left, std::min<int>((o.left + o.right - width) / 2, mi.rcWork.right - width));
+        const int top = std::max<int>(mi.rcWork.top, std::min<int>((o.top + o.bottom - height) / 2, mi.rcWork.bottom - height));
+        SetWindowPos(box, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    boxOwner = nullptr;
+    boxHook = nullptr;
+    UnhookWindowsHookEx(hook);
+    return next;
+}
+
+BOOL CALLBACK collectEnabled(HWND h, LPARAM lp) {
+    auto& found = *reinterpret_cast<std::vector<HWND>*>(lp);
+    if (IsWindowVisible(h) && IsWindowEnabled(h)) found.push_back(h);
+    return TRUE;
+}
+
 } // namespace
 
 void Win32Runtime::messageBox(std::string_view text) {
-    // No caption: the system supplies its default title. Task-modal: every
-    // window of the program waits for the answer, so no second box can open.
-    const win32::SystemLoop loop;
-    MessageBoxW(nullptr, widen(text).c_str(), nullptr, MB_OK | MB_TASKMODAL);
+    // No caption: the system supplies its default title. Owned by MainWindow and
+    // placed on it, as the program's own boxes are; with MainWindow out of reach
+    // (hidden, or waiting on another box) it is centred on the screen.
+    const HWND main = b_->startupHwnd();
+    const HWND owner = main && IsWindowVisible(main) && IsWindowEnabled(main) ? main : nullptr;
+    // Every window of the program waits for the answer, so no second box can open:
+    // the box disables its owner, and the others are disabled here as a task-modal box would.
+    std::vector<HWND> others;
+    if (owner) {
+        EnumThreadWindows(GetCurrentThreadId(), collectEnabled, reinterpret_cast<LPARAM>(&others));
+        std::erase(others, owner);
+        for (HWND h : others) EnableWindow(h, FALSE);
+        boxOwner = owner;
+        boxHook = SetWindowsHookExW(WH_CBT, placeBox, nullptr, GetCurrentThreadId());
+    }
+    {
+        const win32::SystemLoop loop;
+        MessageBoxW(owner, widen(text).c_str(), nullptr, MB_OK | (owner ? MB_APPLMODAL : MB_TASKMODAL));
+    }
+    if (boxHook) {
+        UnhookWindowsHookEx(boxHook);
+        boxHook = nullptr;
+    }
+    boxOwner = nullptr;
+    for (HWND h : others)
+        if (IsWindow(h)) EnableWindow(h, TRUE);
 }
 
 std::string Win32Runtime::runFileDialog(std::string_view window, std::string_view dialog) {

@@ -84,6 +84,7 @@ public:
 
     // processes.cpp
     std::vector<RunningProgram> runningPrograms() override;
+    std::uint32_t processId() override;
     ProgramWatch openProgramWatch(std::uint32_t pid) override;
     std::optional<ProgramSample> sampleProgram(NativeHandle watch) override;
     void closeProgramWatch(NativeHandle watch) override;

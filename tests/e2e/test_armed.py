@@ -114,7 +114,7 @@ class Armed(TrayTestCase):
         self.s.click_control(MODE_DIALOG, "图形按钮1")
         self.s.wait_window(CONFIRM, timeout=10, app=app)
         question = self.s.control(CONFIRM, "编辑框1")["text"]
-        self.assertEqual(question.replace("\r\n", ""), "当前有任务在等待执行，切换将取消它。继续吗？")
+        self.assertEqual(question, f"{target:%H:%M:%S} 关闭系统\r\n当前有任务在等待\r\n执行，切换将取消它。\r\n继续吗？")
         self.s.screenshot("question.png", region=tuple(self.s.tree(CONFIRM)["rect"]))
         self.s.click_control(CONFIRM, "图形按钮1")  # 否
         self.s.wait_gone(CONFIRM, 10)

@@ -90,6 +90,23 @@ class ClockSchedule(ProgramTestCase):
         self.assertEqual((len(boxes), main_enabled), (1, False), "message box is not modal to MainWindow")
         self.assertTrue(self.main_window()["enabled"])
 
+    def test_refusal_box_is_owned_by_main_window_and_centred_on_it(self):
+        self.start()
+        self.enter_target("25")
+        self.click_client(START_BUTTON)
+        box, text = self.message_box()
+        self.assertEqual(text, "错误")
+        self.s.screenshot("refusal.png")
+        main = self.main_window()["rect"]
+        self.assertEqual(box.get("owner_class"), MAIN)
+        bx, by, bw, bh = box["rect"]
+        mx, my, mw, mh = main
+        self.assertLessEqual(abs(2 * bx + bw - (2 * mx + mw)), 2, f"box {box['rect']} on MainWindow {main}")
+        self.assertLessEqual(abs(2 * by + bh - (2 * my + mh)), 2, f"box {box['rect']} on MainWindow {main}")
+        self.s.key("Return")
+        self.s.wait_until(self.no_message_box, 5, what="message box closed")
+        self.assertTrue(self.main_window()["enabled"])
+
     def test_change_unlocks_fields_and_drops_the_schedule(self):
         app = self.start()
         target = safe_target(LEAD + 2)

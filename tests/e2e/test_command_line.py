@@ -119,6 +119,18 @@ class CommandLine(OrdersTestCase):
         self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
         self.assertTrue(app.running())
 
+    def test_oravix_refuses_to_watch_itself(self):
+        app = self.start()
+        # Its own number (the running copy judges it) and its own name (the sender is one of its matches).
+        for args in (("/shutdown", "/after", str(self.pid)), ("/restart", "/idle", str(self.pid), "1"),
+                     ("/shutdown", "/after", "oravix.exe")):
+            with self.subTest(args=args):
+                self.assertEqual(self.order(*args), (1, "不能监视 Oravix 自己"))
+                self.assertEqual(self.s.control(MAIN, "等待状态标签")["text"], " 请选择要等待的任务", "nothing armed")
+        self.assertEqual(app.relay_calls("SetThreadExecutionState"), [], "nothing kept the system awake")
+        self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
+        self.assertTrue(app.running())
+
     def test_hidden_start_shows_only_the_icon(self):
         app = self.s.launch(harness.exe_under_test(), "/hide", relay=True, name="oravix")
         self.app = app

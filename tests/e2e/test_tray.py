@@ -10,7 +10,7 @@ import unittest
 
 import harness
 from harness import EWX_FORCE, EWX_POWEROFF, NIM_ADD, NIM_DELETE, NIM_MODIFY, SHTDN_REASON_FLAG_PLANNED, ProbeError
-from program import MAIN, START_BUTTON, ProgramTestCase, near, safe_target, wall_time
+from program import CLOSE_BUTTON, EXIT_BUTTON, MAIN, START_BUTTON, ProgramTestCase, near, safe_target, wall_time
 
 MENU = "#32768"               # the system's pop-up menu windows
 CONFIRM = "Oravix.PowerConfirmBox"
@@ -217,6 +217,56 @@ class TrayIcon(TrayTestCase):
         self.s.click_tray_icon(0)
         self.wait_main_at(50, 50)
         self.assertTrue(app.running())
+
+
+class ExitQuestion(TrayTestCase):
+    judges_time = False  # may run beside other tests (run_all.py --jobs)
+
+    def remaining(self) -> str:
+        return self.s.control(MAIN, "现在时间标签3")["text"]
+
+    def wait_counting(self) -> None:
+        shown = self.remaining()
+        self.s.wait_until(lambda: self.remaining() != shown and self.remaining().startswith(" 剩余时间：") or None, 5,
+                          what="countdown counting")
+
+    def test_exit_with_a_countdown_armed_asks_and_no_leaves_it_running(self):
+        app = self.start()
+        self.choose_mode("倒时单选框")
+        self.s.click_control(MAIN, "编辑框2")
+        self.s.type("10")
+        self.click_client(START_BUTTON)  # 计时图形按钮 in its place
+        self.wait_counting()
+        # Each way out asks, naming the countdown; 否 (also Enter, the default) leaves it counting.
+        paths = [("退出", lambda: self.click_client(EXIT_BUTTON)), ("×", lambda: self.click_client(CLOSE_BUTTON)),
+                 ("退出程序", lambda: self.choose("(&E).退出程序"))]
+        for what, leave in paths:
+            with self.subTest(path=what):
+                leave()
+                box = self.s.wait_window(CONFIRM)
+                question = self.s.control(CONFIRM, "编辑框1")["text"]
+                self.assertRegex(question, r"^倒计时 \d\d:\d\d:\d\d 关闭系统\r\n当前有任务在等待\r\n执行，退出将取消它。\r\n继续吗？$")
+                if what == "退出":
+                    self.s.screenshot("exit_question.png", region=tuple(box["rect"]))
+                    main = self.main_window()["rect"]
+                    self.assertEqual(box["rect"][:2], [main[0] + 58, main[1] + 40], "placed beside MainWindow")
+                self.assertEqual(self.s.probe("focus")[1]["focus"]["name"], "图形按钮1", "否 has the focus")
+                if what == "×":
+                    self.s.key("Return")
+                else:
+                    self.s.click_control(CONFIRM, "图形按钮1")
+                self.s.wait_gone(CONFIRM)
+                self.wait_counting()
+                self.assertTrue(app.running())
+        ctrls = self.s.controls(MAIN)
+        self.assertEqual([ctrls[f]["enabled"] for f in ("编辑框1", "编辑框2", "编辑框3")], [False] * 3, "still armed")
+        # 是: the program ends at once, the icon taken away first, nothing requested.
+        self.click_client(EXIT_BUTTON)
+        self.s.wait_window(CONFIRM)
+        self.s.click_control(CONFIRM, "图形按钮3")
+        self.assertEqual(app.wait_for_exit(15), 0)
+        self.assertEqual(len(self.icon_calls(NIM_DELETE)), 1, "icon removed before the end")
+        self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
 
 
 class HeldPresses(TrayTestCase):

@@ -140,11 +140,17 @@ TEST(TaskActions, AnExitWhileABoxIsOpenEndsTheSequence) {
         w.click("弹出窗口选择框");
         w.type("窗口内容编辑框", "该休息了");
         if (std::string_view(box) == "InfoBox") w.answerBox("ReminderBox");
-        w.answerBox(box, "图形按钮2", nullptr, [&] { w.app.exitProgram(); });
+        w.answerBox(box, "图形按钮2", nullptr, [&] {
+            w.rt.onModal([&] { w.rt.click(window::PowerConfirmBox, "图形按钮3"); });  // 是: its power request is dropped
+            w.app.exitProgram();
+        });
         w.enterClockTarget("10", "45", "20", "1");
         w.click("定时图形按钮");
-        ASSERT_FALSE(w.requestsStartingWith("open").empty());
-        EXPECT_EQ(w.requestsStartingWith("open").back(), std::string("open ") + box);
+        // The box, then the question of the exit, and nothing after.
+        const auto opened = w.requestsStartingWith("open");
+        ASSERT_GE(opened.size(), 2u);
+        EXPECT_EQ(opened.end()[-2], std::string("open ") + box);
+        EXPECT_EQ(opened.back(), "open PowerConfirmBox");
         EXPECT_TRUE(w.powerRequests().empty());
         EXPECT_FALSE(w.rt.windowExists(box));
     }

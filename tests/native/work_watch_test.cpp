@@ -466,7 +466,10 @@ TEST(KeepAwake, HeldWhileAMomentWillComeAndLetGoOnEveryPath) {
         w.type("编辑框3", seconds);
         w.click("计时图形按钮");
     };
-    const auto exit = [](Harness& w) { w.rt.click(kMainWindow, "图形按钮1"); };
+    const auto exit = [](Harness& w) {
+        w.rt.onModal([&w] { w.rt.click(window::PowerConfirmBox, "图形按钮3"); });  // 是: dropped
+        w.rt.click(kMainWindow, "图形按钮1");
+    };
     const struct {
         const char* name;
         std::function<void(Watching&)> act;

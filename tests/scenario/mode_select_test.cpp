@@ -163,7 +163,8 @@ TEST(ModeDialog, ChoosingWhileArmedAsksFirst) {
     const struct {
         const char* name;
         bool countdown;
-    } armings[] = {{"a clock-time shutdown", false}, {"a countdown", true}};
+        const char* words;  // the question's first line
+    } armings[] = {{"a clock-time shutdown", false, "10:00:42 关闭系统"}, {"a countdown", true, "倒计时 10:00:42 关闭系统"}};
     const struct {
         const char* name;
         std::string_view button;  // of the question box
@@ -199,7 +200,7 @@ TEST(ModeDialog, ChoosingWhileArmedAsksFirst) {
                 modeStillOpen = rt.windowExists(kMode);
                 if (modeStillOpen) rt.click(kMode, dlg::图形按钮2);
             });
-            EXPECT_EQ(question, "当前有任务在等待\r\n执行，切换将取消它。\r\n继续吗？");
+            EXPECT_EQ(question, std::string(a.words) + "\r\n当前有任务在等待\r\n执行，切换将取消它。\r\n继续吗？");
             EXPECT_EQ(modeStillOpen, !answer.yes);
             EXPECT_EQ(p.app.engine().armed(), !answer.yes);
             if (answer.yes) {
@@ -214,6 +215,39 @@ TEST(ModeDialog, ChoosingWhileArmedAsksFirst) {
             rt.advance(2'000);
             EXPECT_EQ(rt.requestsBesides("PowerWarningBox"), answer.yes ? Texts{} : Texts{"power 1 force"});
         }
+    }
+}
+
+// The page already shown is no change: with something armed, OK closes the
+// dialog without a question, and everything stays as it was and still fires.
+TEST(ModeDialog, ChoosingThePageShownWhileArmedChangesNothing) {
+    const struct {
+        const char* name;
+        std::string_view radio;
+        int page;
+    } choices[] = {{"定时 on the first page", dlg::定时单选框, 0},
+                   {"倒计时 on the second", dlg::倒时单选框, 1},
+                   {"其他任务 on the third", dlg::其他单选框, 2}};
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.name);
+        Process p(std::make_shared<HeadlessSystem>());
+        ASSERT_EQ(p.start(), 0);
+        HeadlessRuntime& rt = p.rt;
+        armClockTime(rt, "10", "0", "42");
+        armCountdownFor(rt, "0", "50", "重启1");
+        rt.setPage(kMain, "选择夹1", c.page);
+        const Snapshot before = snapshot(rt);
+        rt.clearRequests();
+        openModeDialog(rt, [&] {
+            rt.click(kMode, c.radio);
+            rt.click(kMode, dlg::图形按钮1);
+        });
+        EXPECT_FALSE(rt.windowExists(kMode));
+        EXPECT_EQ(rt.requests(), (Texts{"open ModeSelectDialog", "sound open.wav", "sound close.wav"}));
+        EXPECT_TRUE(snapshot(rt) == before);
+        rt.clearRequests();
+        rt.advance(55000);
+        EXPECT_EQ(rt.requestsBesides("PowerWarningBox"), (Texts{"power 1 force", "power 2 force"}));
     }
 }
 

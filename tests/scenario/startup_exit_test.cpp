@@ -3,6 +3,7 @@
 
 #include "tests/scenario/app_fixture.h"
 #include "ui/dialogs.h"
+#include "ui/names.h"
 
 namespace oravix::test {
 namespace {
@@ -189,42 +190,191 @@ TEST(Guard, TwentySimultaneousDoubleStartsRunOneCopyEach) {
     }
 }
 
-struct ExitCase {
+// A hand's ways out: the 退出 button, the red ×, the icon's 退出程序 and the
+// 系统设置 menu's 退出程序 entry.
+struct ExitPath {
     const char* what;
     std::function<void(HeadlessRuntime&)> act;
 };
+const ExitPath kExitPaths[] = {
+    {"退出 button", [](HeadlessRuntime& r) { r.click(kMain, "图形按钮6"); }},
+    {"close button", [](HeadlessRuntime& r) { r.click(kMain, "图形按钮1"); }},
+    {"icon's 退出程序",
+     [](HeadlessRuntime& r) {
+         r.menuAnswer("(&E).退出程序");
+         r.trayEvent(kMain, 3);
+     }},
+    {"系统设置 退出程序 entry",
+     [](HeadlessRuntime& r) {
+         r.click(kMain, "超级按钮1");
+         r.click(kMain, "超级按钮7");
+     }},
+};
 
-TEST_F(AppTest, EveryExitEndsTheLoopWithoutAPowerAction) {
-    const ExitCase cases[] = {
-        {"close button", [](HeadlessRuntime& r) { r.click(kMain, "图形按钮1"); }},
-        {"退出 button", [](HeadlessRuntime& r) { r.click(kMain, "图形按钮6"); }},
-        {"press on the second page's background",
-         [](HeadlessRuntime& r) {
-             r.setPage(kMain, "选择夹1", 1);
-             r.leftDown(kMain, "外形框4");
-         }},
-        {"退出程序 entry",
-         [](HeadlessRuntime& r) {
-             r.click(kMain, "超级按钮1");
-             r.click(kMain, "超级按钮7");
-         }},
+constexpr std::string_view kExitLines = "当前有任务在等待\r\n执行，退出将取消它。\r\n继续吗？";
+
+// With nothing armed each way out ends the program at once; with something
+// armed it asks first, naming it: 是 ends the program and drops it, 否 (also
+// Enter, the default) leaves everything as it was and it still fires.
+TEST(Exit, AsksFirstOnlyWhileSomethingIsArmed) {
+    struct Arming {
+        const char* what;
+        std::function<void(Process&)> arm;
+        std::string words;  // the question's first line; empty: nothing armed, no question
+        bool fires;         // within 45 s, when kept
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    const Arming armings[] = {
+        {"nothing", [](Process&) {}, "", false},
+        {"a clock time", [](Process& p) { armClockTime(p.rt, "10", "0", "42"); }, "10:00:42 关闭系统", true},
+        {"a running countdown", [](Process& p) { armCountdownFor(p.rt, "0", "40", "关机1"); }, "倒计时 10:00:42 关闭系统",
+         true},
+        {"a paused countdown",
+         [](Process& p) {
+             armCountdownFor(p.rt, "0", "40", "关机1");
+             p.rt.click(kMain, "超级按钮4");
+         },
+         "已暂停的倒计时", false},
+        {"a watch",
+         [](Process& p) {
+             ASSERT_FALSE(p.app.engine().orderWatch({WatchKind::ProgramEnd, PowerCode::Restart, std::nullopt, "render.exe"}));
+         },
+         "等 render.exe 结束后重新启动", false},
+        {"a clock time and a countdown",
+         [](Process& p) {
+             armClockTime(p.rt, "11", "0", "0");
+             armCountdownFor(p.rt, "0", "40", "关机1");
+         },
+         "11:00:00 关闭系统\r\n倒计时 10:00:42 关闭系统", true},
+    };
+    const struct Answer {
+        const char* what;
+        std::function<void(HeadlessRuntime&)> give;
+        bool yes;
+    } answers[] = {
+        {"是", [](HeadlessRuntime& r) { r.click(window::PowerConfirmBox, "图形按钮3"); }, true},
+        {"否", [](HeadlessRuntime& r) { r.click(window::PowerConfirmBox, dlg::图形按钮1); }, false},
+        {"Enter", [](HeadlessRuntime& r) { r.pressKey(window::PowerConfirmBox, "", DialogKey::Enter); }, false},
+    };
+    for (const auto& path : kExitPaths)
+        for (const auto& arming : armings)
+            for (const auto& answer : answers) {
+                SCOPED_TRACE(std::string(path.what) + ", " + arming.what + ", " + answer.what);
+                auto system = std::make_shared<HeadlessSystem>();
+                system->programs.start("render.exe", "渲染");
+                Process p(system, at(10, 0, 0));
+                ASSERT_EQ(p.start(), 0);
+                arming.arm(p);
+                p.rt.clearRequests();
+                std::optional<std::string> question;
+                p.rt.onModal([&] {
+                    if (!p.rt.windowExists(window::PowerConfirmBox)) return;  // the helper window's own
+                    question = p.rt.text(window::PowerConfirmBox, dlg::编辑框1);
+                    // The box is made large enough that no line wraps.
+                    for (std::size_t from = 0, end = 0; end != std::string::npos; from = end + 2) {
+                        end = question->find("\r\n", from);
+                        const std::string line = question->substr(from, end - from);
+                        EXPECT_TRUE(p.rt.textFits(window::PowerConfirmBox, dlg::编辑框1, line)) << line;
+                    }
+                    answer.give(p.rt);
+                });
+                p.act([&] { path.act(p.rt); });
+                const bool asked = !arming.words.empty();
+                EXPECT_EQ(question, asked ? std::optional(arming.words + "\r\n" + std::string(kExitLines)) : std::nullopt);
+                const bool ends = !asked || answer.yes;
+                EXPECT_EQ(p.rt.windowExists(kMain), !ends);
+                EXPECT_EQ(p.rt.loopEnded(), ends);
+                EXPECT_EQ(p.rt.trayIcon(kMain).has_value(), !ends);
+                if (!ends) {
+                    std::string words = armedWords(p.app.engine().cancellable());
+                    if (const auto comma = words.find("，"); comma != std::string::npos) words.replace(comma, 3, "\r\n");
+                    EXPECT_EQ(words, arming.words) << "left as it was";
+                }
+                p.rt.clearRequests();
+                p.rt.advance(45000);
+                Texts powers;
+                for (const auto& r : p.rt.requests())
+                    if (r.rfind("power", 0) == 0) powers.push_back(r);
+                EXPECT_EQ(powers, !ends && arming.fires ? Texts{"power 1 force"} : Texts{});
+            }
+}
+
+// Tasks of the third page still owe their power request while their box is open: an
+// exit asks about it too, and 是 drops it with the program.
+TEST(Exit, AsksWhileTasksStillOweTheirPowerRequest) {
+    for (const auto& path : kExitPaths)
+        for (bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(path.what) + (yes ? ", 是" : ", 否"));
+            Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+            ASSERT_EQ(p.start(), 0);
+            HeadlessRuntime& rt = p.rt;
+            rt.selectPage(kMain, "选择夹1", 2);
+            rt.setChecked(kMain, "关机", 1);
+            rt.click(kMain, "弹出窗口选择框");
+            rt.type(kMain, "窗口内容编辑框", "该休息了");
+            armClockTime(rt, "10", "0", "5", "关机", "1");
+            std::optional<std::string> question;
+            rt.onModal([&] {  // the reminder, open as the exit is asked for
+                rt.onModal([&] {
+                    question = rt.text(window::PowerConfirmBox, dlg::编辑框1);
+                    rt.click(window::PowerConfirmBox, yes ? "图形按钮3" : dlg::图形按钮1);
+                });
+                path.act(rt);
+                if (rt.windowExists(window::ReminderBox)) rt.click(window::ReminderBox, dlg::图形按钮1);
+            });
+            p.act([&] { rt.advance(6000); });
+            EXPECT_EQ(question, "10:00:05 关闭系统\r\n" + std::string(kExitLines));
+            EXPECT_EQ(rt.windowExists(kMain), !yes);
+            Texts powers;
+            for (const auto& r : rt.requests())
+                if (r.rfind("power", 0) == 0) powers.push_back(r);
+            EXPECT_EQ(powers, yes ? Texts{} : Texts{"power 1 force"});
+        }
+}
+
+// The schedule's moment comes while the question is open: its power request is
+// made once, the question closes unanswered, and nothing else is dropped.
+TEST(Exit, AMomentThatComesWhileAskingClosesTheQuestion) {
+    for (const auto& path : kExitPaths) {
+        SCOPED_TRACE(path.what);
         Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
-        p.start();
-        // An armed schedule and a running countdown are dropped without a question.
-        p.rt.type(kMain, "时编辑框", "10");
-        p.rt.type(kMain, "分编辑框", "0");
-        p.rt.type(kMain, "秒编辑框", "5");
-        p.rt.click(kMain, "定时图形按钮");
-        p.act([&] { c.act(p.rt); });
-        EXPECT_FALSE(p.rt.windowExists(kMain));
-        EXPECT_TRUE(p.rt.loopEnded());
-        EXPECT_FALSE(p.rt.windowExists("ExitHelperWindow"));
-        p.rt.advance(10000);
-        for (const auto& r : p.rt.requests()) EXPECT_NE(r.rfind("power", 0), 0u) << r;
+        ASSERT_EQ(p.start(), 0);
+        HeadlessRuntime& rt = p.rt;
+        armClockTime(rt, "10", "0", "5");
+        armCountdownFor(rt, "0", "50", "重启1");
+        rt.advance(3000);
+        rt.clearRequests();
+        bool openAfter = true;
+        rt.onModal([&] {
+            if (!rt.windowExists(window::PowerConfirmBox)) return;
+            rt.advance(3000);
+            openAfter = rt.windowExists(window::PowerConfirmBox);
+        });
+        p.act([&] { path.act(rt); });
+        EXPECT_FALSE(openAfter);
+        EXPECT_TRUE(rt.windowExists(kMain));
+        EXPECT_FALSE(rt.loopEnded());
+        EXPECT_TRUE(p.app.engine().countdownArmed()) << "not dropped by the question";
+        Texts powers;
+        for (const auto& r : rt.requests())
+            if (r.rfind("power", 0) == 0) powers.push_back(r);
+        EXPECT_EQ(powers, Texts{"power 1 force"});
     }
+}
+
+// Windows shutting down or logging off ends the program as it asks, armed or not.
+TEST(Exit, TheSessionsEndNeverAsks) {
+    Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+    ASSERT_EQ(p.start(), 0);
+    armClockTime(p.rt, "10", "0", "42");
+    p.rt.clearRequests();
+    int code = -1;
+    try {
+        p.rt.endSession();
+    } catch (const HeadlessExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(p.rt.requests(), (Texts{"session end", "exit 0"}));
 }
 
 // The third page's margin is a few pixels wide: a press there ends the program

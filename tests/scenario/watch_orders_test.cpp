@@ -1,5 +1,6 @@
 // Orders for a job's end from a script: /after, /idle and /net after a power word,
 // handed to the running copy (or to one started apart), judged on both sides.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +114,55 @@ TEST(WatchOrders, EachFormFromASecondCopy) {
         }
         EXPECT_EQ(m.programs.openWatches(), c.shown && c.shown->kind != std::string_view("下载完成单选框") ? 1u : 0u)
             << "the sender's trial let its handle go";
+    }
+}
+
+// Oravix ends only when it is told to: a watch on itself would never fire. It is
+// refused by its number and by its name, whatever its file is called, also where
+// another program has that name too; another copy of it may still be watched.
+TEST(WatchOrders, OravixRefusesToWatchItself) {
+    const struct {
+        const char* name;
+        const char* file;  // the running copy's
+        std::function<Args(std::uint32_t self, std::uint32_t other)> args;
+        bool otherOfThatName;  // another oravix.exe runs, with a window
+        int exitCode;
+    } cases[] = {
+        {"after its PID", "oravix.exe", [](auto self, auto) { return Args{"/shutdown", "/after", std::to_string(self)}; }, false, 1},
+        {"idle by its PID", "oravix.exe",
+         [](auto self, auto) { return Args{"/shutdown", "/idle", std::to_string(self), "1"}; }, false, 1},
+        {"after its name", "oravix.exe", [](auto, auto) { return Args{"/restart", "/after", "oravix.exe"}; }, false, 1},
+        {"idle by its name, another case, no .exe", "oravix.exe",
+         [](auto, auto) { return Args{"/shutdown", "/idle", "ORAVIX"}; }, false, 1},
+        {"its name, renamed", "定时关机.exe", [](auto, auto) { return Args{"/shutdown", "/after", "定时关机"}; }, false, 1},
+        {"its name, another of that name running", "oravix.exe",
+         [](auto, auto) { return Args{"/shutdown", "/after", "oravix.exe"}; }, true, 1},
+        {"the other one by its PID", "oravix.exe",
+         [](auto, auto other) { return Args{"/shutdown", "/after", std::to_string(other)}; }, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        Process first(m.system);
+        first.rt.setProcessId(m.programs.start(c.file, "Oravix"));
+        const std::uint32_t other = c.otherOfThatName ? m.programs.start("oravix.exe", "别的") : 0;
+        ASSERT_EQ(first.start(), 0);
+        const Args args = c.args(first.rt.processId(), other);
+        const Texts words = c.exitCode == 0 ? Texts{} : Texts{"不能监视 Oravix 自己"};
+        // The running copy judges what reaches it by its own number, whoever sent it.
+        const Answer answer = *decodeAnswer(first.app.takeOrders(encodeOrders(std::get<Orders>(parseCommandLine(args)))));
+        const Answer expected = c.exitCode == 0 ? Answer{OrderAnswer::Done, ""} : Answer{OrderAnswer::Refused, words.front()};
+        EXPECT_EQ(answer, expected);
+        EXPECT_EQ(first.app.engine().watchArmed(), c.exitCode == 0);
+        if (c.exitCode == 0) first.app.engine().changeWatch();
+        EXPECT_EQ(m.programs.openWatches(), 0u);
+        // From a console: the words there, and the exit code. (With another of the name, a
+        // real sender is itself a match and refuses before asking; the headless one is not listed.)
+        if (c.otherOfThatName) continue;
+        SecondCopy second(m.system, args);
+        EXPECT_EQ(second.exitCode, c.exitCode);
+        EXPECT_EQ(consoleLines(second.p.rt), words);
+        EXPECT_EQ(first.app.engine().watchArmed(), c.exitCode == 0);
     }
 }
 

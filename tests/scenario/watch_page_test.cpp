@@ -210,6 +210,24 @@ TEST_F(WatchPage, AProgramThatRestsIsDoneAfterItsMinutesAndABusySecondCountsAgai
     EXPECT_EQ(powerRequests(), (Texts{"power 1 force"}));
 }
 
+// The page neither lists Oravix nor watches it: its 开始 refuses it by number and
+// by name, in the box, and nothing is armed.
+TEST_F(WatchPage, ItsOwnProgramIsNotListedAndRefused) {
+    const std::uint32_t self = programs.start("oravix.exe", "Oravix");
+    rt.setProcessId(self);
+    rt.openDropDown(kMain, kList);
+    EXPECT_EQ(listed(), (Texts{"下载 - 45% (downloader.exe)", "渲染 (render.exe)"}));
+    for (const std::string& target : {std::to_string(self), std::string("oravix.exe"), std::string("Oravix")}) {
+        SCOPED_TRACE(target);
+        retype(rt, kList, target);
+        rt.clearRequests();
+        rt.click(kMain, "完成图形按钮");
+        EXPECT_EQ(rt.requests(), (Texts{"message 不能监视 Oravix 自己"}));
+        EXPECT_FALSE(first->app.engine().watchArmed());
+        EXPECT_EQ(programs.openWatches(), 0u);
+    }
+}
+
 // The mode dialog's question covers the watch as it covers the other kinds.
 TEST_F(WatchPage, ChoosingAModeWhileAWatchIsArmedAsksFirst) {
     for (bool yes : {false, true}) {
@@ -229,7 +247,7 @@ TEST_F(WatchPage, ChoosingAModeWhileAWatchIsArmedAsksFirst) {
         });
         rt.click(kMain, "超级按钮1");
         rt.click(kMain, "超级按钮5");
-        EXPECT_EQ(question, "当前有任务在等待\r\n执行，切换将取消它。\r\n继续吗？");
+        EXPECT_EQ(question, "等 render.exe 结束后关闭系统\r\n当前有任务在等待\r\n执行，切换将取消它。\r\n继续吗？");
         EXPECT_EQ(first->app.engine().watchArmed(), !yes);
         EXPECT_EQ(rt.page(kMain, "选择夹1"), yes ? 0 : 3);
         if (yes) {
