@@ -79,7 +79,8 @@ def link_arguments(data: bytes) -> str | None:
         text = data[at + 2:at + 2 + size]
         at += 2 + size
         if bit == 0x20:
-            return text.decode("utf-16-le" if is_unicode else "latin-1")
+            # Wine's writer counts the terminating NUL too; Windows' does not.
+            return text.decode("utf-16-le" if is_unicode else "latin-1").rstrip("\0")
     return None
 
 
