@@ -52,7 +52,11 @@ class IconIdentity(TrayTestCase):
         self.assertEqual(shown, [])
 
     def use_and_quit(self) -> None:
-        """A left click brings the window; 退出程序 in the icon's menu ends the program."""
+        """The taskbar restarts; then a left click brings the window, and 退出程序 in the icon's
+        menu ends the program."""
+        versions = len(self.icon_calls(NIM_SETVERSION))
+        self.s.probe("broadcast", "TaskbarCreated")
+        self.s.wait_until(lambda: len(self.icon_calls(NIM_SETVERSION)) > versions, 10, what="icon added again")
         self.s.click_tray_icon(0)
         self.wait_main_at(50, 50)
         self.hide_main()
@@ -73,8 +77,11 @@ class IconIdentity(TrayTestCase):
         self.assertEqual([(m, f & NIF_GUID, g, a) for m, f, g, a in calls],
                          [(NIM_ADD, NIF_GUID, ICON_GUID, 1), (NIM_SETVERSION, NIF_GUID, ICON_GUID, 1)])
         self.use_and_quit()
-        self.assertEqual([(m, f & NIF_GUID, a) for m, f, g, a in self.shell_calls(installed)][-1],
-                         (NIM_DELETE, NIF_GUID, 1))
+        # Added again (Wine's tray still had it: updated), and removed, all under the GUID.
+        calls = self.shell_calls(installed)
+        self.assertEqual({(f & NIF_GUID, g) for m, f, g, a in calls}, {(NIF_GUID, ICON_GUID)})
+        self.assertEqual([(m, a) for m, f, g, a in calls[2:]],
+                         [(NIM_ADD, 0), (NIM_MODIFY, 1), (NIM_SETVERSION, 1), (NIM_DELETE, 1)])
 
         # The same program unpacked elsewhere: the GUID is the first file's.
         other_dir = Path(self.s.tmp) / "unpacked elsewhere"
@@ -88,8 +95,7 @@ class IconIdentity(TrayTestCase):
                                  (NIM_SETVERSION, False, 1)])
         self.assertEqual([c.retval for c in self.icon_calls(NIM_ADD)], [0, 1])
         self.use_and_quit()
-        # Its later calls all under the id it took.
-        later = self.shell_calls(other)[len(tried):]
-        self.assertTrue(later)
-        self.assertEqual([(bool(f & NIF_GUID), a) for m, f, g, a in later], [(False, 1)] * len(later))
-        self.assertEqual(later[-1][0], NIM_DELETE)
+        # Its later calls, the taskbar's restart too, all under the id it took: no GUID tried again.
+        later = [(m, bool(f & NIF_GUID), a) for m, f, g, a in self.shell_calls(other)[len(tried):]]
+        self.assertEqual(later, [(NIM_ADD, False, 0), (NIM_MODIFY, False, 1), (NIM_SETVERSION, False, 1),
+                                 (NIM_DELETE, False, 1)])
