@@ -52,8 +52,12 @@ class IconIdentity(TrayTestCase):
         self.assertEqual(shown, [])
 
     def use_and_quit(self) -> None:
-        """The taskbar restarts; then a left click brings the window, and 退出程序 in the icon's
-        menu ends the program."""
+        """The display's settings change and the taskbar restarts; then a left click brings the
+        window, and 退出程序 in the icon's menu ends the program."""
+        modified = len(self.icon_calls(NIM_MODIFY))
+        change = self.s.launch(tray_shell(), "settingchange", name=f"settingchange-{modified}")
+        self.assertEqual(change.wait_for_exit(30), 0)
+        self.s.wait_until(lambda: len(self.icon_calls(NIM_MODIFY)) > modified, 10, what="icon redrawn")
         versions = len(self.icon_calls(NIM_SETVERSION))
         self.s.probe("broadcast", "TaskbarCreated")
         self.s.wait_until(lambda: len(self.icon_calls(NIM_SETVERSION)) > versions, 10, what="icon added again")
@@ -81,7 +85,7 @@ class IconIdentity(TrayTestCase):
         calls = self.shell_calls(installed)
         self.assertEqual({(f & NIF_GUID, g) for m, f, g, a in calls}, {(NIF_GUID, ICON_GUID)})
         self.assertEqual([(m, a) for m, f, g, a in calls[2:]],
-                         [(NIM_ADD, 0), (NIM_MODIFY, 1), (NIM_SETVERSION, 1), (NIM_DELETE, 1)])
+                         [(NIM_MODIFY, 1), (NIM_ADD, 0), (NIM_MODIFY, 1), (NIM_SETVERSION, 1), (NIM_DELETE, 1)])
 
         # The same program unpacked elsewhere: the GUID is the first file's.
         other_dir = Path(self.s.tmp) / "unpacked elsewhere"
@@ -97,5 +101,5 @@ class IconIdentity(TrayTestCase):
         self.use_and_quit()
         # Its later calls, the taskbar's restart too, all under the id it took: no GUID tried again.
         later = [(m, bool(f & NIF_GUID), a) for m, f, g, a in self.shell_calls(other)[len(tried):]]
-        self.assertEqual(later, [(NIM_ADD, False, 0), (NIM_MODIFY, False, 1), (NIM_SETVERSION, False, 1),
-                                 (NIM_DELETE, False, 1)])
+        self.assertEqual(later, [(NIM_MODIFY, False, 1), (NIM_ADD, False, 0), (NIM_MODIFY, False, 1),
+                                 (NIM_SETVERSION, False, 1), (NIM_DELETE, False, 1)])
