@@ -98,12 +98,13 @@ SectionEnd
 
 ; Off unless chosen: a silent install (/S) leaves it out.
 Section /o "开机时启动" SecStartup
-  CreateShortcut "$SMSTARTUP\Oravix.lnk" "$INSTDIR\oravix.exe" "" "$INSTDIR\oravix.exe" 0
+  ; At logon only its notification-area icon shows, not the window.
+  CreateShortcut "$SMSTARTUP\Oravix.lnk" "$INSTDIR\oravix.exe" "/hide" "$INSTDIR\oravix.exe" 0
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecMain} "Oravix 程序、使用说明和许可证，以及“开始”菜单中的快捷方式。"
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecStartup} "登录 Windows 时自动启动 Oravix（在“启动”文件夹中放一个快捷方式）。"
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecStartup} "登录 Windows 时自动启动 Oravix，只在通知区域显示图标（在“启动”文件夹中放一个快捷方式）。"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 !delfile "${UNINSTALLER}"

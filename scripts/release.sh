@@ -2,7 +2,11 @@
 # Builds a release from a clean copy of the tree and writes, under OUT (default dist/):
 #   oravix-<version>-win64.zip   oravix.exe, 说明.txt, LICENSE.txt
 #   oravix-<version>-setup.exe   the per-user installer (NSIS)
-#   SHA256SUMS
+#   SHA256SUMS                   the sums of those two
+#   winget/manifests/o/Oravix/Oravix/<version>/*.yaml   winget's manifests of the installer
+#   oravix.json                  Scoop's manifest of the zip
+# The manifests' download addresses start with ORAVIX_DOWNLOAD_URL, by default the placeholder
+# https://example.invalid/oravix/<version>, for the maintainer to replace.
 # Two runs on the same commit give the same bytes, wherever they run: every date is
 # SOURCE_DATE_EPOCH (the commit's time unless set), the build's own folders are mapped
 # away, the PE header has no time stamp and the zip is sorted with fixed dates.
@@ -119,9 +123,11 @@ EOF
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DICON="$src/assets/program.ico" \
     -DLICENCE_PAGE="$work/licence-page.txt" -DOUTFILE="$work/dist/$setup" "$src/packaging/oravix.nsi"
 (cd "$work/dist" && sha256sum "$zip" "$setup" >SHA256SUMS)
+# SHA256SUMS leaves the manifests out: it is what a user checks the two downloads against.
+python3 "$src/packaging/manifests.py" "$work/dist" "$version" "${ORAVIX_DOWNLOAD_URL:-https://example.invalid/oravix/$version}"
 
 mkdir -p "$out"
-rm -f "$out/$zip" "$out/$setup" "$out/SHA256SUMS"
-cp "$work/dist/$zip" "$work/dist/$setup" "$work/dist/SHA256SUMS" "$out/"
+rm -rf "$out/$zip" "$out/$setup" "$out/SHA256SUMS" "$out/oravix.json" "$out/winget"
+cp -r "$work/dist/$zip" "$work/dist/$setup" "$work/dist/SHA256SUMS" "$work/dist/oravix.json" "$work/dist/winget" "$out/"
 echo "release $version (${commit:-no git}, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH) in $out:"
 (cd "$out" && cat SHA256SUMS)

@@ -4,13 +4,13 @@ set -euo pipefail
 
 # The builds; the end-to-end tests (Wine, X, input, screenshots, sounds, a moved clock); the
 # release (git for its file list and date, nsis for the installer, sha256sum from coreutils,
-# unzip for what a user gets out of the zip).
+# unzip for what a user gets out of the zip, python3-yaml to read the winget manifests back).
 packages=(
     cmake make g++ googletest libgtest-dev libgmock-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine64 libwine xvfb xdotool xclip x11-utils imagemagick sox fonts-wqy-microhei locales python3
     faketime libfaketime
-    git nsis coreutils tar unzip
+    git nsis coreutils tar unzip python3-yaml
 )
 
 missing=()

@@ -15,6 +15,9 @@ namespace {
 
 constexpr wchar_t kClass[] = L"OravixNotificationArea";
 constexpr UINT kCallback = WM_APP + 1;
+// The program's icon, for ever: the shell keeps the user's "show this icon" by it, across
+// updates of the same path. Never change it.
+constexpr GUID kIconGuid = {0xd525b044, 0x2809, 0x4678, {0x8d, 0x6b, 0xbc, 0x08, 0xf0, 0x29, 0x50, 0xf2}};
 
 template <size_t N>
 void copyText(wchar_t (&to)[N], const std::wstring& from) {
@@ -91,11 +94,19 @@ HICON NotificationArea::image(const Icon& icon) const {
 }
 
 NOTIFYICONDATAW NotificationArea::data(const Icon& icon, UINT flags) const {
+    return data(icon, flags, icon.identity.value_or(TrayIdentity::WindowId));
+}
+
+NOTIFYICONDATAW NotificationArea::data(const Icon& icon, UINT flags, TrayIdentity as) const {
     NOTIFYICONDATAW d{};
     d.cbSize = sizeof d;
     d.hWnd = hwnd_;
-    d.uID = icon.id;
+    d.uID = icon.id;  // also with the GUID: version 4 names the icon by it in its notices
     d.uFlags = flags;
+    if (as == TrayIdentity::Guid) {
+        d.uFlags |= NIF_GUID;
+        d.guidItem = kIconGuid;
+    }
     d.uCallbackMessage = kCallback;
     if (flags & NIF_ICON) d.hIcon = image(icon);
     if (flags & NIF_TIP) copyText(d.szTip, icon.tooltip);
@@ -103,9 +114,17 @@ NOTIFYICONDATAW NotificationArea::data(const Icon& icon, UINT flags) const {
 }
 
 void NotificationArea::show(Icon& icon) {
-    NOTIFYICONDATAW d = data(icon, NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
-    // A shell that still has it (no restart after all) refuses the add.
-    if (!Shell_NotifyIconW(NIM_ADD, &d)) Shell_NotifyIconW(NIM_MODIFY, &d);
+    constexpr UINT all = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+    auto call = [this, &icon](DWORD message) {
+        return [this, &icon, message](TrayIdentity as) {
+            NOTIFYICONDATAW d = data(icon, all, as);
+            return Shell_NotifyIconW(message, &d) != FALSE;
+        };
+    };
+    // A shell that still has it (no restart after all) refuses the add; one that has the GUID
+    // from a copy of the program elsewhere refuses it: that copy's icon goes by its id.
+    if (auto took = placeTrayIcon(icon.identity, icon.offerGuid, call(NIM_ADD), call(NIM_MODIFY))) icon.identity = took;
+    NOTIFYICONDATAW d = data(icon, 0);
     d.uVersion = NOTIFYICON_VERSION_4;
     icon.version4 = Shell_NotifyIconW(NIM_SETVERSION, &d) != FALSE;
 }
@@ -115,6 +134,8 @@ void NotificationArea::set(std::string_view window, std::string_view asset, std:
     Icon* icon = find(window);
     if (!icon) {
         icon = &icons_.emplace_back();
+        // One icon at a time has the GUID: the first.
+        icon->offerGuid = std::none_of(icons_.begin(), icons_.end(), [](const Icon& i) { return i.offerGuid; });
         icon->window = std::string(window);
         icon->id = nextId_++;
     }

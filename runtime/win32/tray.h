@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "runtime/desc.h"
+#include "runtime/tray_identity.h"
 
 namespace oravix::win32 {
 
@@ -35,6 +36,8 @@ private:
         std::string asset;
         std::wstring tooltip;
         UINT id = 0;
+        bool offerGuid = false;                 // the program's icon; any other goes by its id
+        std::optional<TrayIdentity> identity;  // what the shell took at the last add
         bool version4 = false;  // the shell sends NIN_SELECT and WM_CONTEXTMENU
         Handler balloonClick;
     };
@@ -42,7 +45,8 @@ private:
     static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT message(HWND h, UINT msg, WPARAM wp, LPARAM lp);
     Icon* find(std::string_view window);
-    NOTIFYICONDATAW data(const Icon& icon, UINT flags) const;
+    NOTIFYICONDATAW data(const Icon& icon, UINT flags) const;  // under the identity the shell took
+    NOTIFYICONDATAW data(const Icon& icon, UINT flags, TrayIdentity as) const;
     HICON image(const Icon& icon) const;
     void show(Icon& icon);
     void callback(WPARAM wp, LPARAM lp);

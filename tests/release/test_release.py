@@ -2,7 +2,8 @@
 """The release as a user gets it: scripts/release.sh run twice, in two separate folders,
 must give the same bytes; the zip holds what it should; the exe carries the one version
 of CMakeLists.txt; and under Wine the installer installs, the installed program starts,
-and the uninstaller leaves nothing of Oravix behind.
+and the uninstaller leaves nothing of Oravix behind. winget's and Scoop's manifests name this
+build's files, hashes and version.
 
   python3 tests/release/test_release.py [--probe probe.exe] [--artifacts DIR] [--keep] [-k PATTERN]
 
@@ -11,9 +12,11 @@ DIR/<test id>/ (default build/release-artifacts).
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -21,6 +24,8 @@ import time
 import unittest
 import zipfile
 from pathlib import Path
+
+import yaml
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parent.parent
@@ -41,6 +46,42 @@ def project_version() -> str:
 VERSION = project_version()
 ZIP = f"oravix-{VERSION}-win64.zip"
 SETUP = f"oravix-{VERSION}-setup.exe"
+WINGET = f"winget/manifests/o/Oravix/Oravix/{VERSION}"
+WINGET_FILES = [f"{WINGET}/Oravix.Oravix.installer.yaml", f"{WINGET}/Oravix.Oravix.locale.zh-CN.yaml",
+                f"{WINGET}/Oravix.Oravix.yaml"]
+SCOOP = "oravix.json"
+OUTPUTS = sorted([ZIP, SETUP, "SHA256SUMS", SCOOP, *WINGET_FILES])
+
+
+def outputs(dist: Path) -> list[str]:
+    """Every file release.sh wrote, by its path under dist."""
+    return sorted(str(p.relative_to(dist)) for p in dist.rglob("*") if p.is_file())
+
+
+def link_arguments(data: bytes) -> str | None:
+    """The arguments of a Shell Link (.lnk) file: its COMMAND_LINE_ARGUMENTS string, None without one."""
+    header_size, flags = struct.unpack_from("<I16xI", data, 0)
+    assert header_size == 0x4C, f"not a shell link: header size {header_size:#x}"
+    has_id_list, has_link_info, is_unicode = flags & 0x1, flags & 0x2, flags & 0x80
+    at = header_size
+    if has_id_list:
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    if has_link_info:
+        at += struct.unpack_from("<I", data, at)[0]
+    # StringData in its order: name, relative path, working folder, arguments, icon place.
+    for bit in (0x4, 0x8, 0x10, 0x20):
+        if not flags & bit:
+            if bit == 0x20:
+                return None
+            continue
+        count = struct.unpack_from("<H", data, at)[0]
+        size = count * (2 if is_unicode else 1)
+        text = data[at + 2:at + 2 + size]
+        at += 2 + size
+        if bit == 0x20:
+            # Wine's writer counts the terminating NUL too; Windows' does not.
+            return text.decode("utf-16-le" if is_unicode else "latin-1").rstrip("\0")
+    return None
 
 
 def resources_rc(exe: Path) -> str:
@@ -97,9 +138,9 @@ class ReleaseFiles(unittest.TestCase):
         if Build.given is not None:
             self.skipTest("--dist: no second run to compare with")
         a, b = Build.dists()
-        names = sorted(p.name for p in a.iterdir())
-        self.assertEqual(names, sorted([ZIP, SETUP, "SHA256SUMS"]))
-        self.assertEqual(sorted(p.name for p in b.iterdir()), names)
+        names = outputs(a)
+        self.assertEqual(names, OUTPUTS)
+        self.assertEqual(outputs(b), names)
         for name in names:
             with self.subTest(file=name):
                 self.assertEqual((a / name).read_bytes(), (b / name).read_bytes(), f"{name} differs between runs")
@@ -151,6 +192,46 @@ class ReleaseFiles(unittest.TestCase):
         self.assertRegex(values.get("LegalCopyright", ""), rf"^Copyright © {year} Oravix 开发组$")
         setup_values = rc_strings(resources_rc(a / SETUP))
         self.assertEqual((setup_values.get("ProductVersion"), setup_values.get("CompanyName")), (VERSION, "Oravix"))
+
+    def test_winget_and_scoop_manifests_name_this_build(self):
+        a, _ = Build.dists()
+        sums = {name: digest for digest, name in re.findall(r"^([0-9a-f]{64})  (\S+)$", (a / "SHA256SUMS").read_text(), re.M)}
+        with zipfile.ZipFile(a / ZIP) as z:
+            exe = Path(tempfile.mkdtemp(prefix="oravix-release-exe-")) / "oravix.exe"
+            exe.write_bytes(z.read("oravix.exe"))
+            self.addCleanup(shutil.rmtree, exe.parent, True)
+        exe_version = rc_strings(resources_rc(exe))["ProductVersion"]
+        year = time.gmtime(Build.epoch).tm_year if Build.epoch else None
+
+        version, installer, locale = (yaml.safe_load((a / WINGET / f"Oravix.Oravix{part}.yaml").read_text(encoding="utf-8"))
+                                      for part in ("", ".installer", ".locale.zh-CN"))
+        for kind, m in (("version", version), ("installer", installer), ("defaultLocale", locale)):
+            with self.subTest(manifest=kind):
+                self.assertEqual((m["PackageIdentifier"], m["PackageVersion"], m["ManifestType"]),
+                                 ("Oravix.Oravix", exe_version, kind))
+                self.assertGreaterEqual(tuple(map(int, m["ManifestVersion"].split("."))), (1, 6, 0))
+        self.assertEqual(version["DefaultLocale"], locale["PackageLocale"])
+        self.assertEqual({k: installer.get(k) for k in ("InstallerType", "Scope", "InstallerSwitches", "ProductCode")},
+                         {"InstallerType": "nullsoft", "Scope": "user",
+                          "InstallerSwitches": {"Silent": "/S", "SilentWithProgress": "/S"},
+                          "ProductCode": UNINST_KEY.rsplit("\\", 1)[1]})
+        [only] = installer["Installers"]
+        self.assertEqual(only["Architecture"], "x64")
+        self.assertTrue(only["InstallerUrl"].endswith("/" + SETUP), only["InstallerUrl"])
+        self.assertEqual(only["InstallerSha256"].lower(), sums[SETUP])
+        if year:
+            self.assertEqual(installer["ReleaseDate"].year, year)
+        self.assertEqual((locale["Publisher"], locale["PackageName"], locale["License"]), ("Oravix", "Oravix", "MIT"))
+        self.assertRegex(locale["ShortDescription"], r"[\u4e00-\u9fff]")
+
+        scoop = json.loads((a / SCOOP).read_text(encoding="utf-8"))
+        self.assertEqual({k: scoop.get(k) for k in ("version", "license", "hash", "bin", "shortcuts")},
+                         {"version": exe_version, "license": "MIT", "hash": sums[ZIP], "bin": "oravix.exe",
+                          "shortcuts": [["oravix.exe", "Oravix"]]})
+        self.assertTrue(scoop["url"].endswith("/" + ZIP), scoop["url"])
+        self.assertNotIn("persist", scoop)  # the program writes no files
+        for key in ("description", "homepage"):
+            self.assertTrue(scoop.get(key), key)
 
     def test_zip_unpacks_with_its_names(self):
         """What a user gets out of the zip: Info-ZIP's unzip and python's zipfile both write 说明.txt."""
@@ -352,9 +433,36 @@ class Install(E2ETestCase):
         self.s.wait_window("Oravix.MainWindow", timeout=60)
         self.s.wait_gone("#32770")
         home = self.installed(startup=True)
+        # At logon only the icon: the Startup shortcut starts it hidden; the Start menu's shows it.
+        self.assertEqual(link_arguments(self.start_menu(startup=True)[0].read_bytes()), "/hide")
+        self.assertIn(link_arguments(self.start_menu()[0].read_bytes()), (None, ""))
         self.s.end_processes()
 
         self.uninstall_and_find_nothing(home)
+
+    def test_uninstaller_pages(self):
+        setup = self.s.launch(self.dist / SETUP, "/S")
+        self.assertEqual(setup.wait_for_exit(120), 0)
+        home = self.install_dir()
+        uninstaller = self.s.launch(home / "uninstall.exe")
+        self.page("卸载 Oravix", "uninstall1-welcome.png")
+        self.assertIn(self.windows_path(home).lower(), " ".join(n["text"] for n in self.nodes).lower())
+        # 取消 asks first; 否 goes back to the page.
+        first = self.s.tree("#32770")
+        self.s.click(*self.s.center(self.node(lambda n: n["class"] == "Button" and n["id"] == 2)))  # IDCANCEL
+        self.s.wait_until(lambda: (t := self.s.tree("#32770")) and t["hwnd"] != first["hwnd"]
+                          and any("确实要退出" in n["text"] for n in self.all_nodes(t)),
+                          timeout=30, interval=0.3, what="the box asking to quit")
+        self.page("确实要退出", "uninstall2-cancel-asked.png")
+        self.s.click(*self.s.center(self.node(lambda n: n["class"] == "Button" and n["id"] == 7)))  # IDNO
+        self.page("卸载 Oravix", "uninstall1-welcome-again.png")
+        self.press_next("卸载(&U)")
+        self.page("卸载已完成", "uninstall3-done.png", timeout=120)
+        self.press_next("关闭(&L)")
+        self.assertEqual(uninstaller.wait_for_exit(60), 0)
+        self.s.wait_until(lambda: not home.exists(), timeout=60, what="the install folder removed")
+        self.assertEqual(self.start_menu(), [])
+        self.assertNotEqual(self.reg_query()[0], 0)
 
     def test_a_copy_started_while_the_pages_show_is_asked_to_quit_before_the_files(self):
         # A copy of the zip's program, started once the installer's own check at its start is past.
