@@ -39,10 +39,12 @@ constexpr const PowerRow* findPowerRow(std::string_view word) {
     return nullptr;
 }
 
+// A code added without its row, or a row without its code, stops the build.
 constexpr bool everyCodeHasItsRow() {
-    for (auto code : {PowerCode::Shutdown, PowerCode::Restart, PowerCode::LogOff, PowerCode::Standby})
-        if (!findPowerRow(static_cast<long>(code))) return false;
-    return std::size(kPowerRows) == 4;
+    constexpr long first = static_cast<long>(PowerCode::Shutdown), end = static_cast<long>(PowerCode::End);
+    for (long number = first; number < end; ++number)
+        if (!findPowerRow(number)) return false;
+    return std::size(kPowerRows) == static_cast<std::size_t>(end - first);
 }
 static_assert(everyCodeHasItsRow());
 

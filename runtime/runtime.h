@@ -13,7 +13,14 @@
 
 namespace oravix {
 
-enum class PowerCode : int { Shutdown = 1, Restart = 2, LogOff = 3, Standby = 4 };
+// The numbers go between copies: a new code takes the next one, before End.
+enum class PowerCode : int {
+    Shutdown = 1,
+    Restart = 2,
+    LogOff = 3,
+    Standby = 4,
+    End,  // one past the last, to count them by: no action
+};
 
 struct PowerAction {
     PowerCode code = PowerCode::Shutdown;
