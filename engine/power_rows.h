@@ -1,6 +1,6 @@
 #pragma once
-// The four power actions and every word that names one, for the pages, the
-// boxes, the warnings and the command line alike. No window, no system.
+// The power actions, each with every word and every control that names it, for
+// the pages, the boxes, the warnings and the command line alike. No window, no system.
 #include <cstddef>
 #include <string_view>
 
@@ -15,14 +15,20 @@ struct PowerRow {
     std::string_view action;       // the balloon, the tooltip and what a cancel dropped
     std::string_view shortAction;  // the warning box's count and the usage: less room
     std::string_view question;     // before the action at once; two lines, the box is narrow
+    // The pages' radio controls: this name on the first page, with the page's suffix on the others.
+    std::string_view choice;
 };
 
 // In code order: the order the pages list their choices and a firing requests them.
 inline constexpr PowerRow kPowerRows[] = {
-    {PowerCode::Shutdown, "shutdown", "关机", "关闭系统", "关闭系统", "确定要立即\r\n关闭系统吗？"},
-    {PowerCode::Restart, "restart", "重启", "重新启动", "重新启动", "确定要立即\r\n重新启动吗？"},
-    {PowerCode::LogOff, "logoff", "注销", "注销系统", "注销系统", "确定要立即\r\n注销系统吗？"},
-    {PowerCode::Standby, "standby", "待机", "进入待机状态", "进入待机", "确定要立即\r\n进入待机状态吗？"},
+    {.code = PowerCode::Shutdown, .word = "shutdown", .caption = "关机", .action = "关闭系统", .shortAction = "关闭系统",
+     .question = "确定要立即\r\n关闭系统吗？", .choice = "关机"},
+    {.code = PowerCode::Restart, .word = "restart", .caption = "重启", .action = "重新启动", .shortAction = "重新启动",
+     .question = "确定要立即\r\n重新启动吗？", .choice = "重启"},
+    {.code = PowerCode::LogOff, .word = "logoff", .caption = "注销", .action = "注销系统", .shortAction = "注销系统",
+     .question = "确定要立即\r\n注销系统吗？", .choice = "注销"},
+    {.code = PowerCode::Standby, .word = "standby", .caption = "待机", .action = "进入待机状态", .shortAction = "进入待机",
+     .question = "确定要立即\r\n进入待机状态吗？", .choice = "待机"},
 };
 
 // The row of a code's number (as orders carry it between copies), or none.

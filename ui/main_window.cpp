@@ -161,7 +161,7 @@ void radioRow(ControlList& c, std::string_view parent, int top, PowerPage page) 
         auto& r = c.add(ControlKind::Radio, powerChoiceName(page, row.code), parent, {kLefts[i], top, 44, 16},
                         std::string(row.caption));
         r.background = kFace;
-        r.checked = i == 0;
+        r.checked = i == 0;  // what the mode dialog shows first, too
     }
 }
 
@@ -405,19 +405,26 @@ WindowDesc MainWindow::describe() {
     w.controls = c.take();
     // The page's fields left to right, its choices, the command column top to
     // bottom, then the menu bar with its panel's entries and the close button.
-    w.tabOrder = {
-        "时编辑框", "分编辑框", "秒编辑框", "关机", "重启", "注销", "待机",
-        "编辑框1", "编辑框2", "编辑框3", "超级按钮4", "关机1", "重启1", "注销1", "待机1",
+    const auto choices = [&w](PowerPage page) {
+        for (const PowerRow& row : kPowerRows) w.tabOrder.push_back(powerChoiceName(page, row.code));
+    };
+    w.tabOrder = {"时编辑框", "分编辑框", "秒编辑框"};
+    choices(PowerPage::Clock);
+    w.tabOrder.insert(w.tabOrder.end(), {"编辑框1", "编辑框2", "编辑框3", "超级按钮4"});
+    choices(PowerPage::Countdown);
+    w.tabOrder.insert(w.tabOrder.end(), {
         "时编辑框1", "分编辑框1", "秒编辑框1", "运行程序选择框", "运行程序编辑框", "图形按钮2",
         "播放音乐选择框", "播放音乐编辑框", "图形按钮7", "弹出窗口选择框", "窗口内容编辑框",
         "程序结束单选框", "程序空闲单选框", "下载完成单选框", "程序列表框", "空闲分钟编辑框", "占用编辑框", "网速编辑框",
-        "关机2", "重启2", "注销2", "待机2",
+    });
+    choices(PowerPage::Watch);
+    w.tabOrder.insert(w.tabOrder.end(), {
         "定时图形按钮", "计时图形按钮", "完成图形按钮", "定时更改按钮", "计时更改按钮", "完成更改按钮", "图形按钮4", "图形按钮5", "图形按钮6",
         "超级按钮1", "超级按钮5", "超级按钮6", "超级按钮7",
         "超级按钮2", "超级按钮8", "超级按钮9", "超级按钮10", "超级按钮12", "超级按钮11",
         "超级按钮3", "超级按钮15", "超级按钮14", "超级按钮13",
         "图形按钮1",
-    };
+    });
     return w;
 }
 

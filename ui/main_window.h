@@ -1,5 +1,7 @@
 #pragma once
 // MainWindow: its description and the handlers of its frame, menu bar and pages.
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +18,9 @@ void showScheduleButtons(Runtime& rt, CommandButtons which);
 // The third page's tasks unticked and emptied: a clock time then makes its power request alone.
 void clearThirdPageTasks(Runtime& rt);
 // The control of a page's power choice.
-std::string_view powerChoiceName(PowerPage page, PowerCode code);
+std::string powerChoiceName(PowerPage page, PowerCode code);
+// A page's power choice shown as the code's alone; none ticked without one.
+void showPowerChoice(Runtime& rt, PowerPage page, std::optional<PowerCode> code);
 
 // Where MainWindow is brought back from: each has its place and its order of writes.
 enum class ShowFrom { IconClick, IconDoubleClick, Menu, Balloon };

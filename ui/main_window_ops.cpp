@@ -106,26 +106,22 @@ namespace {
 constexpr std::string_view kClockFields[] = {mainw::时编辑框, mainw::分编辑框, mainw::秒编辑框,
                                              mainw::时编辑框1, mainw::分编辑框1, mainw::秒编辑框1};
 constexpr std::string_view kCountdownFields[] = {mainw::编辑框1, mainw::编辑框2, mainw::编辑框3};
-constexpr struct {
-    PowerCode code;
-    std::string_view clock, countdown, watch;
-} kPowerChoices[] = {{PowerCode::Shutdown, mainw::关机, mainw::关机1, mainw::关机2},
-                     {PowerCode::Restart, mainw::重启, mainw::重启1, mainw::重启2},
-                     {PowerCode::LogOff, mainw::注销, mainw::注销1, mainw::注销2},
-                     {PowerCode::Standby, mainw::待机, mainw::待机1, mainw::待机2}};
 
 } // namespace
 
-std::string_view powerChoiceName(PowerPage page, PowerCode code) {
-    for (const auto& choice : kPowerChoices)
-        if (choice.code == code) {
-            switch (page) {
-            case PowerPage::Clock: return choice.clock;
-            case PowerPage::Countdown: return choice.countdown;
-            case PowerPage::Watch: return choice.watch;
-            }
-        }
-    return {};
+std::string powerChoiceName(PowerPage page, PowerCode code) {
+    // The first page's names are the rows' own; the others add their number.
+    std::string_view suffix;
+    switch (page) {
+    case PowerPage::Clock: suffix = ""; break;
+    case PowerPage::Countdown: suffix = "1"; break;
+    case PowerPage::Watch: suffix = "2"; break;
+    }
+    return std::string(powerRow(code).choice).append(suffix);
+}
+
+void showPowerChoice(Runtime& rt, PowerPage page, std::optional<PowerCode> code) {
+    for (const PowerRow& row : kPowerRows) rt.setChecked(kMainWindow, powerChoiceName(page, row.code), row.code == code);
 }
 
 bool MainWindow::panelOpen() { return rt_.windowExists(kMainWindow); }
@@ -230,8 +226,7 @@ void MainWindow::showClockOrder(PowerCode code, const ClockTarget& target) {
     clearThirdPageTasks(rt_);
     rt_.setPage(kMainWindow, mainw::选择夹1, 0);
     showScheduleButtons(rt_, CommandButtons::Clock);
-    for (const PowerRow& row : kPowerRows)
-        rt_.setChecked(kMainWindow, powerChoiceName(PowerPage::Clock, row.code), row.code == code);
+    showPowerChoice(rt_, PowerPage::Clock, code);
     const int values[] = {target.hour, target.minute, target.second};
     for (int i = 0; i < 3; ++i) rt_.setText(kMainWindow, kClockFields[i], std::to_string(values[i]));
 }
@@ -239,8 +234,7 @@ void MainWindow::showClockOrder(PowerCode code, const ClockTarget& target) {
 void MainWindow::showCountdownOrder(PowerCode code, int hours, int minutes, int seconds) {
     rt_.setPage(kMainWindow, mainw::选择夹1, 1);
     showScheduleButtons(rt_, CommandButtons::Countdown);
-    for (const PowerRow& row : kPowerRows)
-        rt_.setChecked(kMainWindow, powerChoiceName(PowerPage::Countdown, row.code), row.code == code);
+    showPowerChoice(rt_, PowerPage::Countdown, code);
     const int values[] = {hours, minutes, seconds};
     for (int i = 0; i < 3; ++i) rt_.setText(kMainWindow, kCountdownFields[i], std::to_string(values[i]));
 }
@@ -302,7 +296,13 @@ void MainWindow::startWatch() {
         return rt_.checked(kMainWindow, powerChoiceName(PowerPage::Watch, row.code)) != 0;
     });
     if (!anyPower) {
-        rt_.messageBox("请选择关机、重启、注销或待机");
+        // "请选择关机、重启、注销或待机": the choices' captions in their order.
+        std::string ask = "请选择";
+        for (const PowerRow& row : kPowerRows) {
+            if (&row != &kPowerRows[0]) ask += &row == &kPowerRows[std::size(kPowerRows) - 1] ? "或" : "、";
+            ask += row.caption;
+        }
+        rt_.messageBox(ask);
         return;
     }
     if (const auto refusal = engine().armWatch(watchOrderOnPage())) rt_.messageBox(*refusal);
@@ -325,8 +325,7 @@ void MainWindow::showWatchOrder(const WatchOrder& order) {
     showScheduleButtons(rt_, CommandButtons::Watch);
     for (std::size_t i = 0; i < std::size(kWatchKinds); ++i)
         rt_.setChecked(kMainWindow, kWatchKinds[i], kWatchKindOf[i] == order.kind);
-    for (const PowerRow& row : kPowerRows)
-        rt_.setChecked(kMainWindow, powerChoiceName(PowerPage::Watch, row.code), row.code == order.power);
+    showPowerChoice(rt_, PowerPage::Watch, order.power);
     const std::string target = !order.file.empty() ? order.file : order.pid ? std::to_string(*order.pid) : std::string();
     rt_.setText(kMainWindow, mainw::程序列表框, target);
     rt_.setText(kMainWindow, mainw::空闲分钟编辑框, std::to_string(order.minutes));

@@ -2,6 +2,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "engine/power_rows.h"
 #include "ui/controls.h"
 #include "ui/dialog_frame.h"
 #include "ui/dialogs.h"
@@ -48,9 +49,6 @@ struct ModeSelectDialog {
     void clear(std::initializer_list<std::string_view> fields) {
         for (auto f : fields) rt.setText(kMainWindow, f, "");
     }
-    void check(std::initializer_list<std::string_view> buttons, int state) {
-        for (auto b : buttons) rt.setChecked(kMainWindow, b, state);
-    }
 
     int chosenPage() {
         int page = 0;
@@ -75,35 +73,35 @@ struct ModeSelectDialog {
             host.engine().cancelArmed();
         }
         rt.playSound("close.wav");
+        // The page chosen shows its first power choice; the other pages none.
+        const PowerCode first = kPowerRows[0].code;
         if (rt.checked(kDialog, dlg::定时单选框) != 0) {
             rt.setPage(kMainWindow, 选择夹1, 0);
             clear({时编辑框1, 分编辑框1, 秒编辑框1, 编辑框1, 编辑框2, 编辑框3});
-            check({关机1, 重启1, 注销1, 待机1}, 0);
+            showPowerChoice(rt, PowerPage::Countdown, std::nullopt);
             clearThirdPageTasks(rt);
-            check({关机}, 1);
-            check({重启, 注销, 待机}, 0);
+            showPowerChoice(rt, PowerPage::Clock, first);
             showScheduleButtons(rt, CommandButtons::Clock);
         } else if (rt.checked(kDialog, dlg::倒时单选框) != 0) {
             showScheduleButtons(rt, CommandButtons::Countdown);
             rt.setPage(kMainWindow, 选择夹1, 1);
             clear({时编辑框1, 分编辑框1, 秒编辑框1, 时编辑框, 分编辑框, 秒编辑框});
-            check({关机, 重启, 注销, 待机}, 0);
-            check({关机1}, 1);
-            check({重启1, 注销1, 待机1}, 0);
+            showPowerChoice(rt, PowerPage::Clock, std::nullopt);
+            showPowerChoice(rt, PowerPage::Countdown, first);
             clearThirdPageTasks(rt);
         } else if (rt.checked(kDialog, dlg::其他单选框) != 0) {
             rt.setPage(kMainWindow, 选择夹1, 2);
             clear({时编辑框, 分编辑框, 秒编辑框, 编辑框1, 编辑框2, 编辑框3});
-            check({关机1, 重启1, 注销1, 待机1}, 0);
-            check({关机, 重启, 注销, 待机}, 0);
+            showPowerChoice(rt, PowerPage::Countdown, std::nullopt);
+            showPowerChoice(rt, PowerPage::Clock, std::nullopt);
             showScheduleButtons(rt, CommandButtons::Clock);
         } else if (rt.checked(kDialog, dlg::完成单选框) != 0) {
             rt.setPage(kMainWindow, 选择夹1, 3);
             clear({时编辑框, 分编辑框, 秒编辑框, 时编辑框1, 分编辑框1, 秒编辑框1, 编辑框1, 编辑框2, 编辑框3});
-            check({关机, 重启, 注销, 待机, 关机1, 重启1, 注销1, 待机1}, 0);
+            showPowerChoice(rt, PowerPage::Clock, std::nullopt);
+            showPowerChoice(rt, PowerPage::Countdown, std::nullopt);
             clearThirdPageTasks(rt);
-            check({关机2}, 1);
-            check({重启2, 注销2, 待机2}, 0);
+            showPowerChoice(rt, PowerPage::Watch, first);
             showScheduleButtons(rt, CommandButtons::Watch);
         }
         rt.destroyWindow(kDialog);

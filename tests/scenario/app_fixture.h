@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/power_rows.h"
 #include "runtime/headless/headless_runtime.h"
 #include "shell/app.h"
+#include "ui/main_window.h"
 
 namespace oravix::test {
 
@@ -20,7 +22,7 @@ inline DateTime at(int h, int m, int s, int y = 2025, int mo = 1, int d = 1) { r
 // fields of the first page (the third with suffix "1"), then 开始.
 inline void armClockTime(HeadlessRuntime& r, const char* h, const char* m, const char* s, const char* power = "关机",
                          const char* suffix = "") {
-    for (auto radio : {"关机", "重启", "注销", "待机"}) r.setChecked(kMain, radio, 0);
+    for (const PowerRow& row : kPowerRows) r.setChecked(kMain, powerChoiceName(PowerPage::Clock, row.code), 0);
     if (*power) r.setChecked(kMain, power, 1);
     r.selectPage(kMain, "选择夹1", *suffix ? 2 : 0);
     for (const auto& [field, text] : {std::pair{"时编辑框", h}, {"分编辑框", m}, {"秒编辑框", s}}) {
@@ -33,7 +35,7 @@ inline void armClockTime(HeadlessRuntime& r, const char* h, const char* m, const
 // Arms a countdown of minutes and seconds with a power choice ("" for none), its
 // buttons shown as the countdown mode shows them.
 inline void armCountdownFor(HeadlessRuntime& r, const char* minutes, const char* seconds, const char* power) {
-    for (auto radio : {"关机1", "重启1", "注销1", "待机1"}) r.setChecked(kMain, radio, 0);
+    for (const PowerRow& row : kPowerRows) r.setChecked(kMain, powerChoiceName(PowerPage::Countdown, row.code), 0);
     if (*power) r.setChecked(kMain, power, 1);
     r.setVisible(kMain, "计时图形按钮", true);
     r.setVisible(kMain, "计时更改按钮", true);
