@@ -1,6 +1,8 @@
 #pragma once
 // The power actions, each with every word and every control that names it, for
-// the pages, the boxes, the warnings and the command line alike. No window, no system.
+// the pages, the menus, the boxes, the warnings and the command line alike. A
+// new action is a row here. No window, no system.
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -17,18 +19,30 @@ struct PowerRow {
     std::string_view question;     // before the action at once; two lines, the box is narrow
     // The pages' radio controls: this name on the first page, with the page's suffix on the others.
     std::string_view choice;
+    // The command panel's entry and the tray menu's, both at the same place of their menus.
+    int menuPlace;
+    char accessKey;
+    std::string_view panelEntry;  // the entry's control
+    std::string_view panelText;
+    std::string_view panelIcon;
+    std::string_view trayText;
+    int trayCell;  // of menu_strip.gif
 };
 
 // In code order: the order the pages list their choices and a firing requests them.
 inline constexpr PowerRow kPowerRows[] = {
     {.code = PowerCode::Shutdown, .word = "shutdown", .caption = "关机", .action = "关闭系统", .shortAction = "关闭系统",
-     .question = "确定要立即\r\n关闭系统吗？", .choice = "关机"},
+     .question = "确定要立即\r\n关闭系统吗？", .choice = "关机", .menuPlace = 1, .accessKey = 'U',
+     .panelEntry = "超级按钮9", .panelText = "关闭系统", .panelIcon = "icon_shutdown.gif", .trayText = "关闭系统", .trayCell = 30},
     {.code = PowerCode::Restart, .word = "restart", .caption = "重启", .action = "重新启动", .shortAction = "重新启动",
-     .question = "确定要立即\r\n重新启动吗？", .choice = "重启"},
+     .question = "确定要立即\r\n重新启动吗？", .choice = "重启", .menuPlace = 2, .accessKey = 'R',
+     .panelEntry = "超级按钮10", .panelText = "重新启动", .panelIcon = "icon_restart.gif", .trayText = "重新启动", .trayCell = 28},
     {.code = PowerCode::LogOff, .word = "logoff", .caption = "注销", .action = "注销系统", .shortAction = "注销系统",
-     .question = "确定要立即\r\n注销系统吗？", .choice = "注销"},
+     .question = "确定要立即\r\n注销系统吗？", .choice = "注销", .menuPlace = 0, .accessKey = 'Z',
+     .panelEntry = "超级按钮8", .panelText = "注销系统", .panelIcon = "icon_logoff.gif", .trayText = "注销系统", .trayCell = 29},
     {.code = PowerCode::Standby, .word = "standby", .caption = "待机", .action = "进入待机状态", .shortAction = "进入待机",
-     .question = "确定要立即\r\n进入待机状态吗？", .choice = "待机"},
+     .question = "确定要立即\r\n进入待机状态吗？", .choice = "待机", .menuPlace = 3, .accessKey = 'F',
+     .panelEntry = "超级按钮12", .panelText = "休眠状态", .panelIcon = "icon_sleep.gif", .trayText = "系统等待", .trayCell = 25},
 };
 
 // The row of a code's number (as orders carry it between copies), or none.
@@ -59,5 +73,22 @@ constexpr const PowerRow& powerRow(PowerCode code) {
     const PowerRow* row = findPowerRow(static_cast<long>(code));
     return row ? *row : kPowerRows[0];
 }
+
+// The rows in the menus' order, top to bottom.
+constexpr std::array<const PowerRow*, std::size(kPowerRows)> powerMenuOrder() {
+    std::array<const PowerRow*, std::size(kPowerRows)> order{};
+    for (const PowerRow& row : kPowerRows)
+        if (row.menuPlace >= 0 && static_cast<std::size_t>(row.menuPlace) < order.size()) order[row.menuPlace] = &row;
+    return order;
+}
+inline constexpr auto kPowerMenu = powerMenuOrder();
+
+// Each place of the menus is taken once.
+constexpr bool everyMenuPlaceTaken() {
+    for (const PowerRow* row : kPowerMenu)
+        if (!row) return false;
+    return true;
+}
+static_assert(everyMenuPlaceTaken());
 
 } // namespace oravix

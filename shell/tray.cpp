@@ -1,5 +1,8 @@
 #include "shell/tray.h"
 
+#include <string>
+
+#include "engine/power_rows.h"
 #include "ui/dialogs.h"
 #include "ui/names.h"
 
@@ -18,16 +21,18 @@ Tray::Tray(Host& host, MainWindow& mainWindow) : host_(host), mainWindow_(mainWi
         {"(&H).即时帮助", 16, [this] { trayOpenHelp(); }},
         {"(&A).关于作者", 19, [this] { trayOpenAbout(); }},
         {"-", -1, nullptr},
-        {"(&Z).注销系统", 29, power(PowerCode::LogOff)},
-        {"(&U).关闭系统", 30, power(PowerCode::Shutdown)},
-        {"(&R).重新启动", 28, power(PowerCode::Restart)},
-        {"(&F).系统等待", 25, power(PowerCode::Standby)},
+    };
+    // The power entries in the menus' order, as the command panel lists them.
+    for (const PowerRow* row : kPowerMenu)
+        menu_.items.push_back({"(&" + std::string(1, row->accessKey) + ")." + std::string(row->trayText), row->trayCell,
+                               power(row->code)});
+    menu_.items.insert(menu_.items.end(), {
         {"-", -1, nullptr},
         // What the 更改 buttons do, for whatever is armed; nothing when nothing is.
         {"(&C).取消设置", 5, [this] { host_.engine().cancelArmed(); }},
         {"(&O).打开程序", 2, [this] { mainWindow_.showMainWindow(ShowFrom::Menu); }},
         {"(&E).退出程序", 44, [this] { host_.exitProgram(); }},
-    };
+    });
 }
 
 void Tray::installTrayIcon() { rt_.setTrayIcon(kMainWindow, "program.ico", tooltip_); }

@@ -2,6 +2,7 @@
 // column, start-up picture and the three task pages.
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "ui/main_window.h"
 
@@ -36,7 +37,7 @@ void topLayer(ControlList& c, MainWindow& win) {
 }
 
 void menuPanels(ControlList& c, MainWindow& win) {
-    struct Entry { const char* name; int top; const char* caption; const char* icon; };
+    struct Entry { std::string_view name; int top; std::string caption; std::string_view icon; };
     auto panel = [&](const char* name, Rect r) {
         auto& p = c.add(ControlKind::Shape, name, "", r);
         p.outline = kPanelOutline;
@@ -44,7 +45,7 @@ void menuPanels(ControlList& c, MainWindow& win) {
     };
     auto entry = [&](const char* panelName, const Entry& e) -> ControlDesc& {
         auto& b = c.add(ControlKind::SuperButton, e.name, panelName, {2, e.top, 96, 24}, e.caption);
-        b.icon = e.icon;
+        b.icon = std::string(e.icon);
         b.stateColors = {kFace, rgb(0xC0C0C0), kFace};
         return b;
     };
@@ -66,13 +67,18 @@ void menuPanels(ControlList& c, MainWindow& win) {
     separator("标签5", "外形框2", 59);
     entry("外形框2", {"超级按钮7", 65, "&X.退出程序", "icon_exit.gif"}).onClick = [&win] { win.exitThroughHelperWindow(); };
 
-    panel("外形框1", {111, 261, 100, 143});
-    entry("外形框1", {"超级按钮8", 3, "&Z.注销系统", "icon_logoff.gif"}).onClick = [&win] { win.powerActionNow(PowerCode::LogOff); };
-    entry("外形框1", {"超级按钮9", 29, "&U.关闭系统", "icon_shutdown.gif"}).onClick = [&win] { win.powerActionNow(PowerCode::Shutdown); };
-    entry("外形框1", {"超级按钮10", 55, "&R.重新启动", "icon_restart.gif"}).onClick = [&win] { win.powerActionNow(PowerCode::Restart); };
-    entry("外形框1", {"超级按钮12", 81, "&F.休眠状态", "icon_sleep.gif"}).onClick = [&win] { win.powerActionNow(PowerCode::Standby); };
-    separator("标签6", "外形框1", 111);
-    entry("外形框1", {"超级按钮11", 117, "&M.隐藏窗口", "icon_hidewin.gif"}).onLeftDown = [&win] {
+    // The power entries 26 apart, then the hairline and 隐藏窗口; the panel ends level with the others.
+    constexpr int kHairline = 3 + 26 * static_cast<int>(std::size(kPowerMenu)) + 4;
+    constexpr int kPanelHeight = kHairline + 32;
+    panel("外形框1", {111, 404 - kPanelHeight, 100, kPanelHeight});
+    for (std::size_t place = 0; place < std::size(kPowerMenu); ++place) {
+        const PowerRow& row = *kPowerMenu[place];
+        const std::string caption = std::string("&") + row.accessKey + "." + std::string(row.panelText);
+        entry("外形框1", {row.panelEntry, 3 + 26 * static_cast<int>(place), caption, row.panelIcon}).onClick =
+            [&win, code = row.code] { win.powerActionNow(code); };
+    }
+    separator("标签6", "外形框1", kHairline);
+    entry("外形框1", {"超级按钮11", kHairline + 6, "&M.隐藏窗口", "icon_hidewin.gif"}).onLeftDown = [&win] {
         win.hideMainWindow();
         win.hideDropDownPanel(mainw::外形框1);
     };
@@ -421,7 +427,11 @@ WindowDesc MainWindow::describe() {
     w.tabOrder.insert(w.tabOrder.end(), {
         "定时图形按钮", "计时图形按钮", "完成图形按钮", "定时更改按钮", "计时更改按钮", "完成更改按钮", "图形按钮4", "图形按钮5", "图形按钮6",
         "超级按钮1", "超级按钮5", "超级按钮6", "超级按钮7",
-        "超级按钮2", "超级按钮8", "超级按钮9", "超级按钮10", "超级按钮12", "超级按钮11",
+        "超级按钮2",
+    });
+    for (const PowerRow* row : kPowerMenu) w.tabOrder.emplace_back(row->panelEntry);
+    w.tabOrder.insert(w.tabOrder.end(), {
+        "超级按钮11",
         "超级按钮3", "超级按钮15", "超级按钮14", "超级按钮13",
         "图形按钮1",
     });
