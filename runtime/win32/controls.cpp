@@ -676,10 +676,8 @@ LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
         // Tab and Shift+Tab leave a multi-line box as they leave any field; Ctrl+Tab types a tab.
         LRESULT code = DefSubclassProc(h, msg, wp, lp);
         const auto* m = reinterpret_cast<const MSG*>(lp);
-        if (m && (m->message == WM_KEYDOWN || m->message == WM_CHAR) && m->wParam == (m->message == WM_KEYDOWN ? VK_TAB : L'\t') &&
-            GetKeyState(VK_CONTROL) >= 0)
+        if (m && m->message == WM_KEYDOWN && m->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0)
             code &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
-        else if (!m) code &= ~DLGC_WANTTAB;
         return code;
     }
     auto keep = hold(c);
