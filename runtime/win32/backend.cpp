@@ -441,9 +441,12 @@ void Backend::destroy(Window& w) {
     w.disabledByModal.clear();
     const HWND owner = GetWindow(w.hwnd, GW_OWNER);
     DestroyWindow(w.hwnd);
-    if (active && owner && IsWindow(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner) &&
-        GetActiveWindow() != owner)
-        SetActiveWindow(owner);
+    if (active && owner && IsWindow(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner)) {
+        if (GetActiveWindow() != owner) SetActiveWindow(owner);
+        // Under Wine the X server's input focus can be left on the root once the dialog's
+        // own X window is gone, and keys then reach nobody: set once more when that is over.
+        PostMessageW(owner, kRefocusMessage, 0, 0);
+    }
 }
 
 bool Backend::activated(Window& w, bool active) {

@@ -222,6 +222,8 @@ inline constexpr wchar_t kPictureClass[] = L"OravixPicture";
 inline constexpr wchar_t kPageClass[] = L"OravixTabPage";
 // Posted to a numbers-only edit box whose content took in something else.
 inline constexpr UINT kCleanNumbersMessage = WM_APP + 0x40;
+// Posted to a window its dialog gave the activation back to: the focus is set once more.
+inline constexpr UINT kRefocusMessage = WM_APP + 0x41;
 
 inline COLORREF rgb(Color c) { return RGB(c.r, c.g, c.b); }
 

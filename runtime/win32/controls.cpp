@@ -844,6 +844,13 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         b.fire(w->desc.onCloseQuery);
         b.destroy(*w);
         return 0;
+    case kRefocusMessage:
+        if (GetActiveWindow() == h) {
+            const HWND focus = GetFocus();
+            SetFocus(h);
+            if (focus && focus != h && IsChild(h, focus)) SetFocus(focus);
+        }
+        return 0;
     case WM_ACTIVATE:
         if (LOWORD(wp) == WA_INACTIVE) b.activated(*w, false);
         else if (!HIWORD(wp) && b.activated(*w, true)) return 0;

@@ -275,16 +275,20 @@ class ModeDialogCloseTime(KeysOnly):
     """Enter on the mode dialog: the window goes at once (it used to stay about 1.8 s)."""
 
     def test_mode_dialog_goes_at_once_after_enter(self):
-        self.s.key("alt+s")
-        self.s.wait_until(lambda: (p := self.s.control(MAIN, "外形框2"))["visible"] and p["local"][1] == 44 or None,
-                          5, what="系统设置's panel open")
-        self.s.key("alt+u")
-        self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
-        self.s.wait_until(lambda: self.state()[0] == MODE_DIALOG or None, 5, what="mode dialog active")
-        pressed = time.monotonic()
-        self.s.key("Return")
-        self.s.wait_gone(MODE_DIALOG, 10)
-        took = time.monotonic() - pressed
-        self.assertLess(took, MODE_DIALOG_GONE_WITHIN, f"the mode dialog stayed {took:.2f} s after Enter")
-        self.assertFalse([w for w in self.s.windows(all=True) if w["class"] == MODE_DIALOG], "hidden but not destroyed")
-        self.s.wait_until(lambda: self.state()[0] == MAIN or None, 5, what="the main window active again")
+        # Again and again: keys reach the main window after each close.
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                self.s.key("alt+s")
+                self.s.wait_until(lambda: (p := self.s.control(MAIN, "外形框2"))["visible"] and p["local"][1] == 44
+                                  or None, 5, what="系统设置's panel open")
+                self.s.key("alt+u")
+                self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
+                self.s.wait_until(lambda: self.state()[0] == MODE_DIALOG or None, 5, what="mode dialog active")
+                pressed = time.monotonic()
+                self.s.key("Return")
+                self.s.wait_gone(MODE_DIALOG, 10)
+                took = time.monotonic() - pressed
+                self.assertLess(took, MODE_DIALOG_GONE_WITHIN, f"the mode dialog stayed {took:.2f} s after Enter")
+                self.assertFalse([w for w in self.s.windows(all=True) if w["class"] == MODE_DIALOG],
+                                 "hidden but not destroyed")
+                self.s.wait_until(lambda: self.state()[0] == MAIN or None, 5, what="the main window active again")
