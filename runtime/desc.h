@@ -89,6 +89,8 @@ struct ControlDesc {
     bool multiLine = false;
     bool vScroll = false;
     bool tabStop = true;
+    // Takes the focus when this control, focused, is disabled or hidden; empty: the next Tab stop in view.
+    std::string focusHeir;
 
     // Pictures (asset file names, see assets/).
     std::string picture;                  // Picture

@@ -107,6 +107,7 @@ void commandColumn(ControlList& c, MainWindow& win) {
     };
     auto& countdownStart = button("计时图形按钮", 62, "开始", "btn_start");
     countdownStart.visible = false;
+    countdownStart.focusHeir = "超级按钮4";  // 暂停 takes over from 开始
     countdownStart.onClick = [&win] { win.engine().armCountdown(); };
     button("定时图形按钮", 62, "开始", "btn_start").onClick = [&win] { win.engine().armClockSchedule(); };
     button("图形按钮6", 165, "退出", "btn_exit").onClick = [&win] { win.host().exitProgram(); };

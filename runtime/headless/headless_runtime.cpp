@@ -144,6 +144,7 @@ void HeadlessRuntime::setEnabled(std::string_view window, std::string_view contr
     Window& w = this->window(window);
     if (!control.empty() && controlIn(w, control).desc.enabled == on) return;
     noteWrite(window, control, "enabled", on ? "1" : "0");
+    if (!control.empty() && !on) handOnFocus(w, controlIn(w, control));
     (control.empty() ? w.enabled : controlIn(w, control).desc.enabled) = on;
 }
 
@@ -157,6 +158,7 @@ void HeadlessRuntime::setVisible(std::string_view window, std::string_view contr
     // A window shown again is a real request (it comes to the front); a control is not.
     if (!control.empty() && controlIn(w, control).desc.visible == on) return;
     noteWrite(window, control, "visible", on ? "1" : "0");
+    if (!control.empty() && !on) handOnFocus(w, controlIn(w, control));
     (control.empty() ? w.visible : controlIn(w, control).desc.visible) = on;
 }
 
@@ -665,6 +667,81 @@ bool HeadlessRuntime::inView(Window& w, const Control& c) {
         at = &parent;
     }
     return x >= 0 && y >= 0 && x < w.desc.rect.width && y < w.desc.rect.height;
+}
+
+bool HeadlessRuntime::within(Window& w, const Control& c, const Control& outer) {
+    for (const Control* at = &c;;) {
+        if (at == &outer) return true;
+        if (at->desc.parent.empty()) return false;
+        at = &controlIn(w, at->desc.parent);
+    }
+}
+
+std::vector<std::string> HeadlessRuntime::tabStops(Window& w) {
+    auto usable = [&](const Control& c) {
+        return c.desc.tabStop && traitsOf(c.desc.kind).takesFocus && reach(w.desc.name, c.desc.name) && inView(w, c);
+    };
+    std::vector<std::string> stops;
+    for (const std::string& name : w.desc.tabOrder)
+        if (w.index.count(name) && usable(controlIn(w, name))) stops.push_back(name);
+    // The rest in reading order, by their place in the window.
+    std::vector<std::tuple<int, int, std::string>> rest;
+    for (const Control& c : w.controls) {
+        if (std::find(w.desc.tabOrder.begin(), w.desc.tabOrder.end(), c.desc.name) != w.desc.tabOrder.end() || !usable(c))
+            continue;
+        int x = 0, y = 0;
+        for (const Control* at = &c;;) {
+            x += at->desc.rect.left;
+            y += at->desc.rect.top;
+            if (at->desc.parent.empty()) break;
+            at = &controlIn(w, at->desc.parent);
+        }
+        rest.emplace_back(y, x, c.desc.name);
+    }
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](const auto& a, const auto& b) { return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b)); });
+    for (auto& r : rest) stops.push_back(std::get<2>(r));
+    return stops;
+}
+
+void HeadlessRuntime::handOnFocus(Window& w, const Control& leaving) {
+    if (w.focus.empty() || !within(w, controlIn(w, w.focus), leaving)) return;
+    const std::vector<std::string> stops = tabStops(w);
+    auto outside = [&](const std::string& name) { return !within(w, controlIn(w, name), leaving); };
+    std::string heir;
+    if (const std::string& named = leaving.desc.focusHeir;
+        !named.empty() && std::find(stops.begin(), stops.end(), named) != stops.end() && outside(named))
+        heir = named;
+    if (heir.empty()) {
+        const auto at = std::find(stops.begin(), stops.end(), w.focus);
+        const std::size_t n = stops.size(), from = at == stops.end() ? 0 : static_cast<std::size_t>(at - stops.begin());
+        for (std::size_t i = 1; i <= n && heir.empty(); ++i)
+            if (outside(stops[(from + i) % n])) heir = stops[(from + i) % n];
+    }
+    w.focus = heir;  // none left: the window itself
+}
+
+std::string HeadlessRuntime::focused(std::string_view window) { return this->window(window).focus; }
+
+bool HeadlessRuntime::focus(std::string_view window, std::string_view control) {
+    Window& w = this->window(window);
+    const Control& c = controlIn(w, control);
+    if (!traitsOf(c.desc.kind).takesFocus || !reach(window, control) || !inView(w, c)) return false;
+    w.focus = std::string(control);
+    return true;
+}
+
+std::string HeadlessRuntime::pressTab(std::string_view window, bool backwards) {
+    Window& w = this->window(window);
+    if (!w.visible || !w.enabled) return w.focus;
+    const std::vector<std::string> stops = tabStops(w);
+    if (stops.empty()) return w.focus;
+    const std::size_t n = stops.size();
+    const auto at = std::find(stops.begin(), stops.end(), w.focus);
+    std::size_t next = backwards ? n - 1 : 0;
+    if (at != stops.end()) next = (static_cast<std::size_t>(at - stops.begin()) + (backwards ? n - 1 : 1)) % n;
+    w.focus = stops[next];
+    return w.focus;
 }
 
 bool HeadlessRuntime::accessKey(std::string_view window, char letter) {

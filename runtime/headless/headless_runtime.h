@@ -183,6 +183,15 @@ public:
     // each window is asked whether it may close, then the system ends the process.
     [[noreturn]] void endSession();
     bool reachable(std::string_view window, std::string_view control);
+    // The keyboard focus: the control keys go to in the window (empty: the window itself).
+    // A focused control that is disabled or hidden hands it on first, to its heir or else
+    // the next Tab stop in reach and in view.
+    std::string focused(std::string_view window);
+    // The user puts the focus in the control; false unless it takes it and can be reached.
+    bool focus(std::string_view window, std::string_view control);
+    // Tab, or Shift+Tab: the focus to the next (previous) Tab stop in reach and in view,
+    // as in a dialog box, a multi-line box left as any field. Answers where it is then.
+    std::string pressTab(std::string_view window, bool backwards = false);
 
     // How the process was started: its arguments, and whether from a console
     // (what it prints there is recorded as "console <text>").
@@ -281,6 +290,7 @@ private:
         std::uint64_t serial = 0;
         NativeHandle handle = 0;
         bool visible = true, enabled = true, drag = false, destroying = false;
+        std::string focus;                 // the focused control; empty: the window itself
         int dpi = 96;
         Rect device;                       // on the screen, in device pixels
     };
@@ -297,6 +307,9 @@ private:
     Control& controlOf(std::string_view window, std::string_view name, ControlKind kind);
     Control* reach(std::string_view window, std::string_view control);
     bool inView(Window& w, const Control& c);
+    bool within(Window& w, const Control& c, const Control& outer);  // c is outer or inside it
+    std::vector<std::string> tabStops(Window& w);
+    void handOnFocus(Window& w, const Control& leaving);
     Window& build(const WindowDesc& desc);
     std::optional<Due> earliestDue(std::int64_t limit);
     void moveClocks(std::int64_t ms);

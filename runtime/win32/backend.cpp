@@ -197,7 +197,10 @@ bool Backend::createTopWindow(Window& w) {
     const Rect at = scaleWindowRect(desc.rect, w.dpi);
     // A floating window stays above the others and out of the taskbar, and a click does not activate it.
     const DWORD ex = desc.floating ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : 0;
-    CreateWindowExW(ex, cls.c_str(), windowTextOf(desc).c_str(), style, at.left, at.top, at.width, at.height, nullptr,
+    // Every other window is the start-up window's dialog: owned by it, it gives the activation back to it.
+    const HWND main = startupHwnd();
+    const HWND owner = desc.floating ? nullptr : main;
+    CreateWindowExW(ex, cls.c_str(), windowTextOf(desc).c_str(), style, at.left, at.top, at.width, at.height, owner,
                     nullptr, instance_, &w);
     if (!w.hwnd) return false;
     if (const int own = static_cast<int>(GetDpiForWindow(w.hwnd)); own > 0 && own != w.dpi) {
@@ -395,20 +398,21 @@ void Backend::finishCreation(Window& w) {
     w.showPending = false;
 }
 
-void Backend::runModalLoop(const Window& w) {
-    std::vector<std::weak_ptr<Window>> disabled;
+void Backend::runModalLoop(Window& w) {
     for (auto& other : windows_)
         if (other.get() != &w && other->hwnd && !other->desc.floating && IsWindowEnabled(other->hwnd)) {
             EnableWindow(other->hwnd, FALSE);
-            disabled.push_back(other);
+            w.disabledByModal.push_back(other);
         }
+    // Whatever way the loop ends; normally destroy() has done it already.
     struct Reenable {
-        std::vector<std::weak_ptr<Window>>& windows;
+        std::vector<std::weak_ptr<Window>> windows;
         ~Reenable() {
             for (auto& weak : windows)
-                if (auto other = weak.lock(); other && other->hwnd) EnableWindow(other->hwnd, TRUE);
+                if (auto other = weak.lock(); other && other->hwnd && !IsWindowEnabled(other->hwnd))
+                    EnableWindow(other->hwnd, TRUE);
         }
-    } reenable{disabled};
+    } reenable{w.disabledByModal};
 
     const OwnLoop own;  // waits on the orders itself, also when opened from a system loop's guard
     MSG m;
@@ -425,6 +429,66 @@ void Backend::runModalLoop(const Window& w) {
         const SystemLoop maybe(mayEnterSystemLoop(m));
         dispatch(m);
     }
+}
+
+void Backend::destroy(Window& w) {
+    if (!w.hwnd || w.destroying) return;
+    auto keep = w.weak_from_this().lock();
+    const bool active = GetActiveWindow() == w.hwnd;
+    // Enabled while this one is still there: the system then hands the activation to the owner.
+    for (auto& weak : w.disabledByModal)
+        if (auto other = weak.lock(); other && other->hwnd) EnableWindow(other->hwnd, TRUE);
+    w.disabledByModal.clear();
+    const HWND owner = GetWindow(w.hwnd, GW_OWNER);
+    DestroyWindow(w.hwnd);
+    if (active && owner && IsWindow(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner)) {
+        if (GetActiveWindow() != owner) SetActiveWindow(owner);
+        // Under Wine the X server's input focus can be left on the root once the dialog's
+        // own X window is gone, and keys then reach nobody: set once more when that is over.
+        PostMessageW(owner, kRefocusMessage, 0, 0);
+    }
+}
+
+bool Backend::activated(Window& w, bool active) {
+    const HWND focus = GetFocus();
+    if (!active) {
+        if (w.focusBeforeKey) w.lastFocus = w.focusBeforeKey;
+        else if (focus && IsChild(w.hwnd, focus)) w.lastFocus = focus;
+        return false;
+    }
+    if (!w.lastFocus) return false;
+    HWND target = w.lastFocus;
+    if (!(target && IsWindow(target) && IsChild(w.hwnd, target) && IsWindowVisible(target) && IsWindowEnabled(target))) {
+        const auto stops = tabStops(w);
+        target = stops.empty() ? nullptr : stops.front()->hwnd;
+    }
+    if (!target) return false;
+    SetFocus(target);
+    return true;
+}
+
+void Backend::handOnFocus(Control& c) {
+    const HWND focus = GetFocus();
+    if (!c.hwnd || !focus || !(focus == c.hwnd || IsChild(c.hwnd, focus))) return;
+    Window& w = *c.window;
+    auto usable = [&](const Control* x) {
+        return x->hwnd && x->hwnd != c.hwnd && !IsChild(c.hwnd, x->hwnd);
+    };
+    const std::vector<Control*> stops = tabStops(w);
+    Control* heir = nullptr;
+    if (auto it = w.byName.find(c.desc.focusHeir); it != w.byName.end() &&
+        std::find(stops.begin(), stops.end(), it->second) != stops.end() && usable(it->second))
+        heir = it->second;
+    if (!heir) {
+        // The next Tab stop after it, going round.
+        const auto at = std::find_if(stops.begin(), stops.end(),
+                                     [&](const Control* x) { return x == &c || IsChild(c.hwnd, x->hwnd); });
+        const size_t n = stops.size(), from = at == stops.end() ? 0 : static_cast<size_t>(at - stops.begin());
+        for (size_t i = 1; i <= n && !heir; ++i)
+            if (usable(stops[(from + i) % n])) heir = stops[(from + i) % n];
+    }
+    // Nothing left to take it: the window itself keeps the keys.
+    SetFocus(heir ? heir->hwnd : w.hwnd);
 }
 
 void Backend::runMainLoop() {
@@ -557,7 +621,16 @@ bool Backend::accessKey(const MSG& m, Window& w) {
         if (!withinReach(c->hwnd, w.hwnd)) continue;
         if (m.lParam & (1 << 30)) return true;  // a held key presses once
         auto keep = w.weak_from_this().lock();
+        // A press by its letter leaves the focus where the user was typing, also across
+        // a dialog it opens (the button's click would take the focus to itself).
+        const HWND prior = GetFocus();
+        const bool here = prior && IsChild(w.hwnd, prior);
+        if (here) w.focusBeforeKey = prior;
         SendMessageW(c->hwnd, BM_CLICK, 0, 0);
+        w.focusBeforeKey = nullptr;
+        if (here && w.hwnd && IsWindow(prior) && IsWindowVisible(prior) && IsWindowEnabled(prior) &&
+            GetActiveWindow() == w.hwnd && GetFocus() != prior)
+            SetFocus(prior);
         return true;
     }
     // Nothing in reach carries it. The system's search would also find controls out

@@ -73,6 +73,10 @@ struct Window : std::enable_shared_from_this<Window> {
     bool keyboardCues = false; // focus rectangles shown: the keyboard moved the focus
     UINT secondClockRepeat = 0; // the period the second clock's system timer repeats at; 0: stopped
     int dpi = 96;              // of the monitor the window is on
+    // A modal window: the windows it disabled, enabled again before it goes.
+    std::vector<std::weak_ptr<Window>> disabledByModal;
+    HWND lastFocus = nullptr;
+    HWND focusBeforeKey = nullptr; // while an access key presses a control: the focus it leaves where it was  // the control that had the focus when the window was last left
 
     // The description's 96-dpi pixels in this window's device pixels.
     int px(int v) const { return scaleCoord(v, dpi); }
@@ -110,7 +114,16 @@ public:
     void finishCreation(Window& w);
     // Runs until the window is gone. Like a dialog box, the program's other
     // windows take no input meanwhile; their timers go on.
-    void runModalLoop(const Window& w);
+    void runModalLoop(Window& w);
+    // Destroys the top-level window, the windows its modal loop disabled enabled first
+    // (as the system's dialog manager does), so the system activates its owner.
+    void destroy(Window& w);
+    // The window activated or left: the focus goes back to the control that had it.
+    // False: no control had it, the window itself takes it.
+    bool activated(Window& w, bool active);
+    // Before the control is disabled or hidden: a focus inside it goes on to its
+    // named heir, or else the next Tab stop in view.
+    void handOnFocus(Control& c);
     // Dispatches one message of a loop, with dialog-box keyboard handling.
     void dispatch(MSG& m);
     void runMainLoop();
@@ -209,6 +222,8 @@ inline constexpr wchar_t kPictureClass[] = L"OravixPicture";
 inline constexpr wchar_t kPageClass[] = L"OravixTabPage";
 // Posted to a numbers-only edit box whose content took in something else.
 inline constexpr UINT kCleanNumbersMessage = WM_APP + 0x40;
+// Posted to a window its dialog gave the activation back to: the focus is set once more.
+inline constexpr UINT kRefocusMessage = WM_APP + 0x41;
 
 inline COLORREF rgb(Color c) { return RGB(c.r, c.g, c.b); }
 

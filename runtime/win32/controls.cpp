@@ -672,6 +672,14 @@ LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
         default: break;
         }
     }
+    if (msg == WM_GETDLGCODE) {
+        // Tab and Shift+Tab leave a multi-line box as they leave any field; Ctrl+Tab types a tab.
+        LRESULT code = DefSubclassProc(h, msg, wp, lp);
+        const auto* m = reinterpret_cast<const MSG*>(lp);
+        if (m && m->message == WM_KEYDOWN && m->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0)
+            code &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+        return code;
+    }
     auto keep = hold(c);
     const LRESULT r = controlMessage(c, h, msg, wp, lp, [&](UINT m, WPARAM w, LPARAM l) -> LRESULT {
         if (m == WM_NCDESTROY) RemoveWindowSubclass(h, editControlProc, id);
@@ -834,8 +842,19 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         // The handler is told; the window closes in any case.
         b.fire(w->desc.onCloseQuery);
-        if (w->hwnd && !w->destroying) DestroyWindow(h);
+        b.destroy(*w);
         return 0;
+    case kRefocusMessage:
+        if (GetActiveWindow() == h) {
+            const HWND focus = GetFocus();
+            SetFocus(h);
+            if (focus && focus != h && IsChild(h, focus)) SetFocus(focus);
+        }
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) b.activated(*w, false);
+        else if (!HIWORD(wp) && b.activated(*w, true)) return 0;
+        break;
     case WM_QUERYENDSESSION: b.fire(w->desc.onCloseQuery); return TRUE;
     case WM_POWERBROADCAST:
         if (wp == PBT_APMRESUMEAUTOMATIC) b.fire(w->desc.onResumed);  // sent on every wake, with or without a user

@@ -140,7 +140,10 @@ void Win32Runtime::setEnabled(std::string_view window, std::string_view control,
     Control* c = b_->control(window, control);
     if (!c) return unknown(window, control);
     c->desc.enabled = on;
-    if (c->hwnd && (IsWindowEnabled(c->hwnd) != FALSE) != on) EnableWindow(c->hwnd, on);
+    if (c->hwnd && (IsWindowEnabled(c->hwnd) != FALSE) != on) {
+        if (!on) b_->handOnFocus(*c);  // a disabled control would take the keys with it
+        EnableWindow(c->hwnd, on);
+    }
 }
 
 bool Win32Runtime::visible(std::string_view window, std::string_view control) {
@@ -166,12 +169,10 @@ void Win32Runtime::setVisible(std::string_view window, std::string_view control,
     c->desc.visible = on;
     if (on) b_->realize(*c);  // left out of sight so far: made now, shown
     if (!c->hwnd || hasStyle(c->hwnd, WS_VISIBLE) == on) return;
-    const HWND focus = GetFocus();
-    const bool focusInside = !on && focus && (focus == c->hwnd || IsChild(c->hwnd, focus));
+    // Keys must not go on to a control out of sight: the next one in view takes them.
+    if (!on) b_->handOnFocus(*c);
     ShowWindow(c->hwnd, on ? SW_SHOWNA : SW_HIDE);
     tellOpeners(*c);
-    // Keys must not go on to a control out of sight: the window itself takes them.
-    if (focusInside && c->window->hwnd) SetFocus(c->window->hwnd);
     // A hidden picture needs no pixels: decoded again if it is shown again.
     if (!on && c->desc.kind == ControlKind::Picture) b_->releasePicture(c->desc.picture);
 }
@@ -340,7 +341,7 @@ void Win32Runtime::destroyWindow(std::string_view window) {
     // Asked whether it may close first, as on a close request; the answer does not stop it.
     auto keep = w->shared_from_this();
     b_->fire(w->desc.onCloseQuery);
-    if (w->hwnd && !w->destroying) DestroyWindow(w->hwnd);
+    b_->destroy(*w);
 }
 
 bool Win32Runtime::windowExists(std::string_view window) { return b_->window(window) != nullptr; }

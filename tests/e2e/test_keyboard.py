@@ -6,7 +6,7 @@ import datetime as dt
 import time
 
 from harness import Image
-from program import MAIN, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
+from program import MAIN, MODE_DIALOG, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
 from test_look import differences, picture
 
 # The first page with the clock-time buttons shown, as at start-up.
@@ -153,3 +153,142 @@ class Keyboard(ProgramTestCase):
         self.s.wait_window("Oravix.HelpWindow", timeout=10, app=self.app)
         self.assertEqual(open_panels(), [])
 
+
+
+# Each dialog opened by access keys alone (the menu bar's, then its open panel's) and closed by a key.
+DIALOGS_BY_KEYS = [
+    ("Oravix.ModeSelectDialog", ["alt+s", "alt+u"], "Return"),
+    ("Oravix.HelpWindow", ["alt+h", "alt+h"], "Escape"),
+    ("Oravix.AboutAuthorWindow", ["alt+h", "alt+a"], "Return"),
+    ("Oravix.SoftwareNotesWindow", ["alt+h", "alt+k"], "Escape"),
+    ("Oravix.PowerConfirmBox", ["alt+u", "alt+z"], "Escape"),  # Escape and Enter both answer 否
+]
+MODE_DIALOG_GONE_WITHIN = 1.0  # s from Enter; the window used to stay about 1.8 s
+
+
+class KeysOnly(ProgramTestCase):
+    """The program started, the pointer moved away from its window: keys alone from here."""
+
+    def setUp(self):
+        super().setUp()
+        self.app = self.start()
+        win = self.main_window()["rect"]
+        self.s.move(win[0] + win[2] + 200, win[1] + win[3] + 200)
+
+    def state(self) -> tuple[str | None, str | None]:
+        """The foreground window's class and the name of the focused control."""
+        info = self.s.probe("focus")[1]
+        fg, focus = info["foreground"], info["focus"]
+        return (fg["class"] if fg else None), (focus["name"] if focus else None)
+
+    def tab_to(self, name: str) -> None:
+        for _ in range(80):
+            if self.state() == (MAIN, name):
+                return
+            self.s.key("Tab")
+            time.sleep(0.05)
+        self.fail(f"Tab never reached {name}")
+
+    def choose_mode_by_keys(self, downs: int) -> None:
+        """基本设置 by its access keys, the choice downs arrows below 定时, then Enter."""
+        self.s.key("alt+s")
+        time.sleep(0.2)
+        self.s.key("alt+u")
+        self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
+        for _ in range(downs):
+            self.s.key("Down")
+        self.s.key("Return")
+        self.s.wait_gone(MODE_DIALOG, 10)
+
+
+class KeyboardAlone(KeysOnly):
+    """Dialogs give the focus back, the focus survives a button that disables itself,
+    and Tab leaves a multi-line field."""
+
+    judges_time = False
+
+    def test_dialogs_opened_and_closed_by_keys_give_the_focus_back(self):
+        self.tab_to("分编辑框")
+        for cls, openers, closer in DIALOGS_BY_KEYS:
+            with self.subTest(dialog=cls):
+                before = self.state()
+                for key in openers:
+                    self.s.key(key)
+                    time.sleep(0.2)
+                self.s.wait_window(cls, timeout=10, app=self.app)
+                self.s.wait_until(lambda: self.state()[0] == cls or None, 5, what=f"{cls} in the foreground")
+                win = [w for w in self.s.windows() if w["class"] == cls][0]
+                self.assertEqual(win.get("owner_class"), MAIN, win)
+                self.s.key(closer)
+                self.s.wait_gone(cls, 10)
+                self.s.wait_until(lambda: self.state() == before or None, 5,
+                                  what=f"{before[1]} focused in the active main window again, after {cls}")
+                self.assertEqual(self.state(), before)
+        self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
+
+    def test_start_by_space_hands_the_focus_to_pause(self):
+        self.choose_mode_by_keys(1)  # 倒计时
+        self.s.wait_until(lambda: self.s.control(MAIN, "计时图形按钮")["visible"] or None, 5, what="countdown page")
+        self.tab_to("编辑框2")
+        self.s.type("5")
+        self.tab_to("计时图形按钮")
+        self.s.key("space")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "计时图形按钮")["enabled"] or None, 5, what="开始 disabled")
+        self.s.wait_until(lambda: self.state() == (MAIN, "超级按钮4") or None, 5, what="the focus on 暂停")
+        self.s.key("Tab")
+        self.s.wait_until(lambda: (s := self.state())[0] == MAIN and s[1] not in (None, "超级按钮4") or None, 5,
+                          what="Tab moves on from 暂停")
+        self.s.key("shift+Tab")
+        self.s.wait_until(lambda: self.state() == (MAIN, "超级按钮4") or None, 5, what="Shift+Tab back on 暂停")
+
+    def test_tab_leaves_the_reminder_text(self):
+        self.choose_mode_by_keys(2)  # 其他任务
+        self.tab_to("窗口内容编辑框")
+        self.s.type("ab")
+        self.s.key("Tab")
+        self.s.wait_until(lambda: self.state()[1] == "程序结束单选框" or self.state()[1] == "定时图形按钮" or None, 5,
+                          what="Tab out of 提醒内容")
+        self.assertEqual(self.s.control(MAIN, "窗口内容编辑框")["text"], "ab")
+        self.s.key("shift+Tab")
+        self.s.wait_until(lambda: self.state()[1] == "窗口内容编辑框" or None, 5, what="Shift+Tab back into 提醒内容")
+        self.s.key("shift+Tab")
+        self.s.wait_until(lambda: self.state()[1] == "弹出窗口选择框" or None, 5, what="Shift+Tab out of 提醒内容")
+        self.assertEqual(self.s.control(MAIN, "窗口内容编辑框")["text"], "ab")
+
+    def test_tab_leaves_the_help_text(self):
+        self.s.key("alt+h")
+        time.sleep(0.2)
+        self.s.key("alt+h")
+        self.s.wait_window("Oravix.HelpWindow", timeout=10, app=self.app)
+        help_cls = "Oravix.HelpWindow"
+        for _ in range(6):
+            if self.state() == (help_cls, "编辑框1"):
+                break
+            self.s.key("Tab")
+            time.sleep(0.1)
+        self.assertEqual(self.state(), (help_cls, "编辑框1"))
+        self.s.key("Tab")
+        self.s.wait_until(lambda: self.state()[1] not in (None, "编辑框1") or None, 5, what="Tab out of the help text")
+
+
+class ModeDialogCloseTime(KeysOnly):
+    """Enter on the mode dialog: the window goes at once (it used to stay about 1.8 s)."""
+
+    def test_mode_dialog_goes_at_once_after_enter(self):
+        # Again and again: keys reach the main window after each close.
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                self.s.key("alt+s")
+                self.s.wait_until(lambda: (p := self.s.control(MAIN, "外形框2"))["visible"] and p["local"][1] == 44
+                                  or None, 5, what="系统设置's panel open")
+                self.s.key("alt+u")
+                self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
+                self.s.wait_until(lambda: self.state()[0] == MODE_DIALOG or None, 5, what="mode dialog active")
+                pressed = time.monotonic()
+                self.s.key("Return")
+                self.s.wait_gone(MODE_DIALOG, 10)
+                took = time.monotonic() - pressed
+                self.assertLess(took, MODE_DIALOG_GONE_WITHIN, f"the mode dialog stayed {took:.2f} s after Enter")
+                self.assertFalse([w for w in self.s.windows(all=True) if w["class"] == MODE_DIALOG],
+                                 "hidden but not destroyed")
+                self.s.wait_until(lambda: self.state()[0] == MAIN or None, 5, what="the main window active again")

@@ -437,6 +437,7 @@ TEST(HeadlessNotificationArea, MenusRunTheChosenItemAfterClosing) {
     EXPECT_EQ(b.rt.lastMenu()->items.size(), 3u);
 }
 
+
 } // namespace
 } // namespace oravix
 
@@ -467,6 +468,7 @@ TEST(EditRules, WhatABoxAcceptsOfTextPutInAtOnce) {
     EXPECT_EQ(utf16Length("a🎵中"), 4u);
 }
 
+
 } // namespace
 } // namespace oravix
 
@@ -483,6 +485,95 @@ TEST(AccessKeys, TheLetterAfterASingleAmpersand) {
     EXPECT_TRUE(sameAccessLetter('S', 'S'));
     EXPECT_FALSE(sameAccessLetter(0, 0));
     EXPECT_FALSE(sameAccessLetter('S', 0x0153));
+}
+
+
+// A form as the keyboard walks it: a field, a multi-line note, a start button whose
+// pause takes over, a panel of two buttons, and a button after them.
+WindowDesc keyboardForm() {
+    WindowDesc w;
+    w.name = "K";
+    w.rect = {0, 0, 300, 200};
+    auto add = [&](ControlKind kind, std::string name, Rect r, std::string parent = "") -> ControlDesc& {
+        ControlDesc c;
+        c.kind = kind;
+        c.name = std::move(name);
+        c.parent = std::move(parent);
+        c.rect = r;
+        w.controls.push_back(std::move(c));
+        return w.controls.back();
+    };
+    add(ControlKind::Edit, "field", {10, 10, 40, 15});
+    add(ControlKind::Edit, "note", {10, 30, 150, 15}).multiLine = true;
+    add(ControlKind::PushButton, "pause", {10, 50, 40, 20});
+    add(ControlKind::PushButton, "start", {60, 50, 40, 20}).focusHeir = "pause";
+    add(ControlKind::GroupBox, "panel", {10, 80, 200, 40});
+    add(ControlKind::PushButton, "inA", {5, 5, 40, 20}, "panel");
+    add(ControlKind::PushButton, "inB", {55, 5, 40, 20}, "panel");
+    add(ControlKind::PushButton, "last", {10, 130, 40, 20});
+    add(ControlKind::Label, "words", {10, 160, 40, 20});
+    return w;
+}
+
+TEST(HeadlessKeyboard, TabWalksTheStopsInViewAndLeavesAMultiLineBox) {
+    HeadlessRuntime rt{DateTime{2024, 5, 9, 8, 0, 0, 0}};
+    rt.loadStartupWindow(keyboardForm());
+    EXPECT_EQ(rt.focused("K"), "");
+    const Texts forward{"field", "note", "pause", "start", "inA", "inB", "last", "field"};
+    Texts seen;
+    for (std::size_t i = 0; i < forward.size(); ++i) seen.push_back(rt.pressTab("K"));
+    EXPECT_EQ(seen, forward);
+    ASSERT_TRUE(rt.focus("K", "note"));
+    EXPECT_EQ(rt.pressTab("K", true), "field");
+    ASSERT_TRUE(rt.focus("K", "note"));
+    EXPECT_EQ(rt.pressTab("K"), "pause");
+    EXPECT_FALSE(rt.focus("K", "words"));  // a label takes no focus
+    rt.setVisible("K", "panel", false);
+    rt.setEnabled("K", "pause", false);
+    ASSERT_TRUE(rt.focus("K", "start"));
+    EXPECT_EQ(rt.pressTab("K"), "last");  // neither what is hidden nor what is disabled
+    EXPECT_FALSE(rt.focus("K", "inA"));
+}
+
+TEST(HeadlessKeyboard, AFocusedControlDisabledOrHiddenHandsTheFocusOnFirst) {
+    struct Case {
+        const char* name;
+        const char* focus;
+        const char* change;  // the control disabled or hidden
+        bool hide;
+        const char* then;    // where the focus is afterwards
+    };
+    const Case cases[] = {
+        {"disabled: to its heir", "start", "start", false, "pause"},
+        {"hidden: to its heir", "start", "start", true, "pause"},
+        {"disabled: to the next stop", "field", "field", false, "note"},
+        {"hidden: to the next stop", "pause", "pause", true, "start"},
+        {"its container hidden: past all it holds", "inA", "panel", true, "last"},
+        {"the last: round to the first", "last", "last", false, "field"},
+        {"another control: the focus stays", "field", "note", false, "field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessRuntime rt{DateTime{2024, 5, 9, 8, 0, 0, 0}};
+        rt.loadStartupWindow(keyboardForm());
+        ASSERT_TRUE(rt.focus("K", c.focus));
+        if (c.hide) rt.setVisible("K", c.change, false);
+        else rt.setEnabled("K", c.change, false);
+        EXPECT_EQ(rt.focused("K"), c.then);
+        // Tab goes on from there.
+        EXPECT_NE(rt.pressTab("K"), c.then);
+    }
+    // The heir cannot take it: the next stop does.
+    HeadlessRuntime rt{DateTime{2024, 5, 9, 8, 0, 0, 0}};
+    rt.loadStartupWindow(keyboardForm());
+    rt.setEnabled("K", "pause", false);
+    ASSERT_TRUE(rt.focus("K", "start"));
+    rt.setEnabled("K", "start", false);
+    EXPECT_EQ(rt.focused("K"), "inA");
+    // Nothing left to take it: the window itself.
+    for (const char* other : {"field", "note", "panel", "last"}) rt.setEnabled("K", other, false);
+    rt.setVisible("K", "inA", false);
+    EXPECT_EQ(rt.focused("K"), "");
 }
 
 } // namespace

@@ -251,5 +251,20 @@ TEST(ModeDialog, ChoosingThePageShownWhileArmedChangesNothing) {
     }
 }
 
+// 开始 disables itself as it arms: the focus it had goes to what takes over, and Tab goes on from there.
+TEST(Keyboard, StartPressedWithTheFocusHandsItToPause) {
+    Process p(std::make_shared<HeadlessSystem>());
+    ASSERT_EQ(p.start(), 0);
+    HeadlessRuntime& rt = p.rt;
+    choose(rt, dlg::倒时单选框);
+    rt.type(kMain, "编辑框3", "40");
+    ASSERT_TRUE(rt.focus(kMain, "计时图形按钮"));
+    ASSERT_TRUE(rt.click(kMain, "计时图形按钮"));
+    ASSERT_FALSE(rt.enabled(kMain, "计时图形按钮"));
+    EXPECT_EQ(rt.focused(kMain), "超级按钮4");
+    EXPECT_EQ(rt.pressTab(kMain), "关机1");
+    EXPECT_EQ(rt.pressTab(kMain, true), "超级按钮4");
+}
+
 } // namespace
 } // namespace oravix::test
