@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/clock_schedule.h"
+#include "engine/countdown.h"
 #include "engine/refusal.h"
 #include "engine/schedule_panel.h"
 #include "engine/schedule_rules.h"
@@ -22,6 +24,8 @@ namespace oravix {
 // sleep, a stall, the clock set past it) was dropped instead of fired.
 std::string missedNotice(std::int64_t momentMs);
 
+// The schedules' state in the program's own names: a view of the clock-time
+// schedule and the countdown.
 struct TimerState {
     std::int32_t targetHour = 0;
     std::int32_t targetMinute = 0;
@@ -82,7 +86,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    const TimerState& state() const { return state_; }
+    const TimerState& state() const;
 
     // Clock-time schedule.
     // A target field's text changed.
@@ -113,9 +117,9 @@ public:
     void resumedFromSleep();
 
     // What is armed, for those who warn about it or cancel it.
-    bool countdownArmed() const { return countdownActive_; }
-    bool countdownPaused() const { return countdownPaused_; }
-    bool armed() const { return state_.scheduleArmed != 0 || countdownActive_ || watch_.armed(); }
+    bool countdownArmed() const { return countdown_.armed(); }
+    bool countdownPaused() const { return countdown_.paused(); }
+    bool armed() const { return clock_.armed() || countdown_.armed() || watch_.armed(); }
     // Drops whatever is armed, as the change buttons do, and the power request a
     // running task sequence still owes; the pages' lines say so. What it dropped:
     // empty when nothing was waiting.
@@ -175,9 +179,8 @@ private:
     std::optional<std::int64_t> countdownDueInMs();
     std::optional<Refusal> tryArmClockSchedule();
     std::optional<Refusal> tryArmCountdown();
-    ClockTarget target() const { return {state_.targetHour, state_.targetMinute, state_.targetSecond}; }
     void dropMissedClockSchedule();
-    void dropMissedCountdown(std::int64_t momentMs);
+    void dropMissedCountdown();
     void dropClockSchedule();
     void dropCountdown();
     // Drops the power requests that running task sequences still owe; whether any did.
@@ -197,13 +200,9 @@ private:
     Runtime& rt_;
     SchedulePanel* panel_ = nullptr;
     ArmedWatcher* watcher_ = nullptr;
-    TimerState state_;
-    std::int64_t clockMomentMs_ = 0;                 // of the armed clock-time schedule
-    std::optional<std::int64_t> lastFiredMomentMs_;  // one firing per moment
-    bool countdownActive_ = false;                   // armed and neither fired nor stopped
-    bool countdownPaused_ = false;                   // the pause button shows 继续
-    ClockReading countdownSince_;                    // arming, continuing or the last tick
-    std::int64_t countdownRunMs_ = 0;                // real time counted since arming, pauses left out
+    ClockSchedule clock_;
+    Countdown countdown_;
+    mutable TimerState view_;  // state() as last read
     std::function<void(const std::string&)> noticeHook_;
     bool lineHeld_ = false;  // the third page's line tells of a missed or cancelled task
     // The power request of a task sequence waiting in a box or on a program, and

@@ -82,7 +82,7 @@ void Engine::closeDown() {
 }
 
 void Engine::holdAwake() {
-    const bool want = state_.scheduleArmed != 0 || (countdownActive_ && !countdownPaused_) || watch_.armed();
+    const bool want = clock_.armed() || countdown_.running() || watch_.armed();
     if (want == awake_) return;
     awake_ = want;
     rt_.keepAwake(want);

@@ -30,24 +30,9 @@ std::string armedWords(const ArmedSummary& armed) {
     return text.empty() ? rest : text + "，" + rest;
 }
 
-std::optional<std::int64_t> Engine::clockDueInMs() {
-    if (state_.scheduleArmed == 0) return std::nullopt;
-    // Its moment, or now for one seen late that the next check fires.
-    const std::int64_t nowMs = toWallMs(rt_.now());
-    if (judgeMoment(clockMomentMs_, nowMs) == Due::Missed) return std::nullopt;
-    return std::max<std::int64_t>(clockMomentMs_ - nowMs, 0);
-}
+std::optional<std::int64_t> Engine::clockDueInMs() { return clock_.dueInMs(toWallMs(rt_.now())); }
 
-std::optional<std::int64_t> Engine::countdownDueInMs() {
-    if (!countdownActive_ || countdownPaused_) return std::nullopt;
-    // Running: the tick after the one that shows 0 requests it.
-    const auto next = panel_->countdownNextTickIn();
-    if (!next) return std::nullopt;
-    const std::int64_t ticksAfterNext =
-        std::max<std::int64_t>(std::int64_t{state_.countdownTotal} - state_.countdownElapsed + 1, 0);
-    constexpr std::int64_t kTickMs = 1000;  // its clock ticks each second
-    return *next + ticksAfterNext * kTickMs;
-}
+std::optional<std::int64_t> Engine::countdownDueInMs() { return countdown_.dueInMs(rt_.monotonicMs()); }
 
 std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
     std::optional<PlannedPower> best;
@@ -72,7 +57,7 @@ ArmedSummary Engine::armedSummary() {
     if (const auto in = countdownDueInMs())
         s.countdown = ArmedSummary::Armed{nowMs + *in, checkedPower(PowerPage::Countdown)};
     else
-        s.countdownPaused = countdownActive_;
+        s.countdownPaused = countdown_.armed();
     if (watch_.armed()) s.watch = watch_.summary();
     return s;
 }

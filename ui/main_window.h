@@ -18,6 +18,11 @@ void clearThirdPageTasks(Runtime& rt);
 // The control of a page's power choice.
 std::string_view powerChoiceName(PowerPage page, PowerCode code);
 
+// The countdown's clock ticks each second while it runs.
+inline constexpr int kCountdownPeriodMs = 1000;
+// The pause button's caption: what a press would do.
+constexpr std::string_view countdownPauseCaption(bool paused) { return paused ? "继续" : "暂停"; }
+
 // Where MainWindow is brought back from: each has its place and its order of writes.
 enum class ShowFrom { IconClick, IconDoubleClick, Menu, Balloon };
 
@@ -67,9 +72,8 @@ public:
     void lockCountdownFields(bool locked, bool withStart) override;
     void showCountdownLine(std::string_view text) override;
     void showCaption(std::string_view text) override;
-    void showPauseCaption(std::string_view text) override;
-    void setCountdownPeriod(int ms) override;
-    std::optional<std::int64_t> countdownNextTickIn() override;
+    void showCountdownPaused(bool paused) override;
+    void runCountdownClock(bool running) override;
     void showDate(std::string_view text) override;
     void showClock(std::string_view text, bool thirdPageToo) override;
     std::optional<std::string> programToRun() override;
