@@ -9,10 +9,6 @@
 namespace oravix {
 namespace {
 
-constexpr std::string_view kCancelledLine = " 剩余时间：已取消";
-
-std::string lineOf(std::string_view notice) { return joinTexts(" 剩余时间：", notice); }
-
 // A path as a balloon can hold it: its file name, or that name's end.
 std::string shortName(std::string_view path) {
     std::string_view s = path;
@@ -37,8 +33,6 @@ std::string_view programOf(std::string_view commandLine) {
 }
 
 } // namespace
-
-std::string missedNotice(std::int64_t momentMs) { return joinTexts("已错过 ", clockText(momentMs), "，已取消"); }
 
 Engine::Engine(Runtime& rt) : rt_(rt) {}
 
@@ -116,10 +110,7 @@ std::optional<Refusal> Engine::orderClockSchedule(PowerCode code, const ClockTar
 }
 
 std::string Engine::remainingTimeText() {
-    const std::int64_t left = remainingSeconds(clock_.momentMs(), toWallMs(rt_.now()));
-    return joinTexts(" 剩余时间：", numberToText(static_cast<std::int32_t>(left / 3600)), "时",
-                     numberToText(static_cast<std::int32_t>(left % 3600 / 60)), "分",
-                     numberToText(static_cast<std::int32_t>(left % 60)), "秒");
+    return clockLine(remainingSeconds(clock_.momentMs(), toWallMs(rt_.now())));
 }
 
 void Engine::tickClockSchedule() {
@@ -152,7 +143,7 @@ void Engine::dropMissedClockSchedule() {
     setTimeFieldsEnabled(true);
     clock_.disarm();
     const std::string notice = missedNotice(clock_.momentMs());
-    panel_->showClockLines(lineOf(notice));
+    panel_->showClockLines(missedLine(clock_.momentMs()));
     lineHeld_ = true;  // the clock leaves the line alone until the next arming or change
     changed();
     tell(notice);
@@ -195,15 +186,15 @@ ArmedSummary Engine::cancellable() {
 ArmedSummary Engine::cancelArmed() {
     const ArmedSummary dropped = cancellable();
     const bool clockArmed = clock_.armed();
-    if (watch_.armed()) dropWatch(" 已取消");
+    if (watch_.armed()) dropWatch(watchCancelledLine());
     if (countdown_.armed()) dropCountdown();
     if (clockArmed) {
         changeClockSchedule();
-        panel_->showClockLines(kCancelledLine);
+        panel_->showClockLines(cancelledLine());
         lineHeld_ = true;
     }
     if (dropOwedPower()) {
-        panel_->showClockLines(kCancelledLine);
+        panel_->showClockLines(cancelledLine());
         lineHeld_ = true;
     }
     return dropped;
@@ -211,7 +202,7 @@ ArmedSummary Engine::cancelArmed() {
 
 void Engine::cancel(PowerPage page) {
     if (page == PowerPage::Watch) {
-        if (watch_.armed()) dropWatch(" 已取消");
+        if (watch_.armed()) dropWatch(watchCancelledLine());
         return;
     }
     if (page == PowerPage::Countdown) {
@@ -221,7 +212,7 @@ void Engine::cancel(PowerPage page) {
     const bool owed = dropOwedPower();
     if (!clock_.armed() && !owed) return;
     if (clock_.armed()) dropClockSchedule();
-    panel_->showClockLines(kCancelledLine);
+    panel_->showClockLines(cancelledLine());
     lineHeld_ = true;
 }
 
@@ -234,7 +225,7 @@ void Engine::dropClockSchedule() {
 
 void Engine::dropCountdown() {
     changeCountdown();
-    panel_->showCountdownLine(kCancelledLine);
+    panel_->showCountdownLine(cancelledLine());
     panel_->showCaption("");
 }
 
@@ -277,9 +268,7 @@ void Engine::tickCountdown() {
     case Countdown::Step::Counted: break;
     }
     const std::int32_t left = countdown_.remaining();
-    panel_->showCountdownLine(joinTexts(" 剩余时间：", numberToText(wholePart(left / 3600.0)), "时",
-                                        numberToText(wholePart(remainderOf(left, 3600) / 60)), "分",
-                                        numberToText(truncateToInt(remainderOf(left, 60))), "秒后执行"));
+    panel_->showCountdownLine(countdownLine(left));
     panel_->showCaption(numberToText(left));
     if (watcher_) watcher_->secondCounted();
 }
@@ -319,7 +308,7 @@ void Engine::changeCountdown() {
 void Engine::dropMissedCountdown() {
     changeCountdown();
     const std::string notice = missedNotice(countdown_.missedMomentMs());
-    panel_->showCountdownLine(lineOf(notice));
+    panel_->showCountdownLine(missedLine(countdown_.missedMomentMs()));
     tell(notice);
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/armed_words.h"
 #include "engine/clock_schedule.h"
 #include "engine/countdown.h"
 #include "engine/refusal.h"
@@ -19,10 +20,6 @@
 #include "runtime/runtime.h"
 
 namespace oravix {
-
-// "已错过 23:30:00，已取消": a schedule whose moment was seen too late (a
-// sleep, a stall, the clock set past it) was dropped instead of fired.
-std::string missedNotice(std::int64_t momentMs);
 
 // The schedules' state in the program's own names: a view of the clock-time
 // schedule and the countdown.
@@ -46,23 +43,6 @@ struct PlannedPower {
     std::int64_t inMs = 0;
     PowerPage page = PowerPage::Clock;
 };
-
-// What is armed, for the words that tell it: each schedule's moment on the
-// wall clock and its power choice (none: only the third page's tasks).
-struct ArmedSummary {
-    struct Armed {
-        std::int64_t atMs = 0;
-        std::optional<PowerCode> power;
-    };
-    std::optional<Armed> clock;
-    std::optional<Armed> countdown;  // running
-    bool countdownPaused = false;
-    std::optional<WatchSummary> watch = std::nullopt;  // its initialiser lets a list of the first three leave it out
-};
-
-// What is armed, as the words that name it: "23:30:00 关闭系统，倒计时 23:40:00 关闭系统";
-// empty when nothing is.
-std::string armedWords(const ArmedSummary& armed);
 
 // Told when what is armed changes (armed, fired, dropped, paused, continued,
 // moved), and of each second counted while something waits.
@@ -139,11 +119,11 @@ public:
     // The watch for a job's end (the fourth page and its orders). The programs
     // the page's drop-down lists: those with a visible window.
     std::vector<RunningProgram> programsToWatch();
-    // 开始 and the orders: armed, replacing an armed watch, or the refusal's
-    // words and nothing changes. Its power choice is the order's, kept to the end.
-    std::optional<std::string> armWatch(const WatchOrder& order);
+    // 开始 and the orders: armed, replacing an armed watch, or the refusal and
+    // nothing changes. Its power choice is the order's, kept to the end.
+    std::optional<Refusal> armWatch(const WatchOrder& order);
     // The same from outside the window: the page shows the order once it is armed.
-    std::optional<std::string> orderWatch(const WatchOrder& order);
+    std::optional<Refusal> orderWatch(const WatchOrder& order);
     // 更改: dropped, the page's choices free again.
     void changeWatch();
     bool watchArmed() const { return watch_.armed(); }

@@ -8,27 +8,6 @@
 #include "engine/timetext.h"
 
 namespace oravix {
-namespace {
-
-std::string actionOf(std::optional<PowerCode> code) {
-    return code ? std::string(powerRow(*code).action) : "执行任务";
-}
-
-} // namespace
-
-std::string armedWords(const ArmedSummary& armed) {
-    std::string text;
-    if (armed.clock) text = clockText(armed.clock->atMs) + " " + actionOf(armed.clock->power);
-    std::string rest;
-    if (armed.countdown)
-        rest = "倒计时 " + clockText(armed.countdown->atMs) + " " +
-               (armed.countdown->power ? actionOf(armed.countdown->power) : "结束");
-    else if (armed.countdownPaused)
-        rest = "已暂停的倒计时";
-    if (armed.watch) rest += (rest.empty() ? "" : "，") + watchWords(*armed.watch);
-    if (rest.empty()) return text;
-    return text.empty() ? rest : text + "，" + rest;
-}
 
 std::optional<std::int64_t> Engine::clockDueInMs() { return clock_.dueInMs(toWallMs(rt_.now())); }
 

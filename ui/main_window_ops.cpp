@@ -306,7 +306,7 @@ void MainWindow::startWatch() {
         rt_.messageBox("请选择关机、重启、注销或待机");
         return;
     }
-    if (const auto refusal = engine().armWatch(watchOrderOnPage())) rt_.messageBox(*refusal);
+    if (const auto refusal = engine().armWatch(watchOrderOnPage())) rt_.messageBox(refusalWords(*refusal));
 }
 
 void MainWindow::showWatchLine(std::string_view text) { rt_.setText(kMainWindow, mainw::等待状态标签, text); }
