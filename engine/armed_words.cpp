@@ -12,6 +12,8 @@ std::string actionOf(std::optional<PowerCode> code) {
     return code ? std::string(powerRow(*code).action) : "执行任务";
 }
 
+std::string rateText(const std::optional<std::int64_t>& rate) { return rate ? std::to_string(*rate) : "--"; }
+
 } // namespace
 
 std::string armedWords(const ArmedSummary& armed) {
@@ -67,6 +69,42 @@ std::string watchTooltip(const WatchSummary& w) {
     std::string tip = "Oravix  " + watchWords(w);
     if (w.kind != WatchKind::ProgramEnd) tip += "，已空闲 " + minutesSecondsText(w.quietSeconds);
     return tip;
+}
+
+std::string watchLine(const WatchLine& w, const std::function<bool(std::string_view)>& fits) {
+    std::string before = " ", after;
+    std::string shortAfter;  // the count without its seconds
+    if (w.ended) after = " 已结束";
+    else if (w.kind == WatchKind::ProgramEnd) before = " 等待 ", after = " 结束";
+    else {
+        const std::int64_t quiet = w.quietSeconds;
+        const std::string limit = joinTexts("/", std::to_string(w.minutes), "分");
+        const std::string rate = w.kind == WatchKind::ProgramQuiet
+                                     ? joinTexts(" 占用 ", rateText(w.rate), "%")
+                                     : joinTexts(" 网络 ", rateText(w.rate), " KB/s");
+        after = joinTexts(rate, "，已空闲 ", minutesSecondsText(quiet), limit);
+        shortAfter = joinTexts(rate, "，已空闲 ", std::to_string(quiet / 60), limit);
+        if (w.kind == WatchKind::NetworkQuiet) {
+            if (!fits || fits(after)) return after;
+            return shortAfter;
+        }
+    }
+    const auto shown = [&](std::string_view name, std::string_view tail) { return joinTexts(before, name, tail); };
+    std::string line = shown(w.name, after);
+    if (!fits || fits(line)) return line;
+    const std::string_view bare = withoutExe(w.name);
+    if (fits(line = shown(bare, after))) return line;
+    if (!shortAfter.empty()) {
+        after = shortAfter;
+        if (fits(line = shown(bare, after))) return line;
+    }
+    // The name's end gives way, a whole character at a time.
+    for (std::size_t end = bare.size(); end > 1;) {
+        do --end;
+        while (end > 1 && (static_cast<unsigned char>(bare[end]) & 0xC0) == 0x80);
+        if (fits(line = shown(joinTexts(bare.substr(0, end), "…"), after))) return line;
+    }
+    return line;
 }
 
 std::string minutesSecondsText(std::int64_t seconds) {

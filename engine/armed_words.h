@@ -2,6 +2,7 @@
 // The words that tell what is armed, each made from values alone: the icon's
 // tooltip, the warning's balloon and box, what a cancel dropped, and the pages' lines.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,19 @@ std::string armedTooltip(const ArmedSummary& armed, std::string_view idle);
 std::string watchWords(const WatchSummary& watch);
 // "Oravix  等 render.exe 空闲 5分后关闭系统，已空闲 2分10秒"; once done, its moment.
 std::string watchTooltip(const WatchSummary& watch);
+// What the fourth page's line tells of an armed watch.
+struct WatchLine {
+    WatchKind kind = WatchKind::ProgramEnd;
+    std::string_view name;  // the program file, unused for the network
+    bool ended = false;     // the program ended: its moment is coming
+    int minutes = 0;
+    std::int64_t quietSeconds = 0;     // the quiet kinds: counted so far
+    std::optional<std::int64_t> rate;  // of the last second, in the limit's units
+};
+// " 等待 downloader.exe 结束", " render.exe 占用 2%，已空闲 2分10秒/5分", as it
+// fits where it is shown: without ".exe", then the count without its seconds,
+// then the name cut short.
+std::string watchLine(const WatchLine& line, const std::function<bool(std::string_view)>& fits = nullptr);
 // "2分10秒": a quiet count.
 std::string minutesSecondsText(std::int64_t seconds);
 

@@ -154,9 +154,6 @@ public:
 
 private:
     ClockReading readClocks();
-    // How far off the armed schedules' moments are; nothing when not armed (or paused).
-    std::optional<std::int64_t> clockDueInMs();
-    std::optional<std::int64_t> countdownDueInMs();
     std::optional<Refusal> tryArmClockSchedule();
     std::optional<Refusal> tryArmCountdown();
     void dropMissedClockSchedule();

@@ -9,10 +9,6 @@
 
 namespace oravix {
 
-std::optional<std::int64_t> Engine::clockDueInMs() { return clock_.dueInMs(toWallMs(rt_.now())); }
-
-std::optional<std::int64_t> Engine::countdownDueInMs() { return countdown_.dueInMs(rt_.monotonicMs()); }
-
 std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
     std::optional<PlannedPower> best;
     const auto consider = [&](PowerPage page, std::optional<std::int64_t> inMs) {
@@ -21,8 +17,8 @@ std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
         if (!code) return;
         if (!best || *inMs < best->inMs) best = PlannedPower{*code, *inMs, page};
     };
-    consider(PowerPage::Clock, clockDueInMs());
-    consider(PowerPage::Countdown, countdownDueInMs());
+    consider(PowerPage::Clock, clock_.dueInMs(toWallMs(rt_.now())));
+    consider(PowerPage::Countdown, countdown_.dueInMs(rt_.monotonicMs()));
     // A watch owns its power choice; a moment just past is the next tick's to fire.
     if (const auto in = watch_.dueInMs(); in && std::max<std::int64_t>(*in, 0) <= horizonMs)
         if (!best || *in < best->inMs) best = PlannedPower{watch_.power(), std::max<std::int64_t>(*in, 0), PowerPage::Watch};
@@ -32,8 +28,8 @@ std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
 ArmedSummary Engine::armedSummary() {
     ArmedSummary s;
     const std::int64_t nowMs = toWallMs(rt_.now());
-    if (const auto in = clockDueInMs()) s.clock = ArmedSummary::Armed{nowMs + *in, checkedPower(PowerPage::Clock)};
-    if (const auto in = countdownDueInMs())
+    if (const auto in = clock_.dueInMs(nowMs)) s.clock = ArmedSummary::Armed{nowMs + *in, checkedPower(PowerPage::Clock)};
+    if (const auto in = countdown_.dueInMs(rt_.monotonicMs()))
         s.countdown = ArmedSummary::Armed{nowMs + *in, checkedPower(PowerPage::Countdown)};
     else
         s.countdownPaused = countdown_.armed();

@@ -27,19 +27,11 @@ bool sameText(std::string_view a, std::string_view b) {
 
 constexpr std::string_view kExe = ".exe";
 
-// The name without ".exe", any case.
-std::string_view withoutExe(std::string_view name) {
-    const bool exe = name.size() > kExe.size() && sameText(name.substr(name.size() - kExe.size()), kExe);
-    return exe ? name.substr(0, name.size() - kExe.size()) : name;
-}
-
 // A file name as typed, with or without its ".exe".
 bool sameProgram(std::string_view file, std::string_view typed) {
     const std::string_view bare = withoutExe(file);
     return sameText(file, typed) || (bare.size() != file.size() && sameText(bare, typed));
 }
-
-std::string rateText(const std::optional<std::int64_t>& rate) { return rate ? std::to_string(*rate) : "--"; }
 
 // A program's CPU time as a count that only grows.
 std::uint64_t cpuCount(const ProgramSample& sample) { return static_cast<std::uint64_t>(std::max<std::int64_t>(sample.cpuUs, 0)); }
@@ -51,6 +43,11 @@ Refusal gone(const WatchOrder& order, std::uint32_t pid) {
 }
 
 } // namespace
+
+std::string_view withoutExe(std::string_view name) {
+    const bool exe = name.size() > kExe.size() && sameText(name.substr(name.size() - kExe.size()), kExe);
+    return exe ? name.substr(0, name.size() - kExe.size()) : name;
+}
 
 std::string programChoiceText(const RunningProgram& program) {
     if (program.title.empty()) return program.file;
@@ -262,39 +259,16 @@ std::int64_t WorkWatch::dueWallMs() const { return toWallMs(rt_.now()) + dueInMs
 
 std::string WorkWatch::line(const std::function<bool(std::string_view)>& fits) const {
     if (!armed_) return {};
-    std::string before = " ", after;
-    std::string shortAfter;  // the count without its seconds
-    if (programEnded_) after = " 已结束";
-    else if (order_.kind == WatchKind::ProgramEnd) before = " 等待 ", after = " 结束";
-    else {
-        const std::int64_t quiet = quiet_->quietMs() / 1000;
-        const std::string limit = joinTexts("/", std::to_string(order_.minutes), "分");
-        const std::string rate = order_.kind == WatchKind::ProgramQuiet
-                                     ? joinTexts(" 占用 ", rateText(quiet_->rate()), "%")
-                                     : joinTexts(" 网络 ", rateText(quiet_->rate()), " KB/s");
-        after = joinTexts(rate, "，已空闲 ", minutesSecondsText(quiet), limit);
-        shortAfter = joinTexts(rate, "，已空闲 ", std::to_string(quiet / 60), limit);
-        if (order_.kind == WatchKind::NetworkQuiet) {
-            if (!fits || fits(after)) return after;
-            return shortAfter;
-        }
+    WatchLine shown;
+    shown.kind = order_.kind;
+    shown.name = name_;
+    shown.ended = programEnded_;
+    shown.minutes = order_.minutes;
+    if (quiet_) {
+        shown.quietSeconds = quiet_->quietMs() / 1000;
+        shown.rate = quiet_->rate();
     }
-    const auto shown = [&](std::string_view name, std::string_view tail) { return joinTexts(before, name, tail); };
-    std::string line = shown(name_, after);
-    if (!fits || fits(line)) return line;
-    const std::string_view bare = withoutExe(name_);
-    if (fits(line = shown(bare, after))) return line;
-    if (!shortAfter.empty()) {
-        after = shortAfter;
-        if (fits(line = shown(bare, after))) return line;
-    }
-    // The name's end gives way, a whole character at a time.
-    for (std::size_t end = bare.size(); end > 1;) {
-        do --end;
-        while (end > 1 && (static_cast<unsigned char>(bare[end]) & 0xC0) == 0x80);
-        if (fits(line = shown(joinTexts(bare.substr(0, end), "…"), after))) return line;
-    }
-    return line;
+    return watchLine(shown, fits);
 }
 
 WatchSummary WorkWatch::summary() const {

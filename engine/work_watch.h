@@ -42,6 +42,8 @@ inline constexpr std::int64_t kWatchStallMs = 5000;
 std::string programChoiceText(const RunningProgram& program);
 // The drop-down's programs: those with a visible window, by title.
 std::vector<RunningProgram> programsWithWindows(std::vector<RunningProgram> all);
+// The name without ".exe", any case.
+std::string_view withoutExe(std::string_view name);
 // A typed target: all digits is a PID, anything else a file name.
 void readWatchTarget(std::string_view typed, WatchOrder& order);
 
