@@ -9,14 +9,6 @@
 namespace oravix {
 namespace {
 
-constexpr std::string_view kPauseCaption = "暂停";
-constexpr std::string_view kContinueCaption = "继续";
-constexpr int kSecondMs = 1000;
-
-constexpr std::string_view kCancelledLine = " 剩余时间：已取消";
-
-std::string lineOf(std::string_view notice) { return joinTexts(" 剩余时间：", notice); }
-
 // A path as a balloon can hold it: its file name, or that name's end.
 std::string shortName(std::string_view path) {
     std::string_view s = path;
@@ -40,11 +32,7 @@ std::string_view programOf(std::string_view commandLine) {
     return commandLine.substr(0, commandLine.find(' '));
 }
 
-std::int32_t plusOne(std::int32_t a) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + 1u); }
-
 } // namespace
-
-std::string missedNotice(std::int64_t momentMs) { return joinTexts("已错过 ", clockText(momentMs), "，已取消"); }
 
 Engine::Engine(Runtime& rt) : rt_(rt) {}
 
@@ -59,9 +47,36 @@ void Engine::changed() {
 
 // ---- clock-time schedule ------------------------------------------------
 
-void Engine::readTargetHour(std::string_view text) { state_.targetHour = truncateToInt(textToNumber(text)); }
-void Engine::readTargetMinute(std::string_view text) { state_.targetMinute = truncateToInt(textToNumber(text)); }
-void Engine::readTargetSecond(std::string_view text) { state_.targetSecond = truncateToInt(textToNumber(text)); }
+const TimerState& Engine::state() const {
+    const ClockTarget& t = clock_.target();
+    view_.targetHour = t.hour;
+    view_.targetMinute = t.minute;
+    view_.targetSecond = t.second;
+    view_.scheduleArmed = clock_.armed() ? 1 : 0;
+    view_.countdownElapsed = countdown_.elapsed();
+    view_.countdownTotal = countdown_.total();
+    view_.remainingTotal = countdown_.remaining();
+    view_.remainingHours = wholePart(view_.remainingTotal / 3600.0);
+    view_.remainingMinutes = wholePart(remainderOf(view_.remainingTotal, 3600) / 60);
+    view_.remainingSecondsPart = truncateToInt(remainderOf(view_.remainingTotal, 60));
+    return view_;
+}
+
+void Engine::readTargetHour(std::string_view text) {
+    ClockTarget t = clock_.target();
+    t.hour = truncateToInt(textToNumber(text));
+    clock_.setTarget(t);
+}
+void Engine::readTargetMinute(std::string_view text) {
+    ClockTarget t = clock_.target();
+    t.minute = truncateToInt(textToNumber(text));
+    clock_.setTarget(t);
+}
+void Engine::readTargetSecond(std::string_view text) {
+    ClockTarget t = clock_.target();
+    t.second = truncateToInt(textToNumber(text));
+    clock_.setTarget(t);
+}
 
 void Engine::setTimeFieldsEnabled(bool on) { panel_->lockClockFields(!on); }
 
@@ -73,14 +88,10 @@ void Engine::armClockSchedule() {
 
 std::optional<Refusal> Engine::tryArmClockSchedule() {
     const DateTime now = rt_.now();
-    if (auto refusal = refuseTarget(target(), now)) return refusal;
-    const std::int64_t moment = clockMomentMs(target(), now);
-    // A second press in the second that just fired arms nothing: one firing per moment.
-    if (lastFiredMomentMs_ == moment && toWallMs(now) >= moment) return std::nullopt;
+    if (auto refusal = clock_.refuse(now)) return refusal;
+    if (!clock_.arm(now)) return std::nullopt;
     setTimeFieldsEnabled(false);
-    state_.scheduleArmed = 1;
     lineHeld_ = false;
-    clockMomentMs_ = moment;
     checkClockSchedule();
     changed();
     return std::nullopt;
@@ -89,34 +100,29 @@ std::optional<Refusal> Engine::tryArmClockSchedule() {
 std::optional<Refusal> Engine::orderClockSchedule(PowerCode code, const ClockTarget& t) {
     // Refused, nothing changes: neither the targets nor what is armed.
     if (auto refusal = refuseTarget(t, rt_.now())) return refusal;
-    state_.targetHour = t.hour;
-    state_.targetMinute = t.minute;
-    state_.targetSecond = t.second;
-    if (state_.scheduleArmed != 0) {
+    clock_.setTarget(t);
+    if (clock_.armed()) {
         setTimeFieldsEnabled(true);
-        state_.scheduleArmed = 0;
+        clock_.disarm();
     }
     panel_->showClockOrder(code, t);
     return tryArmClockSchedule();
 }
 
 std::string Engine::remainingTimeText() {
-    const std::int64_t left = remainingSeconds(clockMomentMs_, toWallMs(rt_.now()));
-    return joinTexts(" 剩余时间：", numberToText(static_cast<std::int32_t>(left / 3600)), "时",
-                     numberToText(static_cast<std::int32_t>(left % 3600 / 60)), "分",
-                     numberToText(static_cast<std::int32_t>(left % 60)), "秒");
+    return clockLine(remainingSeconds(clock_.momentMs(), toWallMs(rt_.now())));
 }
 
 void Engine::tickClockSchedule() {
-    if (state_.scheduleArmed == 0) return;
+    if (!clock_.armed()) return;
     panel_->showClockLines(remainingTimeText());
     checkClockSchedule();
-    if (state_.scheduleArmed != 0 && watcher_) watcher_->secondCounted();
+    if (clock_.armed() && watcher_) watcher_->secondCounted();
 }
 
 void Engine::checkClockSchedule() {
-    if (state_.scheduleArmed == 0) return;
-    switch (judgeMoment(clockMomentMs_, toWallMs(rt_.now()))) {
+    if (!clock_.armed()) return;
+    switch (clock_.judge(toWallMs(rt_.now()))) {
     case Due::Fire: fireClockSchedule(); break;
     case Due::Missed: dropMissedClockSchedule(); break;
     case Due::Wait: break;
@@ -124,10 +130,10 @@ void Engine::checkClockSchedule() {
 }
 
 void Engine::fireClockSchedule() {
-    lastFiredMomentMs_ = clockMomentMs_;
+    clock_.fired();
     panel_->closeQuestions();  // a 是 given after this would make a second power request
     setTimeFieldsEnabled(true);
-    state_.scheduleArmed = 0;
+    clock_.disarm();
     changed();
     runTaskActions();
 }
@@ -135,9 +141,9 @@ void Engine::fireClockSchedule() {
 // Disarmed as the change button disarms it; the countdown is left alone.
 void Engine::dropMissedClockSchedule() {
     setTimeFieldsEnabled(true);
-    state_.scheduleArmed = 0;
-    const std::string notice = missedNotice(clockMomentMs_);
-    panel_->showClockLines(lineOf(notice));
+    clock_.disarm();
+    const std::string notice = missedNotice(clock_.momentMs());
+    panel_->showClockLines(missedLine(clock_.momentMs()));
     lineHeld_ = true;  // the clock leaves the line alone until the next arming or change
     changed();
     tell(notice);
@@ -145,38 +151,27 @@ void Engine::dropMissedClockSchedule() {
 
 void Engine::changeClockSchedule() {
     setTimeFieldsEnabled(true);
-    state_.scheduleArmed = 0;
+    clock_.disarm();
     lineHeld_ = false;
-    panel_->setCountdownPeriod(0);
-    countdownActive_ = false;
+    panel_->runCountdownClock(false);
+    countdown_.stop();
     panel_->clearCountdownFields();
     panel_->lockCountdownFields(false, false);
     changed();
 }
 
 std::optional<Refusal> Engine::postpone(PowerPage page) {
-    constexpr int kPostponeS = 600;
     if (page == PowerPage::Watch) {
         if (watch_.postpone()) changed();
         return std::nullopt;
     }
     if (page == PowerPage::Countdown) {
-        if (!countdownActive_) return std::nullopt;
-        state_.countdownTotal = static_cast<std::int32_t>(std::min<std::int64_t>(
-            std::int64_t{state_.countdownTotal} + kPostponeS, INT32_MAX));
-        changed();
+        if (countdown_.postpone()) changed();
         return std::nullopt;
     }
-    if (state_.scheduleArmed == 0) return std::nullopt;
-    // A clock time is a moment of today: the day's last second is as far as it goes.
-    const int later = (state_.targetHour * 60 + state_.targetMinute) * 60 + state_.targetSecond + kPostponeS;
-    if (later > 24 * 3600 - 1) return Refusal::IntoTomorrow;
-    const ClockTarget moved{later / 3600, later / 60 % 60, later % 60};
-    panel_->showClockTarget(moved);
-    state_.targetHour = moved.hour;
-    state_.targetMinute = moved.minute;
-    state_.targetSecond = moved.second;
-    clockMomentMs_ += std::int64_t{kPostponeS} * kSecondMs;
+    if (!clock_.armed()) return std::nullopt;
+    if (auto refusal = clock_.postpone()) return refusal;
+    panel_->showClockTarget(clock_.target());
     panel_->showClockLines(remainingTimeText());
     changed();
     return std::nullopt;
@@ -190,16 +185,16 @@ ArmedSummary Engine::cancellable() {
 
 ArmedSummary Engine::cancelArmed() {
     const ArmedSummary dropped = cancellable();
-    const bool clockArmed = state_.scheduleArmed != 0;
-    if (watch_.armed()) dropWatch(" 已取消");
-    if (countdownActive_) dropCountdown();
+    const bool clockArmed = clock_.armed();
+    if (watch_.armed()) dropWatch(watchCancelledLine());
+    if (countdown_.armed()) dropCountdown();
     if (clockArmed) {
         changeClockSchedule();
-        panel_->showClockLines(kCancelledLine);
+        panel_->showClockLines(cancelledLine());
         lineHeld_ = true;
     }
     if (dropOwedPower()) {
-        panel_->showClockLines(kCancelledLine);
+        panel_->showClockLines(cancelledLine());
         lineHeld_ = true;
     }
     return dropped;
@@ -207,30 +202,30 @@ ArmedSummary Engine::cancelArmed() {
 
 void Engine::cancel(PowerPage page) {
     if (page == PowerPage::Watch) {
-        if (watch_.armed()) dropWatch(" 已取消");
+        if (watch_.armed()) dropWatch(watchCancelledLine());
         return;
     }
     if (page == PowerPage::Countdown) {
-        if (countdownActive_) dropCountdown();
+        if (countdown_.armed()) dropCountdown();
         return;
     }
     const bool owed = dropOwedPower();
-    if (state_.scheduleArmed == 0 && !owed) return;
-    if (state_.scheduleArmed != 0) dropClockSchedule();
-    panel_->showClockLines(kCancelledLine);
+    if (!clock_.armed() && !owed) return;
+    if (clock_.armed()) dropClockSchedule();
+    panel_->showClockLines(cancelledLine());
     lineHeld_ = true;
 }
 
 // Disarmed as its change button disarms it, but the countdown is left alone.
 void Engine::dropClockSchedule() {
     setTimeFieldsEnabled(true);
-    state_.scheduleArmed = 0;
+    clock_.disarm();
     changed();
 }
 
 void Engine::dropCountdown() {
     changeCountdown();
-    panel_->showCountdownLine(kCancelledLine);
+    panel_->showCountdownLine(cancelledLine());
     panel_->showCaption("");
 }
 
@@ -249,7 +244,7 @@ void Engine::armCountdown() {
 
 std::optional<Refusal> Engine::orderCountdown(PowerCode code, int hours, int minutes, int seconds) {
     if (auto refusal = refuseCountdown(std::int64_t{hours} * 3600 + minutes * 60 + seconds)) return refusal;
-    if (countdownActive_) changeCountdown();
+    if (countdown_.armed()) changeCountdown();
     panel_->showCountdownOrder(code, hours, minutes, seconds);
     return tryArmCountdown();
 }
@@ -259,72 +254,38 @@ std::optional<Refusal> Engine::tryArmCountdown() {
     const double total = textToNumber(hours) * 3600 + textToNumber(minutes) * 60 + textToNumber(seconds);
     if (auto refusal = refuseCountdown(truncateToInt(total))) return refusal;
     panel_->lockCountdownFields(true, true);
-    state_.countdownTotal = truncateToInt(total);
-    state_.countdownElapsed = 0;
-    countdownActive_ = true;
-    countdownSince_ = readClocks();
-    countdownRunMs_ = 0;
-    countdownPaused_ = false;
-    panel_->showPauseCaption(kPauseCaption);  // a new countdown runs, whatever the last one was left at
-    panel_->setCountdownPeriod(kSecondMs);
+    countdown_.arm(truncateToInt(total), readClocks());
+    panel_->showCountdownPaused(false);
+    panel_->runCountdownClock(true);
     changed();
     return std::nullopt;
 }
 
 void Engine::tickCountdown() {
-    const ClockReading now = readClocks();
-    // The tick count alone, which counts a sleep: no wall-clock step and no notice moves the end.
-    countdownRunMs_ += realStepMs(countdownSince_, now);
-    countdownSince_ = now;
-    // Ticks lost to a stall or a sleep are made up, so the end stays where it was:
-    // arming, plus the length, plus the pauses.
-    const std::int64_t ticksDue = countdownRunMs_ / kSecondMs;
-    if (ticksDue > std::int64_t{state_.countdownElapsed} + 1)
-        state_.countdownElapsed = static_cast<std::int32_t>(std::min<std::int64_t>(ticksDue - 1, INT32_MAX));
-    if (state_.countdownElapsed > state_.countdownTotal) {
-        const std::int64_t endMs = (std::int64_t{state_.countdownTotal} + 2) * kSecondMs;
-        if (judgeMoment(endMs, countdownRunMs_) == Due::Missed) {
-            dropMissedCountdown(now.wallMs - (countdownRunMs_ - endMs));
-            return;
-        }
-        fireCountdown();
-        return;
+    switch (countdown_.tick(readClocks())) {
+    case Countdown::Step::Missed: dropMissedCountdown(); return;
+    case Countdown::Step::Fire: fireCountdown(); return;
+    case Countdown::Step::Counted: break;
     }
-    state_.remainingTotal =
-        truncateToInt(static_cast<double>(state_.countdownTotal) - static_cast<double>(state_.countdownElapsed));
-    state_.remainingHours = wholePart(state_.remainingTotal / 3600.0);
-    state_.remainingMinutes = wholePart(remainderOf(state_.remainingTotal, 3600) / 60);
-    state_.remainingSecondsPart = truncateToInt(remainderOf(state_.remainingTotal, 60));
-    panel_->showCountdownLine(joinTexts(" 剩余时间：", numberToText(state_.remainingHours), "时",
-                                        numberToText(state_.remainingMinutes), "分",
-                                        numberToText(state_.remainingSecondsPart), "秒后执行"));
-    state_.countdownElapsed = plusOne(state_.countdownElapsed);
-    panel_->showCaption(numberToText(state_.remainingTotal));
+    const std::int32_t left = countdown_.remaining();
+    panel_->showCountdownLine(countdownLine(left));
+    panel_->showCaption(numberToText(left));
     if (watcher_) watcher_->secondCounted();
 }
 
 void Engine::fireCountdown() {
-    panel_->setCountdownPeriod(0);
-    countdownActive_ = false;
+    countdown_.stop();
+    panel_->runCountdownClock(false);
     panel_->closeQuestions();
     changed();
     performCheckedPowerAction(PowerPage::Countdown);
 }
 
 void Engine::toggleCountdownPause() {
-    countdownPaused_ = !countdownPaused_;
-    panel_->showPauseCaption(countdownPaused_ ? kContinueCaption : kPauseCaption);
-    if (!countdownActive_) return;  // a countdown that fired or was stopped stays stopped
-    if (countdownPaused_) {
-        // The part of a second run before the pause counts; the pause does not.
-        const ClockReading now = readClocks();
-        countdownRunMs_ += realStepMs(countdownSince_, now);
-        countdownSince_ = now;
-        panel_->setCountdownPeriod(0);
-    } else {
-        countdownSince_ = readClocks();
-        panel_->setCountdownPeriod(kSecondMs);
-    }
+    const bool wasArmed = countdown_.togglePause(readClocks());
+    panel_->showCountdownPaused(countdown_.paused());
+    if (!wasArmed) return;  // a countdown that fired or was stopped stays stopped
+    panel_->runCountdownClock(countdown_.running());
     changed();
 }
 
@@ -339,15 +300,15 @@ void Engine::resumedFromSleep() {
 
 void Engine::changeCountdown() {
     panel_->lockCountdownFields(false, true);
-    panel_->setCountdownPeriod(0);
-    countdownActive_ = false;
+    panel_->runCountdownClock(false);
+    countdown_.stop();
     changed();
 }
 
-void Engine::dropMissedCountdown(std::int64_t momentMs) {
+void Engine::dropMissedCountdown() {
     changeCountdown();
-    const std::string notice = missedNotice(momentMs);
-    panel_->showCountdownLine(lineOf(notice));
+    const std::string notice = missedNotice(countdown_.missedMomentMs());
+    panel_->showCountdownLine(missedLine(countdown_.missedMomentMs()));
     tell(notice);
 }
 
@@ -358,7 +319,7 @@ void Engine::refreshDateLabels() { panel_->showDate(dateText(rt_.now())); }
 void Engine::refreshClockLabels() {
     // The third page's one line shows the remaining time while a schedule is
     // armed; the schedule's tick writes it then, whichever clock ticks first.
-    panel_->showClock(joinTexts(" 现在时间：", dateTimeToText(rt_.now())), state_.scheduleArmed == 0 && !lineHeld_);
+    panel_->showClock(joinTexts(" 现在时间：", dateTimeToText(rt_.now())), !clock_.armed() && !lineHeld_);
     // The watch reads on this second: no clock of its own, and nothing to do while none is armed.
     tickWatch();
     holdAwake();  // also after a path that changed what is armed without saying so
@@ -376,7 +337,7 @@ void Engine::runTaskActions() {
         std::uint64_t drops;
         ~Owing() { e.owedPower_ = e.powerDrops_ == drops ? outer : std::nullopt; }
     } owing{*this, owedPower_, drops};
-    if (!power.empty()) owedPower_ = ArmedSummary::Armed{clockMomentMs_, power.front()};
+    if (!power.empty()) owedPower_ = ArmedSummary::Armed{clock_.momentMs(), power.front()};
 
     if (const auto program = panel_->programToRun()) launchProgram(*program);
     // After an exit chosen during a wait there is nothing left to do, least of all a power request.

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/armed_words.h"
+#include "engine/clock_schedule.h"
+#include "engine/countdown.h"
 #include "engine/refusal.h"
 #include "engine/schedule_panel.h"
 #include "engine/schedule_rules.h"
@@ -18,10 +21,8 @@
 
 namespace oravix {
 
-// "已错过 23:30:00，已取消": a schedule whose moment was seen too late (a
-// sleep, a stall, the clock set past it) was dropped instead of fired.
-std::string missedNotice(std::int64_t momentMs);
-
+// The schedules' state in the program's own names: a view of the clock-time
+// schedule and the countdown.
 struct TimerState {
     std::int32_t targetHour = 0;
     std::int32_t targetMinute = 0;
@@ -42,23 +43,6 @@ struct PlannedPower {
     std::int64_t inMs = 0;
     PowerPage page = PowerPage::Clock;
 };
-
-// What is armed, for the words that tell it: each schedule's moment on the
-// wall clock and its power choice (none: only the third page's tasks).
-struct ArmedSummary {
-    struct Armed {
-        std::int64_t atMs = 0;
-        std::optional<PowerCode> power;
-    };
-    std::optional<Armed> clock;
-    std::optional<Armed> countdown;  // running
-    bool countdownPaused = false;
-    std::optional<WatchSummary> watch = std::nullopt;  // its initialiser lets a list of the first three leave it out
-};
-
-// What is armed, as the words that name it: "23:30:00 关闭系统，倒计时 23:40:00 关闭系统";
-// empty when nothing is.
-std::string armedWords(const ArmedSummary& armed);
 
 // Told when what is armed changes (armed, fired, dropped, paused, continued,
 // moved), and of each second counted while something waits.
@@ -82,7 +66,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    const TimerState& state() const { return state_; }
+    const TimerState& state() const;
 
     // Clock-time schedule.
     // A target field's text changed.
@@ -113,9 +97,9 @@ public:
     void resumedFromSleep();
 
     // What is armed, for those who warn about it or cancel it.
-    bool countdownArmed() const { return countdownActive_; }
-    bool countdownPaused() const { return countdownPaused_; }
-    bool armed() const { return state_.scheduleArmed != 0 || countdownActive_ || watch_.armed(); }
+    bool countdownArmed() const { return countdown_.armed(); }
+    bool countdownPaused() const { return countdown_.paused(); }
+    bool armed() const { return clock_.armed() || countdown_.armed() || watch_.armed(); }
     // Drops whatever is armed, as the change buttons do, and the power request a
     // running task sequence still owes; the pages' lines say so. What it dropped:
     // empty when nothing was waiting.
@@ -135,11 +119,11 @@ public:
     // The watch for a job's end (the fourth page and its orders). The programs
     // the page's drop-down lists: those with a visible window.
     std::vector<RunningProgram> programsToWatch();
-    // 开始 and the orders: armed, replacing an armed watch, or the refusal's
-    // words and nothing changes. Its power choice is the order's, kept to the end.
-    std::optional<std::string> armWatch(const WatchOrder& order);
+    // 开始 and the orders: armed, replacing an armed watch, or the refusal and
+    // nothing changes. Its power choice is the order's, kept to the end.
+    std::optional<Refusal> armWatch(const WatchOrder& order);
     // The same from outside the window: the page shows the order once it is armed.
-    std::optional<std::string> orderWatch(const WatchOrder& order);
+    std::optional<Refusal> orderWatch(const WatchOrder& order);
     // 更改: dropped, the page's choices free again.
     void changeWatch();
     bool watchArmed() const { return watch_.armed(); }
@@ -170,14 +154,10 @@ public:
 
 private:
     ClockReading readClocks();
-    // How far off the armed schedules' moments are; nothing when not armed (or paused).
-    std::optional<std::int64_t> clockDueInMs();
-    std::optional<std::int64_t> countdownDueInMs();
     std::optional<Refusal> tryArmClockSchedule();
     std::optional<Refusal> tryArmCountdown();
-    ClockTarget target() const { return {state_.targetHour, state_.targetMinute, state_.targetSecond}; }
     void dropMissedClockSchedule();
-    void dropMissedCountdown(std::int64_t momentMs);
+    void dropMissedCountdown();
     void dropClockSchedule();
     void dropCountdown();
     // Drops the power requests that running task sequences still owe; whether any did.
@@ -197,13 +177,9 @@ private:
     Runtime& rt_;
     SchedulePanel* panel_ = nullptr;
     ArmedWatcher* watcher_ = nullptr;
-    TimerState state_;
-    std::int64_t clockMomentMs_ = 0;                 // of the armed clock-time schedule
-    std::optional<std::int64_t> lastFiredMomentMs_;  // one firing per moment
-    bool countdownActive_ = false;                   // armed and neither fired nor stopped
-    bool countdownPaused_ = false;                   // the pause button shows 继续
-    ClockReading countdownSince_;                    // arming, continuing or the last tick
-    std::int64_t countdownRunMs_ = 0;                // real time counted since arming, pauses left out
+    ClockSchedule clock_;
+    Countdown countdown_;
+    mutable TimerState view_;  // state() as last read
     std::function<void(const std::string&)> noticeHook_;
     bool lineHeld_ = false;  // the third page's line tells of a missed or cancelled task
     // The power request of a task sequence waiting in a box or on a program, and

@@ -13,13 +13,13 @@ std::vector<RunningProgram> Engine::programsToWatch() {
     return programsWithWindows(std::move(all));
 }
 
-std::optional<std::string> Engine::armWatch(const WatchOrder& order) {
+std::optional<Refusal> Engine::armWatch(const WatchOrder& order) {
     if (auto refusal = watch_.arm(order)) return refusal;
     watchArmed(order, false);
     return std::nullopt;
 }
 
-std::optional<std::string> Engine::orderWatch(const WatchOrder& order) {
+std::optional<Refusal> Engine::orderWatch(const WatchOrder& order) {
     if (auto refusal = watch_.arm(order)) return refusal;
     watchArmed(order, true);
     return std::nullopt;
@@ -47,8 +47,9 @@ void Engine::tickWatch() {
     switch (watch_.tick()) {
     case WorkWatch::Step::Fire: fireWatch(); return;
     case WorkWatch::Step::Missed: {
-        const std::string notice = missedNotice(watch_.dueWallMs());
-        dropWatch(" " + notice);
+        const std::int64_t moment = watch_.dueWallMs();
+        const std::string notice = missedNotice(moment);
+        dropWatch(watchMissedLine(moment));
         tell(notice);
         return;
     }
@@ -82,7 +83,7 @@ void Engine::closeDown() {
 }
 
 void Engine::holdAwake() {
-    const bool want = state_.scheduleArmed != 0 || (countdownActive_ && !countdownPaused_) || watch_.armed();
+    const bool want = clock_.armed() || countdown_.running() || watch_.armed();
     if (want == awake_) return;
     awake_ = want;
     rt_.keepAwake(want);

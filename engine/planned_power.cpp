@@ -8,46 +8,6 @@
 #include "engine/timetext.h"
 
 namespace oravix {
-namespace {
-
-std::string actionOf(std::optional<PowerCode> code) {
-    return code ? std::string(powerRow(*code).action) : "执行任务";
-}
-
-} // namespace
-
-std::string armedWords(const ArmedSummary& armed) {
-    std::string text;
-    if (armed.clock) text = clockText(armed.clock->atMs) + " " + actionOf(armed.clock->power);
-    std::string rest;
-    if (armed.countdown)
-        rest = "倒计时 " + clockText(armed.countdown->atMs) + " " +
-               (armed.countdown->power ? actionOf(armed.countdown->power) : "结束");
-    else if (armed.countdownPaused)
-        rest = "已暂停的倒计时";
-    if (armed.watch) rest += (rest.empty() ? "" : "，") + watchWords(*armed.watch);
-    if (rest.empty()) return text;
-    return text.empty() ? rest : text + "，" + rest;
-}
-
-std::optional<std::int64_t> Engine::clockDueInMs() {
-    if (state_.scheduleArmed == 0) return std::nullopt;
-    // Its moment, or now for one seen late that the next check fires.
-    const std::int64_t nowMs = toWallMs(rt_.now());
-    if (judgeMoment(clockMomentMs_, nowMs) == Due::Missed) return std::nullopt;
-    return std::max<std::int64_t>(clockMomentMs_ - nowMs, 0);
-}
-
-std::optional<std::int64_t> Engine::countdownDueInMs() {
-    if (!countdownActive_ || countdownPaused_) return std::nullopt;
-    // Running: the tick after the one that shows 0 requests it.
-    const auto next = panel_->countdownNextTickIn();
-    if (!next) return std::nullopt;
-    const std::int64_t ticksAfterNext =
-        std::max<std::int64_t>(std::int64_t{state_.countdownTotal} - state_.countdownElapsed + 1, 0);
-    constexpr std::int64_t kTickMs = 1000;  // its clock ticks each second
-    return *next + ticksAfterNext * kTickMs;
-}
 
 std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
     std::optional<PlannedPower> best;
@@ -57,8 +17,8 @@ std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
         if (!code) return;
         if (!best || *inMs < best->inMs) best = PlannedPower{*code, *inMs, page};
     };
-    consider(PowerPage::Clock, clockDueInMs());
-    consider(PowerPage::Countdown, countdownDueInMs());
+    consider(PowerPage::Clock, clock_.dueInMs(toWallMs(rt_.now())));
+    consider(PowerPage::Countdown, countdown_.dueInMs(rt_.monotonicMs()));
     // A watch owns its power choice; a moment just past is the next tick's to fire.
     if (const auto in = watch_.dueInMs(); in && std::max<std::int64_t>(*in, 0) <= horizonMs)
         if (!best || *in < best->inMs) best = PlannedPower{watch_.power(), std::max<std::int64_t>(*in, 0), PowerPage::Watch};
@@ -68,11 +28,11 @@ std::optional<PlannedPower> Engine::plannedPower(std::int64_t horizonMs) {
 ArmedSummary Engine::armedSummary() {
     ArmedSummary s;
     const std::int64_t nowMs = toWallMs(rt_.now());
-    if (const auto in = clockDueInMs()) s.clock = ArmedSummary::Armed{nowMs + *in, checkedPower(PowerPage::Clock)};
-    if (const auto in = countdownDueInMs())
+    if (const auto in = clock_.dueInMs(nowMs)) s.clock = ArmedSummary::Armed{nowMs + *in, checkedPower(PowerPage::Clock)};
+    if (const auto in = countdown_.dueInMs(rt_.monotonicMs()))
         s.countdown = ArmedSummary::Armed{nowMs + *in, checkedPower(PowerPage::Countdown)};
     else
-        s.countdownPaused = countdownActive_;
+        s.countdownPaused = countdown_.armed();
     if (watch_.armed()) s.watch = watch_.summary();
     return s;
 }

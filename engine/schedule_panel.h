@@ -34,10 +34,10 @@ public:
     virtual void lockCountdownFields(bool locked, bool withStart) = 0;
     virtual void showCountdownLine(std::string_view text) = 0;
     virtual void showCaption(std::string_view text) = 0;
-    virtual void showPauseCaption(std::string_view text) = 0;
-    // The countdown's 1-second clock: 0 stops it.
-    virtual void setCountdownPeriod(int ms) = 0;
-    virtual std::optional<std::int64_t> countdownNextTickIn() = 0;
+    // The pause button offers to continue a paused countdown, else to pause.
+    virtual void showCountdownPaused(bool paused) = 0;
+    // The countdown's clock, ticking each second while it runs.
+    virtual void runCountdownClock(bool running) = 0;
 
     // The date and clock lines; the third page's line only when `thirdPageToo`.
     virtual void showDate(std::string_view text) = 0;

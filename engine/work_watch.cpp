@@ -4,14 +4,11 @@
 #include <cctype>
 #include <limits>
 
-#include "engine/power_rows.h"
+#include "engine/armed_words.h"
 #include "engine/timetext.h"
 
 namespace oravix {
 namespace {
-
-// The words the tooltip and the balloon use for the other kinds.
-std::string_view actionOf(PowerCode code) { return powerRow(code).action; }
 
 // A reading this soon after the last says little about a second: it waits for the next.
 constexpr std::int64_t kShortestJudgedMs = 500;
@@ -30,41 +27,27 @@ bool sameText(std::string_view a, std::string_view b) {
 
 constexpr std::string_view kExe = ".exe";
 
-// The name without ".exe", any case.
-std::string_view withoutExe(std::string_view name) {
-    const bool exe = name.size() > kExe.size() && sameText(name.substr(name.size() - kExe.size()), kExe);
-    return exe ? name.substr(0, name.size() - kExe.size()) : name;
-}
-
 // A file name as typed, with or without its ".exe".
 bool sameProgram(std::string_view file, std::string_view typed) {
     const std::string_view bare = withoutExe(file);
     return sameText(file, typed) || (bare.size() != file.size() && sameText(bare, typed));
 }
 
-constexpr std::string_view kCannotWatchSelf = "不能监视 Oravix 自己";
-
-std::string notRunning(std::string_view file) { return joinTexts("找不到正在运行的 ", file); }
-std::string noSuchPid(std::uint32_t pid) { return joinTexts("找不到进程号为 ", std::to_string(pid), " 的程序"); }
-std::string cannotWatch(std::string_view what) {
-    return joinTexts("无法监视 ", what, "：它属于其他用户或以管理员身份运行");
-}
-
-std::string minutesSeconds(std::int64_t seconds) {
-    return joinTexts(std::to_string(seconds / 60), "分", std::to_string(seconds % 60), "秒");
-}
-
-std::string rateText(const std::optional<std::int64_t>& rate) { return rate ? std::to_string(*rate) : "--"; }
-
 // A program's CPU time as a count that only grows.
 std::uint64_t cpuCount(const ProgramSample& sample) { return static_cast<std::uint64_t>(std::max<std::int64_t>(sample.cpuUs, 0)); }
 
-// What is said of a watched program that is not there (anymore).
-std::string gone(const WatchOrder& order, std::uint32_t pid) {
-    return order.file.empty() ? noSuchPid(pid) : notRunning(order.file);
+// A watched program that is not there (anymore).
+Refusal gone(const WatchOrder& order, std::uint32_t pid) {
+    if (order.file.empty()) return {Refusal::NoSuchPid, "", pid};
+    return {Refusal::NotRunning, order.file};
 }
 
 } // namespace
+
+std::string_view withoutExe(std::string_view name) {
+    const bool exe = name.size() > kExe.size() && sameText(name.substr(name.size() - kExe.size()), kExe);
+    return exe ? name.substr(0, name.size() - kExe.size()) : name;
+}
 
 std::string programChoiceText(const RunningProgram& program) {
     if (program.title.empty()) return program.file;
@@ -90,23 +73,6 @@ void readWatchTarget(std::string_view typed, WatchOrder& order) {
         order.pid.reset();
         order.file = std::string(typed);
     }
-}
-
-std::string watchWords(const WatchSummary& w) {
-    const std::string minutes = std::to_string(w.minutes) + "分";
-    switch (w.kind) {
-    case WatchKind::ProgramEnd: return joinTexts("等 ", w.file, " 结束后", actionOf(w.power));
-    case WatchKind::ProgramQuiet: return joinTexts("等 ", w.file, " 空闲 ", minutes, "后", actionOf(w.power));
-    case WatchKind::NetworkQuiet: return joinTexts("等网络空闲 ", minutes, "后", actionOf(w.power));
-    }
-    return {};
-}
-
-std::string watchTooltip(const WatchSummary& w) {
-    if (w.atMs) return joinTexts("Oravix  将在 ", clockText(*w.atMs), " ", actionOf(w.power));
-    std::string tip = "Oravix  " + watchWords(w);
-    if (w.kind != WatchKind::ProgramEnd) tip += "，已空闲 " + minutesSeconds(w.quietSeconds);
-    return tip;
 }
 
 // ---- the quiet rule ---------------------------------------------------------
@@ -151,67 +117,65 @@ void QuietCount::read(const ClockReading& at, std::optional<std::uint64_t> count
 
 // ---- the watch --------------------------------------------------------------
 
-std::optional<std::string> WorkWatch::openProgram(const WatchOrder& order, ProgramWatch& opened) {
+std::optional<Refusal> WorkWatch::openProgram(const WatchOrder& order, ProgramWatch& opened) {
     // It ends only when the program does: the power action would never come.
     const std::uint32_t self = rt_.processId();
     std::uint32_t pid = 0;
     if (order.pid) {
         pid = *order.pid;
-        if (pid == self) return std::string(kCannotWatchSelf);
+        if (pid == self) return Refusal::WatchesSelf;
     } else {
         std::vector<RunningProgram> found;
         for (RunningProgram& p : rt_.runningPrograms())
             if (sameProgram(p.file, order.file)) found.push_back(std::move(p));
         // Its own name, whatever its file is called: also with other copies, the name means Oravix.
         if (std::any_of(found.begin(), found.end(), [self](const RunningProgram& p) { return p.pid == self; }))
-            return std::string(kCannotWatchSelf);
+            return Refusal::WatchesSelf;
         // A program's helpers share its name but show no window: the one with a window is meant.
         if (std::any_of(found.begin(), found.end(), [](const RunningProgram& p) { return !p.title.empty(); }))
             std::erase_if(found, [](const RunningProgram& p) { return p.title.empty(); });
-        if (found.empty()) return notRunning(order.file);
+        if (found.empty()) return Refusal{Refusal::NotRunning, order.file};
         if (found.size() > 1)
-            return joinTexts("有 ", std::to_string(found.size()), " 个 ", order.file,
-                             " 正在运行，请用进程号（PID）选择其中一个");
-        if (!found.front().watchable) return cannotWatch(order.file);
+            return Refusal{Refusal::SeveralRunning, order.file, std::nullopt, static_cast<std::int64_t>(found.size())};
+        if (!found.front().watchable) return Refusal{Refusal::CannotWatch, order.file};
         pid = found.front().pid;
     }
-    const std::string what = order.file.empty() ? joinTexts("进程 ", std::to_string(pid)) : order.file;
     opened = rt_.openProgramWatch(pid);
     switch (opened.outcome) {
     case ProgramWatch::Outcome::Gone: return gone(order, pid);
-    case ProgramWatch::Outcome::Denied: return cannotWatch(what);
+    case ProgramWatch::Outcome::Denied: return Refusal{Refusal::CannotWatch, order.file, pid};
     case ProgramWatch::Outcome::Opened: break;
     }
     // The number may have passed to another program since the list was read.
     if (!order.file.empty() && !sameProgram(opened.file, order.file)) {
         rt_.closeProgramWatch(opened.handle);
-        return notRunning(order.file);
+        return Refusal{Refusal::NotRunning, order.file};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> WorkWatch::arm(const WatchOrder& order) {
+std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
     const bool quiet = order.kind != WatchKind::ProgramEnd;
     if (quiet && (order.minutes < 1 || order.minutes > kWatchMostMinutes))
-        return joinTexts("空闲时间应为 1 到 ", std::to_string(kWatchMostMinutes), " 分钟");
+        return Refusal{Refusal::QuietMinutesOut, "", std::nullopt, kWatchMostMinutes};
     if (order.kind == WatchKind::ProgramQuiet && (order.cpuPercent < 1 || order.cpuPercent > 100))
-        return "CPU 占用应为 1 到 100%";
+        return Refusal::CpuPercentOut;
     if (order.kind == WatchKind::NetworkQuiet && (order.kbps < 1 || order.kbps > kWatchMostKbps))
-        return joinTexts("网速应为 1 到 ", std::to_string(kWatchMostKbps), " KB/s");
-    if (order.kind != WatchKind::NetworkQuiet && order.file.empty() && !order.pid) return "请选择或输入要等待的程序";
+        return Refusal{Refusal::KbpsOut, "", std::nullopt, kWatchMostKbps};
+    if (order.kind != WatchKind::NetworkQuiet && order.file.empty() && !order.pid) return Refusal::NoProgramChosen;
 
     std::optional<std::uint64_t> counter;
     ProgramWatch opened;
     if (order.kind == WatchKind::NetworkQuiet) {
         counter = rt_.networkBytes();
-        if (!counter) return "无法读取网络流量";
+        if (!counter) return Refusal::NoNetworkCount;
     } else {
         if (auto refusal = openProgram(order, opened)) return refusal;
         const auto sample = rt_.sampleProgram(opened.handle);
         if (!sample || !sample->alive) {
             rt_.closeProgramWatch(opened.handle);
             if (sample) return gone(order, order.pid.value_or(0));
-            return cannotWatch(order.file.empty() ? opened.file : order.file);
+            return Refusal{Refusal::CannotWatch, order.file.empty() ? opened.file : order.file};
         }
         counter = cpuCount(*sample);
     }
@@ -295,39 +259,16 @@ std::int64_t WorkWatch::dueWallMs() const { return toWallMs(rt_.now()) + dueInMs
 
 std::string WorkWatch::line(const std::function<bool(std::string_view)>& fits) const {
     if (!armed_) return {};
-    std::string before = " ", after;
-    std::string shortAfter;  // the count without its seconds
-    if (programEnded_) after = " 已结束";
-    else if (order_.kind == WatchKind::ProgramEnd) before = " 等待 ", after = " 结束";
-    else {
-        const std::int64_t quiet = quiet_->quietMs() / 1000;
-        const std::string limit = joinTexts("/", std::to_string(order_.minutes), "分");
-        const std::string rate = order_.kind == WatchKind::ProgramQuiet
-                                     ? joinTexts(" 占用 ", rateText(quiet_->rate()), "%")
-                                     : joinTexts(" 网络 ", rateText(quiet_->rate()), " KB/s");
-        after = joinTexts(rate, "，已空闲 ", minutesSeconds(quiet), limit);
-        shortAfter = joinTexts(rate, "，已空闲 ", std::to_string(quiet / 60), limit);
-        if (order_.kind == WatchKind::NetworkQuiet) {
-            if (!fits || fits(after)) return after;
-            return shortAfter;
-        }
+    WatchLine shown;
+    shown.kind = order_.kind;
+    shown.name = name_;
+    shown.ended = programEnded_;
+    shown.minutes = order_.minutes;
+    if (quiet_) {
+        shown.quietSeconds = quiet_->quietMs() / 1000;
+        shown.rate = quiet_->rate();
     }
-    const auto shown = [&](std::string_view name, std::string_view tail) { return joinTexts(before, name, tail); };
-    std::string line = shown(name_, after);
-    if (!fits || fits(line)) return line;
-    const std::string_view bare = withoutExe(name_);
-    if (fits(line = shown(bare, after))) return line;
-    if (!shortAfter.empty()) {
-        after = shortAfter;
-        if (fits(line = shown(bare, after))) return line;
-    }
-    // The name's end gives way, a whole character at a time.
-    for (std::size_t end = bare.size(); end > 1;) {
-        do --end;
-        while (end > 1 && (static_cast<unsigned char>(bare[end]) & 0xC0) == 0x80);
-        if (fits(line = shown(joinTexts(bare.substr(0, end), "…"), after))) return line;
-    }
-    return line;
+    return watchLine(shown, fits);
 }
 
 WatchSummary WorkWatch::summary() const {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/refusal.h"
 #include "engine/schedule_rules.h"
 #include "runtime/runtime.h"
 
@@ -41,6 +42,8 @@ inline constexpr std::int64_t kWatchStallMs = 5000;
 std::string programChoiceText(const RunningProgram& program);
 // The drop-down's programs: those with a visible window, by title.
 std::vector<RunningProgram> programsWithWindows(std::vector<RunningProgram> all);
+// The name without ".exe", any case.
+std::string_view withoutExe(std::string_view name);
 // A typed target: all digits is a PID, anything else a file name.
 void readWatchTarget(std::string_view typed, WatchOrder& order);
 
@@ -53,10 +56,6 @@ struct WatchSummary {
     std::int64_t quietSeconds = 0;     // counted so far, the quiet kinds
     std::optional<std::int64_t> atMs;  // its moment on the wall clock, once seen done
 };
-// "等 downloader.exe 结束后关闭系统"
-std::string watchWords(const WatchSummary& watch);
-// "Oravix  等 render.exe 空闲 5分后关闭系统，已空闲 2分10秒"; once done, its moment.
-std::string watchTooltip(const WatchSummary& watch);
 
 // The quiet rule, from one reading a second of a counter that only grows (CPU
 // time, bytes): whole seconds of real time awake below the limit, in a row. A
@@ -106,8 +105,8 @@ public:
     WorkWatch(const WorkWatch&) = delete;
     WorkWatch& operator=(const WorkWatch&) = delete;
 
-    // Armed, replacing what was armed, or the refusal's words and nothing changes.
-    std::optional<std::string> arm(const WatchOrder& order);
+    // Armed, replacing what was armed, or the refusal and nothing changes.
+    std::optional<Refusal> arm(const WatchOrder& order);
     void drop();
     bool armed() const { return armed_; }
     PowerCode power() const { return order_.power; }
@@ -132,7 +131,7 @@ public:
     WatchSummary summary() const;
 
 private:
-    std::optional<std::string> openProgram(const WatchOrder& order, ProgramWatch& opened);
+    std::optional<Refusal> openProgram(const WatchOrder& order, ProgramWatch& opened);
     ClockReading readClocks() const { return {toWallMs(rt_.now()), rt_.monotonicMs()}; }
     void seenDone(std::int64_t nowMonoMs);
 

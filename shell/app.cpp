@@ -68,7 +68,7 @@ int App::handOver() {
         // Judged here by the same rules the running copy arms by: a program not running starts nothing.
         WorkWatch trial(rt_);
         if (const auto refusal = trial.arm(*orders_.watch)) {
-            report(*refusal);
+            report(refusalWords(*refusal));
             return static_cast<int>(OrderAnswer::Refused);
         }
     }
@@ -123,7 +123,7 @@ Answer App::carryOut(const Orders& orders) {
     }
     if (orders.watch) {
         // Judged again here, as the page's 开始 judges it: the program may be gone by now.
-        if (const auto refusal = engine_.orderWatch(*orders.watch)) return {OrderAnswer::Refused, *refusal};
+        if (const auto refusal = engine_.orderWatch(*orders.watch)) return refusedAnswer(*refusal);
     }
     if (orders.hide) mainWindow_.hideMainWindow();
     return answer;

@@ -1,50 +1,10 @@
 #include "shell/power_warning.h"
 
-#include "engine/power_rows.h"
 #include "engine/timetext.h"
 #include "ui/dialog_frame.h"
 #include "ui/names.h"
 
 namespace oravix {
-namespace {
-
-std::string actionOf(std::optional<PowerCode> code) {
-    return code ? std::string(powerRow(*code).action) : "执行任务";
-}
-
-} // namespace
-
-std::string powerWarningText(PowerCode code, const DateTime& at) {
-    return "将在 " + clockText(toWallMs(at)) + " " + actionOf(code) + "。右击图标选择“取消设置”可取消。";
-}
-
-std::string powerCountText(PowerCode code, std::int64_t seconds) {
-    return "将在 " + std::to_string(seconds) + " 秒后" + std::string(powerRow(code).shortAction);
-}
-
-std::string armedTooltip(const ArmedSummary& armed) {
-    const auto& clock = armed.clock;
-    const auto& countdown = armed.countdown;
-    // A watch seen done has its moment and takes its turn by it; one still waiting comes after.
-    if (const auto& w = armed.watch; w && w->atMs && !(clock && clock->atMs <= *w->atMs) &&
-                                     !(countdown && countdown->atMs <= *w->atMs))
-        return watchTooltip(*w);
-    // Of two, the one that comes first.
-    if (clock && !(countdown && countdown->atMs < clock->atMs)) {
-        if (!clock->power) return "Oravix  " + clockText(clock->atMs) + " 执行任务";
-        return "Oravix  将在 " + clockText(clock->atMs) + " " + actionOf(clock->power);
-    }
-    if (countdown) return "Oravix  倒计时：将在 " + clockText(countdown->atMs) + " " + (countdown->power ? actionOf(countdown->power) : "结束");
-    if (armed.watch) return watchTooltip(*armed.watch);
-    if (armed.countdownPaused) return "Oravix  倒计时已暂停";
-    return std::string(kTrayTooltip);
-}
-
-std::string cancelledText(const ArmedSummary& dropped) {
-    const std::string words = armedWords(dropped);
-    if (words.empty()) return words;
-    return (dropped.clock ? "已取消 " : "已取消") + words;
-}
 
 PowerWarning::PowerWarning(Runtime& rt, Engine& engine, MainWindow& mainWindow, Tray& tray)
     : rt_(rt), engine_(engine), mainWindow_(mainWindow), tray_(tray),

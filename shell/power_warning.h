@@ -14,14 +14,9 @@
 
 namespace oravix {
 
-// "将在 23:30:00 关闭系统。右击图标选择“取消设置”可取消。"
-std::string powerWarningText(PowerCode code, const DateTime& at);
-// "将在 30 秒后关闭系统": PowerWarningBox's count.
-std::string powerCountText(PowerCode code, std::int64_t seconds);
-// The icon's tooltip for what is armed.
-std::string armedTooltip(const ArmedSummary& armed);
-// What a cancel dropped, "已取消 23:30:00 关闭系统"; empty when nothing was waiting.
-std::string cancelledText(const ArmedSummary& dropped);
+
+// The icon's tooltip for what is armed, the program's own when nothing is.
+inline std::string armedTooltip(const ArmedSummary& armed) { return armedTooltip(armed, kTrayTooltip); }
 
 class PowerWarning final : public ArmedWatcher {
 public:

@@ -22,6 +22,11 @@ std::string powerChoiceName(PowerPage page, PowerCode code);
 // A page's power choice shown as the code's alone; none ticked without one.
 void showPowerChoice(Runtime& rt, PowerPage page, std::optional<PowerCode> code);
 
+// The countdown's clock ticks each second while it runs.
+inline constexpr int kCountdownPeriodMs = 1000;
+// The pause button's caption: what a press would do.
+constexpr std::string_view countdownPauseCaption(bool paused) { return paused ? "继续" : "暂停"; }
+
 // Where MainWindow is brought back from: each has its place and its order of writes.
 enum class ShowFrom { IconClick, IconDoubleClick, Menu, Balloon };
 
@@ -71,9 +76,8 @@ public:
     void lockCountdownFields(bool locked, bool withStart) override;
     void showCountdownLine(std::string_view text) override;
     void showCaption(std::string_view text) override;
-    void showPauseCaption(std::string_view text) override;
-    void setCountdownPeriod(int ms) override;
-    std::optional<std::int64_t> countdownNextTickIn() override;
+    void showCountdownPaused(bool paused) override;
+    void runCountdownClock(bool running) override;
     void showDate(std::string_view text) override;
     void showClock(std::string_view text, bool thirdPageToo) override;
     std::optional<std::string> programToRun() override;

@@ -159,12 +159,13 @@ void MainWindow::showCountdownLine(std::string_view text) { rt_.setText(kMainWin
 void MainWindow::showCaption(std::string_view text) { rt_.setText(kMainWindow, "", text); }
 
 
-void MainWindow::showPauseCaption(std::string_view text) { rt_.setText(kMainWindow, mainw::超级按钮4, text); }
+void MainWindow::showCountdownPaused(bool paused) {
+    rt_.setText(kMainWindow, mainw::超级按钮4, countdownPauseCaption(paused));
+}
 
-void MainWindow::setCountdownPeriod(int ms) { rt_.setPeriod(kMainWindow, mainw::时钟2, ms); }
-
-
-std::optional<std::int64_t> MainWindow::countdownNextTickIn() { return rt_.nextTickIn(kMainWindow, mainw::时钟2); }
+void MainWindow::runCountdownClock(bool running) {
+    rt_.setPeriod(kMainWindow, mainw::时钟2, running ? kCountdownPeriodMs : 0);
+}
 
 void MainWindow::showDate(std::string_view text) {
     rt_.setText(kMainWindow, mainw::时间标签, text);
@@ -305,7 +306,7 @@ void MainWindow::startWatch() {
         rt_.messageBox(ask);
         return;
     }
-    if (const auto refusal = engine().armWatch(watchOrderOnPage())) rt_.messageBox(*refusal);
+    if (const auto refusal = engine().armWatch(watchOrderOnPage())) rt_.messageBox(refusalWords(*refusal));
 }
 
 void MainWindow::showWatchLine(std::string_view text) { rt_.setText(kMainWindow, mainw::等待状态标签, text); }

@@ -101,6 +101,48 @@ TEST(Countdown, EdgeCases) {
     }
 }
 
+// The moment the warnings announce is the countdown's own reckoning: the power
+// request comes at that millisecond, after a start mid-second, a pause and a
+// continue mid-second, a stall whose lost ticks are made up, or a sleep.
+TEST(Countdown, ThePlannedMomentIsWhenThePowerRequestComes) {
+    using Step = std::function<void(Harness&)>;
+    const struct {
+        const char* name;
+        Step before;  // after the start of a 5 s countdown
+    } cases[] = {
+        {"just started", [](Harness&) {}},
+        {"two ticks in, a part of a second on", [](Harness& w) { w.rt.advance(2300); }},
+        {"paused mid-second, continued mid-second",
+         [](Harness& w) {
+             w.rt.advance(1400);
+             w.click("超级按钮4");
+             w.rt.advance(5700);
+             w.click("超级按钮4");
+             w.rt.advance(200);
+         }},
+        {"a stall of 2.5 s, its tick late",
+         [](Harness& w) {
+             w.rt.advanceQuietly(2500);
+             w.rt.deliverDueTimers();
+         }},
+        {"a sleep", [](Harness& w) { w.sleep(3300); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness w(20, 0, 0, 250);
+        startCountdown(w, "", "", "5");
+        c.before(w);
+        ASSERT_TRUE(w.powerRequests().empty());
+        const auto planned = w.engine.plannedPower(60'000);
+        ASSERT_TRUE(planned.has_value());
+        ASSERT_GT(planned->inMs, 0);
+        w.rt.advance(planned->inMs - 1);
+        EXPECT_TRUE(w.powerRequests().empty());
+        w.rt.advance(1);
+        EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+    }
+}
+
 TEST(Countdown, PauseAfterTickThreeContinuesFromTheSameCount) {
     Harness w(20, 0, 0);
     startCountdown(w, "", "", "5");

@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "runtime/headless/headless_runtime.h"
+#include "ui/main_window.h"
 
 namespace oravix {
 namespace {
@@ -29,11 +30,8 @@ public:
     void lockCountdownFields(bool, bool) override {}
     void showCountdownLine(std::string_view) override {}
     void showCaption(std::string_view text) override { caption = text; }
-    void showPauseCaption(std::string_view text) override { pauseShown = text; }
-    void setCountdownPeriod(int ms) override { period = ms; }
-    std::optional<std::int64_t> countdownNextTickIn() override {
-        return period ? std::optional<std::int64_t>(period) : std::nullopt;
-    }
+    void showCountdownPaused(bool paused) override { pauseShown = countdownPauseCaption(paused); }
+    void runCountdownClock(bool running) override { period = running ? kCountdownPeriodMs : 0; }
     void showDate(std::string_view) override {}
     void showClock(std::string_view, bool) override {}
     std::optional<std::string> programToRun() override { return std::nullopt; }

@@ -67,7 +67,8 @@ struct Watching {
     Watching() { w.engine.attach(page); }
     std::optional<std::string> arm(const WatchOrder& order) {
         armedAt = w.rt.monotonicMs();
-        return w.engine.armWatch(order);
+        const auto refusal = w.engine.armWatch(order);
+        return refusal ? std::optional<std::string>(refusalWords(*refusal)) : std::nullopt;
     }
     int secondsArmed() { return static_cast<int>((w.rt.monotonicMs() - armedAt) / 1000); }
     bool boxOpen() { return w.rt.windowExists(kBox); }
