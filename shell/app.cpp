@@ -68,7 +68,8 @@ int App::handOver() {
         return static_cast<int>(OrderAnswer::Refused);
     }
     if (!instanceAtStart_ && !copyRuns()) {
-        if (std::holds_alternative<CancelOrder>(orders_.order)) {
+        // Only what arms something starts a copy: anything else finds nothing waiting.
+        if (!std::holds_alternative<PowerOrder>(orders_.order) && !std::holds_alternative<WatchOrder>(orders_.order)) {
             rt_.printToParentConsole(nothingWaitingText());
             return static_cast<int>(OrderAnswer::NothingWaiting);
         }
