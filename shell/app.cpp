@@ -18,6 +18,11 @@ namespace {
 
 constexpr int kAnswerTimeoutMs = 5000;
 
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
 } // namespace
 
 int App::run() {
@@ -31,7 +36,7 @@ int App::run() {
         report(usageText());
         return 0;
     }
-    if (orders_.power || orders_.watch || orders_.cancel) return handOver();
+    if (orders_.acts()) return handOver();
     if (orders_.hide) {
         // Hidden with a copy running: that copy hides.
         instanceAtStart_ = checkAlreadyRunning(kInstanceObjectName);
@@ -57,23 +62,14 @@ int App::run() {
 }
 
 int App::handOver() {
-    // Refused by the page's rules: no copy is bothered, none is started.
-    if (orders_.power)
-        if (const auto refusal = judgeOrder(*orders_.power, rt_.now())) {
-            const Answer refused = refusedAnswer(*refusal);
-            report(refused.line);
-            return static_cast<int>(refused.code);
-        }
-    if (orders_.watch) {
-        // Judged here by the same rules the running copy arms by: a program not running starts nothing.
-        WorkWatch trial(rt_);
-        if (const auto refusal = trial.arm(*orders_.watch)) {
-            report(refusalWords(*refusal));
-            return static_cast<int>(OrderAnswer::Refused);
-        }
+    // Refused by the rules the running copy arms by: no copy is bothered, none is started.
+    if (const auto refusal = refuseAtOnce(orders_.order, rt_)) {
+        report(*refusal);
+        return static_cast<int>(OrderAnswer::Refused);
     }
     if (!instanceAtStart_ && !copyRuns()) {
-        if (!orders_.power && !orders_.watch) {
+        // Only what arms something starts a copy: anything else finds nothing waiting.
+        if (!std::holds_alternative<PowerOrder>(orders_.order) && !std::holds_alternative<WatchOrder>(orders_.order)) {
             rt_.printToParentConsole(nothingWaitingText());
             return static_cast<int>(OrderAnswer::NothingWaiting);
         }
@@ -84,7 +80,7 @@ int App::handOver() {
             return static_cast<int>(OrderAnswer::NoAnswer);
         }
     }
-    const CopyReply reply = rt_.sendToRunningCopy(encodeOrders(orders_), kAnswerTimeoutMs, kInstanceObjectName);
+    const CopyReply reply = rt_.sendToRunningCopy(encodeOrders(rt_.arguments()), kAnswerTimeoutMs, kInstanceObjectName);
     if (reply.kind == CopyReply::Kind::NotTheCopy) {
         report(notTheCopyText());
         return static_cast<int>(OrderAnswer::NoAnswer);
@@ -107,31 +103,38 @@ bool App::copyRuns() {
 }
 
 Answer App::carryOut(const Orders& orders) {
-    Answer answer;
-    if (orders.cancel) {
-        const std::string dropped = cancelledText(engine_.cancelArmed());
-        answer = dropped.empty() ? Answer{OrderAnswer::NothingWaiting, nothingWaitingText()}
-                                 : Answer{OrderAnswer::Done, dropped};
-    }
-    if (orders.power) {
-        // Judged again here: the sender's checks are not ours.
-        const PowerOrder& p = *orders.power;
-        if (const auto refusal = judgeOrder(p, rt_.now())) return refusedAnswer(*refusal);
-        const auto refusal = p.countdown ? engine_.orderCountdown(p.code, p.hour, p.minute, p.second)
-                                         : engine_.orderClockSchedule(p.code, ClockTarget{p.hour, p.minute, p.second});
-        if (refusal) return refusedAnswer(*refusal);
-    }
-    if (orders.watch) {
-        // Judged again here, as the page's 开始 judges it: the program may be gone by now.
-        if (const auto refusal = engine_.orderWatch(*orders.watch)) return refusedAnswer(*refusal);
-    }
-    if (orders.hide) mainWindow_.hideMainWindow();
+    // Judged here, by the engine's rules, as the pages' 开始 judges: the sender's checks are not ours.
+    const Answer answer = std::visit(
+        Overloaded{
+            [](std::monostate) { return Answer{}; },
+            [this](const PowerOrder& p) {
+                const auto refusal =
+                    p.countdown ? engine_.orderCountdown(p.code, p.hour, p.minute, p.second)
+                                : engine_.orderClockSchedule(p.code, ClockTarget{p.hour, p.minute, p.second});
+                return refusal ? refusedAnswer(*refusal) : Answer{};
+            },
+            // The program may be gone by now.
+            [this](const WatchOrder& w) {
+                const auto refusal = engine_.orderWatch(w);
+                return refusal ? refusedAnswer(*refusal) : Answer{};
+            },
+            [this](CancelOrder) {
+                const std::string dropped = cancelledText(engine_.cancelArmed());
+                return dropped.empty() ? Answer{OrderAnswer::NothingWaiting, nothingWaitingText()}
+                                       : Answer{OrderAnswer::Done, dropped};
+            },
+        },
+        orders.order);
+    if (orders.hide && answer.code != OrderAnswer::Refused) mainWindow_.hideMainWindow();
     return answer;
 }
 
 std::string App::takeOrders(std::string_view text) {
-    const auto orders = decodeOrders(text);
-    if (!orders) return encodeAnswer({OrderAnswer::Refused, usageLine()});
+    const auto parsed = decodeOrders(text);
+    const auto* orders = std::get_if<Orders>(&parsed);
+    // Only what a start hands over: something to do, or to hide.
+    if (!orders || orders->usage || (!orders->acts() && !orders->hide))
+        return encodeAnswer({OrderAnswer::Refused, usageLine()});
     return encodeAnswer(carryOut(*orders));
 }
 

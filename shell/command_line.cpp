@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/power_rows.h"
@@ -123,19 +124,26 @@ std::optional<WatchOrder> watchOf(PowerCode code, const std::vector<std::string>
 }
 
 constexpr char kHex[] = "0123456789abcdef";
+// Ahead of an argument sent as its bytes in hex.
+constexpr char kHexMark = '~';
 
-// A name in any script travels as hex: the orders' line is printable ASCII, split at blanks.
-std::string hexOf(std::string_view bytes) {
-    std::string out;
-    for (unsigned char b : bytes) {
+std::string wordOf(std::string_view arg) {
+    const bool plain = !arg.empty() && arg.front() != kHexMark &&
+                       std::all_of(arg.begin(), arg.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+    if (plain) return std::string(arg);
+    std::string out(1, kHexMark);
+    for (unsigned char b : arg) {
         out += kHex[b >> 4];
         out += kHex[b & 15];
     }
     return out;
 }
 
-std::optional<std::string> bytesOfHex(std::string_view hex) {
-    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * kMostNameBytes) return std::nullopt;
+std::optional<std::string> argOf(std::string_view word) {
+    if (word.empty()) return std::nullopt;
+    if (word.front() != kHexMark) return std::string(word);
+    const std::string_view hex = word.substr(1);
+    if (hex.size() % 2 != 0) return std::nullopt;
     std::string out;
     for (std::size_t i = 0; i < hex.size(); i += 2) {
         const auto hi = std::string_view(kHex).find(hex[i]), lo = std::string_view(kHex).find(hex[i + 1]);
@@ -192,104 +200,74 @@ std::variant<Orders, BadArguments> parseCommandLine(const std::vector<std::strin
         const std::string name = lower(arg.substr(1));
         if (name == "?") {
             orders.usage = true;
-        } else if (name == "hide") {
+            continue;
+        }
+        if (name == "hide") {
             orders.hide = true;
-        } else if (name == "cancel") {
-            if (orders.cancel || orders.power || orders.watch) return bad;  // one thing to do at a time
-            orders.cancel = true;
+            continue;
+        }
+        if (orders.acts()) return bad;  // one thing to do at a time
+        if (name == "cancel") {
+            orders.order = CancelOrder{};
+            continue;
+        }
+        const PowerRow* action = findPowerRow(std::string_view(name));
+        if (!action || i + 1 >= args.size()) return bad;
+        const std::string_view next = args[i + 1];
+        if (!next.empty() && (next.front() == '/' || next.front() == '-')) {
+            auto watch = watchOf(action->code, args, i);
+            if (!watch) return bad;
+            orders.order = std::move(*watch);
         } else {
-            const PowerRow* action = findPowerRow(std::string_view(name));
-            if (!action || orders.cancel || orders.power || orders.watch || i + 1 >= args.size()) return bad;
-            const std::string_view next = args[i + 1];
-            if (!next.empty() && (next.front() == '/' || next.front() == '-')) {
-                orders.watch = watchOf(action->code, args, i);
-                if (!orders.watch) return bad;
-                continue;
-            }
-            orders.power = timeOf(action->code, args[++i]);
-            if (!orders.power) return bad;
+            const auto power = timeOf(action->code, args[++i]);
+            if (!power) return bad;
+            orders.order = *power;
         }
     }
     return orders;
 }
 
-std::string encodeOrders(const Orders& o) {
-    std::string text = "oravix-orders 1";
-    if (o.power) {
-        text += " power " + std::to_string(static_cast<int>(o.power->code)) + (o.power->countdown ? " + " : " @ ") +
-                std::to_string(o.power->hour) + " " + std::to_string(o.power->minute) + " " +
-                std::to_string(o.power->second);
+std::string encodeOrders(const std::vector<std::string>& args) {
+    // However often it is given, hiding is said once: the line stays short.
+    std::string line;
+    bool hide = false;
+    for (const std::string& arg : args) {
+        if (isSwitch(arg, "hide")) {
+            hide = true;
+            continue;
+        }
+        if (!line.empty()) line += ' ';
+        line += wordOf(arg);
     }
-    if (o.watch) {
-        const WatchOrder& w = *o.watch;
-        text += " watch " + std::to_string(static_cast<int>(w.kind) + 1) + " " + std::to_string(static_cast<int>(w.power)) +
-                " " + (w.pid ? std::to_string(*w.pid) : "-") + " " + std::to_string(w.minutes) + " " +
-                std::to_string(w.cpuPercent) + " " + std::to_string(w.kbps) + " " + (w.file.empty() ? "-" : hexOf(w.file));
-    }
-    if (o.cancel) text += " cancel";
-    if (o.hide) text += " hide";
-    return text;
+    if (hide) line += line.empty() ? "/hide" : " /hide";
+    return line;
 }
 
-std::optional<Orders> decodeOrders(std::string_view text) {
-    const auto words = split(text, ' ');
-    if (words.size() < 2 || words[0] != "oravix-orders" || words[1] != "1") return std::nullopt;
-    Orders o;
-    for (std::size_t i = 2; i < words.size(); ++i) {
-        // One thing to do at a time, as on the command line.
-        if (words[i] == "cancel" && !o.cancel && !o.power && !o.watch) {
-            o.cancel = true;
-        } else if (words[i] == "hide" && !o.hide) {
-            o.hide = true;
-        } else if (words[i] == "watch" && !o.watch && !o.power && !o.cancel && i + 7 < words.size()) {
-            const auto kind = number(words[i + 1], 1), code = number(words[i + 2], 1);
-            const PowerRow* action = code ? findPowerRow(*code) : nullptr;
-            if (!kind || *kind < 1 || *kind > 3 || !action) return std::nullopt;
-            WatchOrder w;
-            w.kind = static_cast<WatchKind>(*kind - 1);
-            w.power = action->code;
-            if (words[i + 3] != "-") {
-                WatchOrder byNumber;
-                readWatchTarget(words[i + 3], byNumber);
-                if (!byNumber.pid || words[i + 3].front() == ' ') return std::nullopt;
-                w.pid = byNumber.pid;
-            }
-            const auto minutes = number(words[i + 4], 7), cpu = number(words[i + 5], 7), kbps = number(words[i + 6], 7);
-            if (!minutes || !cpu || !kbps) return std::nullopt;
-            w.minutes = static_cast<int>(*minutes);
-            w.cpuPercent = static_cast<int>(*cpu);
-            w.kbps = static_cast<int>(*kbps);
-            if (words[i + 7] != "-") {
-                const auto file = bytesOfHex(words[i + 7]);
-                if (!file) return std::nullopt;
-                w.file = *file;
-            }
-            // A program is named, by number or file; the network is not.
-            if ((w.kind == WatchKind::NetworkQuiet) != (!w.pid && w.file.empty())) return std::nullopt;
-            o.watch = w;
-            i += 7;
-        } else if (words[i] == "power" && !o.power && !o.cancel && !o.watch && i + 5 < words.size()) {
-            const auto code = number(words[i + 1], 1), h = number(words[i + 3], 2), m = number(words[i + 4], 2),
-                       s = number(words[i + 5], 2);
-            const PowerRow* action = code ? findPowerRow(*code) : nullptr;
-            if (!action || !h || !m || !s || (words[i + 2] != "+" && words[i + 2] != "@")) return std::nullopt;
-            const bool countdown = words[i + 2] == "+";
-            // A countdown holds what its fields hold, at most 99:59:59; a clock
-            // time's hours and minutes are the page's to refuse ("错误").
-            if (countdown && (*m > 59 || *s > 59)) return std::nullopt;
-            o.power = PowerOrder{action->code, countdown, static_cast<int>(*h),
-                                 static_cast<int>(*m), static_cast<int>(*s)};
-            i += 5;
-        } else {
-            return std::nullopt;
+std::variant<Orders, BadArguments> decodeOrders(std::string_view line) {
+    std::vector<std::string> args;
+    if (!line.empty()) {
+        for (const std::string_view word : split(line, ' ')) {
+            auto arg = argOf(word);
+            if (!arg) return BadArguments{usageLine()};
+            args.push_back(std::move(*arg));
         }
     }
-    return o;
+    return parseCommandLine(args);
 }
 
-std::optional<Refusal> judgeOrder(const PowerOrder& order, const DateTime& now) {
-    if (order.countdown) return refuseCountdown(std::int64_t{order.hour} * 3600 + order.minute * 60 + order.second);
-    return refuseTarget(ClockTarget{order.hour, order.minute, order.second}, now);
+std::optional<std::string> refuseAtOnce(const Order& order, Runtime& rt) {
+    if (const auto* p = std::get_if<PowerOrder>(&order)) {
+        const auto refusal = p->countdown
+                                 ? refuseCountdown(std::int64_t{p->hour} * 3600 + p->minute * 60 + p->second)
+                                 : refuseTarget(ClockTarget{p->hour, p->minute, p->second}, rt.now());
+        if (refusal) return std::string(refusalWords(*refusal));
+    }
+    if (const auto* w = std::get_if<WatchOrder>(&order)) {
+        // A trial of the watch the running copy would arm: its handle goes with it.
+        WorkWatch trial(rt);
+        if (const auto refusal = trial.arm(*w)) return std::string(refusalWords(*refusal));
+    }
+    return std::nullopt;
 }
 
 std::string nothingWaitingText() { return "没有等待执行的任务"; }

@@ -20,14 +20,19 @@ struct PowerOrder {
     int hour = 0, minute = 0, second = 0;  // a clock time, or the countdown's length
 };
 
+// "/cancel": whatever is armed is dropped.
+struct CancelOrder {};
+
+// The one thing a start asks to be done, if any: a power order, a watch
+// ("/shutdown /after downloader.exe", "/restart /idle render.exe 10 /cpu 3",
+// "/standby /net 5 /kbps 20") or a cancel. One at a time.
+using Order = std::variant<std::monostate, PowerOrder, WatchOrder, CancelOrder>;
+
 struct Orders {
-    std::optional<PowerOrder> power;
-    // "/shutdown /after downloader.exe", "/restart /idle render.exe 10 /cpu 3", "/standby /net 5 /kbps 20".
-    std::optional<WatchOrder> watch;
-    bool cancel = false;
+    Order order;
     bool hide = false;
     bool usage = false;  // "/?"
-    bool any() const { return power || watch || cancel || hide || usage; }
+    bool acts() const { return !std::holds_alternative<std::monostate>(order); }
 };
 
 // A refusal, in the words the program shows.
@@ -35,22 +40,26 @@ struct BadArguments {
     std::string why;
 };
 
+// The one grammar of orders: a start's arguments, and what reaches the running copy.
 std::variant<Orders, BadArguments> parseCommandLine(const std::vector<std::string>& args);
 
 // The usage text of "/?", in Chinese; its first line also answers bad arguments.
 std::string usageText();
 std::string usageLine();
 
-// An order travels to the running copy as one line of text. Decoding checks
-// again what parsing checked: the bytes may come from anywhere.
-std::string encodeOrders(const Orders& orders);
-std::optional<Orders> decodeOrders(std::string_view text);
+// Orders travel to the running copy as the sender's arguments on one line of
+// printable ASCII, blank between them; an argument with a blank, a byte past
+// ASCII or a leading '~' goes as '~' and its bytes in hex. "/hide" goes once.
+std::string encodeOrders(const std::vector<std::string>& args);
+// The arguments again, parsed as a start's are: the bytes may come from anywhere.
+std::variant<Orders, BadArguments> decodeOrders(std::string_view line);
 
 // The exit codes of a start with orders.
 enum class OrderAnswer : int { Done = 0, Refused = 1, NoAnswer = 2, NothingWaiting = 3 };
 
-// The pages' rules for an order, judged without any window: nothing when accepted.
-std::optional<Refusal> judgeOrder(const PowerOrder& order, const DateTime& now);
+// The sender's answer at once, by the rules the running copy arms by: a clock
+// time already past, a program not running. Nothing when it may be handed over.
+std::optional<std::string> refuseAtOnce(const Order& order, Runtime& rt);
 
 // "没有等待执行的任务": a cancel found nothing armed.
 std::string nothingWaitingText();

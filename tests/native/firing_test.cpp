@@ -19,7 +19,7 @@ using Texts = std::vector<std::string>;
 
 // An order as a script gives it to the running copy; its answer's exit code.
 int order(Harness& w, std::vector<std::string> args) {
-    const auto answer = decodeAnswer(w.app.takeOrders(encodeOrders(std::get<Orders>(parseCommandLine(args)))));
+    const auto answer = decodeAnswer(w.app.takeOrders(encodeOrders(args)));
     return answer ? static_cast<int>(answer->code) : -1;
 }
 

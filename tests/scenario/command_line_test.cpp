@@ -214,6 +214,15 @@ TEST(CommandLine, HideStartsHiddenOrHidesTheRunningCopy) {
     EXPECT_EQ(first.rt.geometry(kMain, "", Geometry::Left), 50);
     EXPECT_EQ(SecondCopy(system, {"/hide"}).exitCode, 0);
     EXPECT_FALSE(first.rt.visible(kMain, ""));
+
+    SCOPED_TRACE("asked many times, hiding travels once: the line fits the channel");
+    EXPECT_TRUE(first.rt.trayEvent(kMain, 1));
+    Args many(60, "-HIDE");
+    many.insert(many.begin() + 1, {"/shutdown", "+5"});
+    EXPECT_LE(encodeOrders(many).size(), 256u);
+    EXPECT_EQ(SecondCopy(system, many).exitCode, 0);
+    EXPECT_FALSE(first.rt.visible(kMain, ""));
+    EXPECT_TRUE(first.app.engine().countdownArmed());
 }
 
 // What arrives over the channel is checked again where it is received: the
@@ -226,17 +235,17 @@ TEST(CommandLine, TheReceivingCopyChecksWhatArrives) {
         Answer answer;
         bool countdownArmed;
     } cases[] = {
-        {"a countdown", "oravix-orders 1 power 2 + 0 5 0", {OrderAnswer::Done, ""}, true},
-        {"a countdown past its fields' 59 minutes", "oravix-orders 1 power 1 + 99 99 99", {OrderAnswer::Refused, usage}, false},
-        {"a countdown second of 60", "oravix-orders 1 power 1 + 0 0 60", {OrderAnswer::Refused, usage}, false},
-        {"a zero countdown", "oravix-orders 1 power 1 + 0 0 0", {OrderAnswer::Refused, "时间输入错误"}, false},
-        {"a clock time out of bounds", "oravix-orders 1 power 1 @ 99 99 99", {OrderAnswer::Refused, "错误"}, false},
-        {"a clock time already past", "oravix-orders 1 power 1 @ 9 0 0", {OrderAnswer::Refused, "小于当前时间"}, false},
-        {"an unknown action", "oravix-orders 1 power 5 + 0 5 0", {OrderAnswer::Refused, usage}, false},
-        {"two power orders", "oravix-orders 1 power 1 + 0 5 0 power 2 + 0 6 0", {OrderAnswer::Refused, usage}, false},
-        {"a cancel and a power order", "oravix-orders 1 cancel power 1 + 0 5 0", {OrderAnswer::Refused, usage}, false},
-        {"a negative number", "oravix-orders 1 power 1 + -1 5 0", {OrderAnswer::Refused, usage}, false},
-        {"three digits", "oravix-orders 1 power 1 + 100 0 0", {OrderAnswer::Refused, usage}, false},
+        {"a countdown", "/restart +0:05:00", {OrderAnswer::Done, ""}, true},
+        {"a countdown past its fields' 59 minutes", "/shutdown +99:99:99", {OrderAnswer::Refused, usage}, false},
+        {"a countdown second of 60", "/shutdown +0:00:60", {OrderAnswer::Refused, usage}, false},
+        {"a zero countdown", "/shutdown +0:00:00", {OrderAnswer::Refused, "时间输入错误"}, false},
+        {"a clock time out of bounds", "/shutdown 99:99:99", {OrderAnswer::Refused, "错误"}, false},
+        {"a clock time already past", "/shutdown 9:00:00", {OrderAnswer::Refused, "小于当前时间"}, false},
+        {"an unknown action", "/poweroff +0:05:00", {OrderAnswer::Refused, usage}, false},
+        {"two power orders", "/shutdown +0:05:00 /restart +0:06:00", {OrderAnswer::Refused, usage}, false},
+        {"a cancel and a power order", "/cancel /shutdown +0:05:00", {OrderAnswer::Refused, usage}, false},
+        {"a negative number", "/shutdown +-1:05:00", {OrderAnswer::Refused, usage}, false},
+        {"three digits", "/shutdown +100:00:00", {OrderAnswer::Refused, usage}, false},
         {"another version", "oravix-orders 2 power 1 + 0 5 0", {OrderAnswer::Refused, usage}, false},
         {"not an order", "hello", {OrderAnswer::Refused, usage}, false},
         {"nothing", "", {OrderAnswer::Refused, usage}, false},

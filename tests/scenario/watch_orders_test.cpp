@@ -150,7 +150,7 @@ TEST(WatchOrders, OravixRefusesToWatchItself) {
         const Args args = c.args(first.rt.processId(), other);
         const Texts words = c.exitCode == 0 ? Texts{} : Texts{"不能监视 Oravix 自己"};
         // The running copy judges what reaches it by its own number, whoever sent it.
-        const Answer answer = *decodeAnswer(first.app.takeOrders(encodeOrders(std::get<Orders>(parseCommandLine(args)))));
+        const Answer answer = *decodeAnswer(first.app.takeOrders(encodeOrders(args)));
         const Answer expected = c.exitCode == 0 ? Answer{OrderAnswer::Done, ""} : Answer{OrderAnswer::Refused, words.front()};
         EXPECT_EQ(answer, expected);
         EXPECT_EQ(first.app.engine().watchArmed(), c.exitCode == 0);
@@ -168,32 +168,39 @@ TEST(WatchOrders, OravixRefusesToWatchItself) {
 
 // The line between the copies carries the watch whole, names in any script as hex.
 TEST(WatchOrders, EncodedAndDecodedTheSame) {
-    const auto order = [](WatchKind kind, PowerCode power, std::optional<std::uint32_t> pid, std::string file, int minutes,
-                          int cpu, int kbps) {
-        Orders o;
-        o.watch = WatchOrder{kind, power, pid, std::move(file), minutes, cpu, kbps};
-        return o;
+    const std::string longest(96, '\xE6');  // the longest name, every byte past ASCII
+    const struct {
+        Args args;
+        WatchOrder watch;
+    } cases[] = {
+        {{"/shutdown", "/after", "downloader.exe"},
+         {WatchKind::ProgramEnd, PowerCode::Shutdown, std::nullopt, "downloader.exe", 5, 5, 50}},
+        {{"/restart", "/after", "4294967295"}, {WatchKind::ProgramEnd, PowerCode::Restart, 4294967295u, "", 5, 5, 50}},
+        {{"/logoff", "/idle", "渲染 器.exe", "1440", "/cpu", "100"},
+         {WatchKind::ProgramQuiet, PowerCode::LogOff, std::nullopt, "渲染 器.exe", 1440, 100, 50}},
+        {{"/standby", "/net", "1", "/kbps", "1000000"},
+         {WatchKind::NetworkQuiet, PowerCode::Standby, std::nullopt, "", 1, 5, 1000000}},
+        {{"/standby", "/idle", "~x", "/cpu", "3"}, {WatchKind::ProgramQuiet, PowerCode::Standby, std::nullopt, "~x", 5, 3, 50}},
+        // The longest a start may give: hiding, however often asked, goes once.
+        {{"-SHUTDOWN", "/hide", "-idle", longest, "0001440", "/hide", "-cpu", "0000100", "/HIDE"},
+         {WatchKind::ProgramQuiet, PowerCode::Shutdown, std::nullopt, longest, 1440, 100, 50}},
     };
-    const Orders cases[] = {
-        order(WatchKind::ProgramEnd, PowerCode::Shutdown, std::nullopt, "downloader.exe", 5, 5, 50),
-        order(WatchKind::ProgramEnd, PowerCode::Restart, 4294967295u, "", 5, 5, 50),
-        order(WatchKind::ProgramQuiet, PowerCode::LogOff, std::nullopt, "渲染 器.exe", 1440, 100, 50),
-        order(WatchKind::NetworkQuiet, PowerCode::Standby, std::nullopt, "", 1, 5, 1000000),
-    };
-    for (const Orders& o : cases) {
-        const std::string line = encodeOrders(o);
+    for (const auto& c : cases) {
+        const std::string line = encodeOrders(c.args);
         SCOPED_TRACE(line);
         for (unsigned char ch : line) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "printable ASCII only";
         EXPECT_LE(line.size(), 256u);
-        const auto back = decodeOrders(line);
-        ASSERT_TRUE(back && back->watch);
-        EXPECT_EQ(back->watch->kind, o.watch->kind);
-        EXPECT_EQ(back->watch->power, o.watch->power);
-        EXPECT_EQ(back->watch->pid, o.watch->pid);
-        EXPECT_EQ(back->watch->file, o.watch->file);
-        EXPECT_EQ(back->watch->minutes, o.watch->minutes);
-        EXPECT_EQ(back->watch->cpuPercent, o.watch->cpuPercent);
-        EXPECT_EQ(back->watch->kbps, o.watch->kbps);
+        const auto decoded = decodeOrders(line);
+        const auto* back = std::get_if<Orders>(&decoded);
+        ASSERT_TRUE(back && std::holds_alternative<WatchOrder>(back->order));
+        const WatchOrder& w = std::get<WatchOrder>(back->order);
+        EXPECT_EQ(w.kind, c.watch.kind);
+        EXPECT_EQ(w.power, c.watch.power);
+        EXPECT_EQ(w.pid, c.watch.pid);
+        EXPECT_EQ(w.file, c.watch.file);
+        EXPECT_EQ(w.minutes, c.watch.minutes);
+        EXPECT_EQ(w.cpuPercent, c.watch.cpuPercent);
+        EXPECT_EQ(w.kbps, c.watch.kbps);
     }
 }
 
@@ -201,29 +208,31 @@ TEST(WatchOrders, EncodedAndDecodedTheSame) {
 // by its own rules; a refusal leaves what was armed.
 TEST(WatchOrders, TheReceivingCopyChecksWhatArrives) {
     const std::string usage = usageLine();
-    const std::string downloader = "646f776e6c6f616465722e657865";  // "downloader.exe"
+    const std::string downloader = "~646f776e6c6f616465722e657865";  // "downloader.exe"
     const struct {
         const char* name;
         std::string payload;
         Answer answer;
     } cases[] = {
-        {"a program's end", "oravix-orders 1 watch 1 1 - 5 5 50 " + downloader, {OrderAnswer::Done, ""}},
-        {"the network", "oravix-orders 1 watch 3 2 - 5 5 50 -", {OrderAnswer::Done, ""}},
-        {"a program gone since", "oravix-orders 1 watch 1 1 - 5 5 50 6d697373696e672e657865",
+        {"a program's end", "/shutdown /after " + downloader, {OrderAnswer::Done, ""}},
+        {"the network", "/restart /net", {OrderAnswer::Done, ""}},
+        {"a program gone since", "/shutdown /after ~6d697373696e672e657865",
          {OrderAnswer::Refused, "找不到正在运行的 missing.exe"}},
-        {"minutes out of range", "oravix-orders 1 watch 2 1 - 0 5 50 " + downloader,
-         {OrderAnswer::Refused, "空闲时间应为 1 到 1440 分钟"}},
-        {"a program with nothing to name it", "oravix-orders 1 watch 1 1 - 5 5 50 -", {OrderAnswer::Refused, usage}},
-        {"the network with a program", "oravix-orders 1 watch 3 1 - 5 5 50 " + downloader, {OrderAnswer::Refused, usage}},
-        {"a fourth kind", "oravix-orders 1 watch 4 1 - 5 5 50 -", {OrderAnswer::Refused, usage}},
-        {"an unknown action", "oravix-orders 1 watch 1 5 - 5 5 50 " + downloader, {OrderAnswer::Refused, usage}},
-        {"a PID past 32 bits", "oravix-orders 1 watch 1 1 4294967296 5 5 50 -", {OrderAnswer::Refused, usage}},
-        {"odd hex", "oravix-orders 1 watch 1 1 - 5 5 50 646", {OrderAnswer::Refused, usage}},
-        {"not hex", "oravix-orders 1 watch 1 1 - 5 5 50 zz", {OrderAnswer::Refused, usage}},
-        {"a line break in the name", "oravix-orders 1 watch 1 1 - 5 5 50 610a62", {OrderAnswer::Refused, usage}},
-        {"too short", "oravix-orders 1 watch 1 1 - 5 5 50", {OrderAnswer::Refused, usage}},
-        {"two watches", "oravix-orders 1 watch 3 1 - 5 5 50 - watch 3 1 - 5 5 50 -", {OrderAnswer::Refused, usage}},
-        {"a watch and a countdown", "oravix-orders 1 watch 3 1 - 5 5 50 - power 1 + 0 5 0", {OrderAnswer::Refused, usage}},
+        {"minutes out of range", "/shutdown /idle " + downloader + " 0", {OrderAnswer::Refused, "空闲时间应为 1 到 1440 分钟"}},
+        {"a program with nothing to name it", "/shutdown /after", {OrderAnswer::Refused, usage}},
+        {"the network with a program", "/shutdown /net " + downloader, {OrderAnswer::Refused, usage}},
+        {"a fourth kind", "/shutdown /soon", {OrderAnswer::Refused, usage}},
+        {"an unknown action", "/poweroff /after " + downloader, {OrderAnswer::Refused, usage}},
+        // Past 32 bits it is no number: never read as a smaller one.
+        {"a PID past 32 bits", "/shutdown /after 4294967296", {OrderAnswer::Refused, "找不到正在运行的 4294967296"}},
+        {"odd hex", "/shutdown /after ~646", {OrderAnswer::Refused, usage}},
+        {"not hex", "/shutdown /after ~zz", {OrderAnswer::Refused, usage}},
+        {"a line break in the name", "/shutdown /after ~610a62", {OrderAnswer::Refused, usage}},
+        {"too short", "/shutdown /idle", {OrderAnswer::Refused, usage}},
+        {"two watches", "/shutdown /net /shutdown /net", {OrderAnswer::Refused, usage}},
+        {"a watch and a countdown", "/shutdown /net /shutdown +5", {OrderAnswer::Refused, usage}},
+        {"two blanks", "/shutdown  /net", {OrderAnswer::Refused, usage}},
+        {"the usage", "/?", {OrderAnswer::Refused, usage}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
