@@ -32,8 +32,8 @@ count_summary() {
 }
 
 # The release's test builds in folders of its own and runs Wine in a session of its own: it
-# goes beside the builds and the end-to-end tests that judge no time, and those that do wait
-# for it to end (run_all.py --alone-after). Its own probe is built into build/e2e-tools.
+# goes beside the builds and the end-to-end tests' lanes; the tests that run alone wait for
+# it to end (run_all.py --alone-after). Its own probe is built into build/e2e-tools.
 python3 tests/release/test_release.py --artifacts build/release-artifacts >"$release_log" 2>&1 &
 release_pid=$!
 
@@ -56,11 +56,11 @@ fi
 
 echo "== windows build and end-to-end tests"
 if cmake --preset windows >/dev/null && cmake --build --preset windows; then
-    # Tests that judge no time two at a time, then the others alone.
+    # Three lanes at once, a Wine session each; then the tests that run alone, one at a time.
     python3 tests/e2e/run_all.py --exe build/windows/oravix.exe --probe build/windows/tests/e2e/probe.exe \
         --standin build/windows/tests/e2e/standin.exe --task build/windows/tests/e2e/task.exe \
         --reference build/windows/tests/e2e/dialog_churn.exe --artifacts build/e2e-artifacts \
-        --jobs 2 --alone-after "$release_pid" 2>&1 | tee "$log"
+        --jobs 3 --alone-after "$release_pid" 2>&1 | tee "$log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
     count_summary
 else

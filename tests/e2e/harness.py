@@ -1044,9 +1044,12 @@ class E2ETestCase(unittest.TestCase):
 
     s: WineSession
     fresh_prefix = False
-    # A test that judges time or memory runs with nothing else of the run going; a class
-    # whose tests judge neither may say False, and run_all.py --jobs runs it beside others.
+    # Whether the tests judge time (told in run_all.py's plan); those that do run beside
+    # others too, measuring from what the program did with room for a late tick.
     judges_time = True
+    # A test that judges a figure others' load could move (CPU, memory) says True: it runs
+    # with nothing else of the run going (run_all.py).
+    runs_alone = False
 
     @classmethod
     def setUpClass(cls) -> None:

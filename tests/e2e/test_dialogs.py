@@ -64,7 +64,7 @@ def songti_as(face: str | None = None) -> str:
 
 
 class Dialogs(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def setUp(self):
         super().setUp()
@@ -347,7 +347,7 @@ class Dialogs(ProgramTestCase):
 
 
 class Browse(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
     FILE_DIALOG = "#32770"
 
     def file_dialog(self) -> dict:

@@ -25,7 +25,7 @@ def inside(rect, outer) -> bool:
 
 
 class Keyboard(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def focused(self) -> str | None:
         focus = self.s.probe("focus")[1]["focus"]

@@ -118,7 +118,7 @@ class Modes(ModeSteps):
 
 
 class MarginPress(ModeSteps):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def test_press_on_the_third_page_margin_leaves_an_armed_schedule_alone(self):
         # The mode dialog drops what is armed before it shows another page, so the

@@ -54,6 +54,9 @@ def long_reminder(n: int = 30000) -> str:
 
 
 class LongReminder(ProgramTestCase):
+    # Half a second of the program's own work on 30 000 characters: others' load would stretch it.
+    runs_alone = True
+
     def test_thirty_thousand_characters_open_at_once_whole(self):
         app = self.start()
         self.choose_mode("其他单选框")
@@ -136,6 +139,8 @@ class DialogMemory(ProgramTestCase):
     200 KB. Should one keep more, a plain Win32 program that opens a popup of the help
     window's make (fixtures/dialog_churn.cpp) in the same prefix shows what Wine itself
     keeps; what Wine keeps is not ours to remove."""
+
+    runs_alone = True  # memory read while others' Wine sessions churn would not be the program's alone
 
     def open_and_close(self, app, origin, clicks: list, window: str, rounds: int) -> int:
         """Clicks the places that open the window and closes it with Escape, each step as soon as

@@ -94,7 +94,7 @@ class TrayTestCase(ProgramTestCase):
 
 
 class TrayIcon(TrayTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def test_left_click_brings_the_hidden_window_to_50_50_and_open_program_to_100_100(self):
         self.start()
@@ -220,7 +220,7 @@ class TrayIcon(TrayTestCase):
 
 
 class HeldPresses(TrayTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def test_after_hide_window_on_the_press_the_window_brought_back_takes_the_next_click(self):
         # 隐藏窗口 hides the window on the press; the hand lets go over whatever lies beneath.
