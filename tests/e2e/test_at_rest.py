@@ -16,6 +16,7 @@ SPAN = 5.0  # seconds counted
 
 
 class AtRest(TrayTestCase):
+    reads_calls = ("SetWindowTextW", "BeginPaint", "CreateWindowExW", "UpdateWindow")
     # Counts of calls in a few seconds: another's load on the cores could move them.
     runs_alone = True
 

@@ -14,6 +14,8 @@ LEAD = 8.0
 
 
 class ClockSchedule(ProgramTestCase):
+    reads_calls = ("ExitWindowsEx",)
+
     def arm(self, target: dt.datetime) -> float:
         """Types target into the first page's fields and presses 开始; returns when it was armed."""
         self.enter_target(str(target.hour), str(target.minute), str(target.second))

@@ -27,6 +27,8 @@ QUIET = 3.0
 
 
 class FiresOnlyArmed(OrdersTestCase):
+    reads_calls = ("ExitWindowsEx", "SetSuspendState")
+
     def power_calls(self, app: harness.App) -> list:
         return app.relay_calls("ExitWindowsEx") + app.relay_calls("SetSuspendState")
 
@@ -132,6 +134,7 @@ class FiresOnlyArmed(OrdersTestCase):
 
 class CountdownClock(OrdersTestCase):
     """The running copy's own wall clock is moved (libfaketime); its tick count is not."""
+    reads_calls = ("SetSuspendState",)
 
     def start_with_clock(self, offset: str, extra: dict[str, str] | None = None) -> tuple[harness.App, object]:
         clock = self.s.test_dir / "faketime"

@@ -5,7 +5,7 @@ Enter and Escape, which a dialog box turns into OK and Cancel, change nothing.""
 import datetime as dt
 import time
 
-from harness import Image
+from harness import Image, reads
 from program import MAIN, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
 from test_look import differences, picture
 
@@ -73,6 +73,7 @@ class Keyboard(ProgramTestCase):
         shot = Image(shot.width, shot.height, shot.data, origin=(x, y))
         return differences(shot, picture("btn_exit_normal.gif"), x, y)
 
+    @reads("ExitWindowsEx")
     def test_enter_and_escape_change_nothing(self):
         app = self.start()
         tree = self.s.tree(MAIN)

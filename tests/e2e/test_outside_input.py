@@ -15,6 +15,8 @@ REMINDER = "Oravix.ReminderBox"
 
 
 class PostedCharacters(ProgramTestCase):
+    reads_calls = ("ExitWindowsEx",)
+
     def test_posted_digits_are_the_target_that_fires(self):
         app = self.start()
         target = safe_target(15.0)
@@ -54,6 +56,7 @@ def long_reminder(n: int = 30000) -> str:
 
 
 class LongReminder(ProgramTestCase):
+    reads_calls = ("UpdateWindow", "PlaySoundW")
     # Half a second of the program's own work on 30 000 characters: others' load would stretch it.
     runs_alone = True
 
@@ -139,6 +142,7 @@ class DialogMemory(ProgramTestCase):
     200 KB. Should one keep more, a plain Win32 program that opens a popup of the help
     window's make (fixtures/dialog_churn.cpp) in the same prefix shows what Wine itself
     keeps; what Wine keeps is not ours to remove."""
+    reads_calls = ("UpdateWindow",)
 
     runs_alone = True  # memory read while others' Wine sessions churn would not be the program's alone
 

@@ -4,6 +4,7 @@ out, and what the time fields accept."""
 import datetime as dt
 import time
 
+from harness import reads
 from program import (ALREADY_RUNNING, CLOCK_TEXT, CLOSE_BUTTON, EXIT_BUTTON, MAIN, ProgramTestCase, date_text,
                      near)
 
@@ -82,6 +83,7 @@ class SecondInstance(ProgramTestCase):
 class Exits(ProgramTestCase):
     judges_time = False
 
+    @reads("ExitWindowsEx")
     def test_close_and_exit_buttons_end_the_program(self):
         for name, place in [("图形按钮1", CLOSE_BUTTON), ("图形按钮6", EXIT_BUTTON)]:
             with self.subTest(button=name):

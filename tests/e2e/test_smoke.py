@@ -17,6 +17,7 @@ def dark(rgb):
 
 @unittest.skipUnless(harness.standin_exe(), "no stand-in exe (ORAVIX_E2E_STANDIN)")
 class StandInSmoke(E2ETestCase):
+    reads_calls = ("ExitWindowsEx", "SetSuspendState")
     judges_time = False
 
     def start(self, relay=False):

@@ -62,6 +62,8 @@ class WatchTestCase(OrdersTestCase):
 
 
 class WatchPage(WatchTestCase):
+    reads_calls = ("SetThreadExecutionState", "ExitWindowsEx", "CreateWindowExW")
+
     def test_a_program_picked_in_the_list_that_ends_brings_the_warning_and_one_request(self):
         self.start()
         target = self.launch_target()
@@ -116,6 +118,8 @@ class WatchPage(WatchTestCase):
 
 
 class WatchOrders(WatchTestCase):
+    reads_calls = ("SetThreadExecutionState", "ExitWindowsEx")
+
     def test_after_from_a_second_copy_and_its_refusal(self):
         self.start()
         self.assertEqual(self.order("/shutdown", "/after", TARGET_FILE), (1, f"找不到正在运行的 {TARGET_FILE}"))
@@ -147,6 +151,7 @@ class WatchOrders(WatchTestCase):
 
 
 class IdleOrders(WatchTestCase):
+    reads_calls = ("ExitWindowsEx",)
     # The program reads the job's share of the CPU: others' load on the cores could move it.
     runs_alone = True
 
