@@ -45,7 +45,10 @@ def build_probe(out: Path) -> Path:
 def build(src: Path, out: Path, extra: list[str]) -> Path:
     if not out.exists() or out.stat().st_mtime < src.stat().st_mtime:
         out.parent.mkdir(parents=True, exist_ok=True)
-        subprocess.run([CXX, *FLAGS, str(src), "-o", str(out), *extra], check=True)
+        # Lanes may build the same fixture at once: each its own file, put in place whole.
+        tmp = out.with_name(f".{out.name}.{os.getpid()}")
+        subprocess.run([CXX, *FLAGS, str(src), "-o", str(tmp), *extra], check=True)
+        os.replace(tmp, out)
     return out
 
 
