@@ -146,6 +146,11 @@ def serve(tests: list) -> int:
     os.close(devnull)
     result.startTestRun()
     try:
+        if any(isinstance(t, harness.E2ETestCase) for t in tests):
+            # Up before the first id comes: a lane kept for later is ready when its turn comes.
+            t = time.monotonic()
+            harness.shared_session()
+            print(f"session up in {time.monotonic() - t:.1f} s", flush=True)
         for line in ids:
             test_id = line.strip()
             if not test_id:
@@ -206,8 +211,16 @@ def run_plan(tests: list, args) -> tuple[bool, list[int]]:
           f"(about {sum(map(guess, alone)):.0f} s)", flush=True)
     ran: list[tuple[str, str, str, float]] = []  # lane, outcome, id, seconds
     counts = [0, 0, 0]
+    # The lane for the tests that run alone brings its session up now, idle till its turn.
+    later = [lane_process(args)] if alone else []
     t = time.monotonic()
-    ok = run_lanes(beside, min(jobs, len(beside)), "lane", args, ran, counts)
+    try:
+        ok = run_lanes(beside, min(jobs, len(beside)), "lane", args, ran, counts)
+    except BaseException:
+        for proc in later:
+            proc.terminate()
+            proc.wait(60)
+        raise
     lanes_took = time.monotonic() - t
     if args.alone_after:
         waited = time.monotonic()
@@ -215,7 +228,7 @@ def run_plan(tests: list, args) -> tuple[bool, list[int]]:
             time.sleep(0.5)
         print(f"waited {time.monotonic() - waited:.1f} s for process {args.alone_after} to end", flush=True)
     t = time.monotonic()
-    ok = run_lanes(alone, 1 if alone else 0, "alone", args, ran, counts) and ok
+    ok = run_lanes(alone, 1 if alone else 0, "alone", args, ran, counts, started=later) and ok
     alone_took = time.monotonic() - t
 
     timed = {t.id() for t in tests if getattr(type(t), "judges_time", True)}
@@ -235,23 +248,31 @@ def run_plan(tests: list, args) -> tuple[bool, list[int]]:
     return ok, counts
 
 
-def run_lanes(tests: list, lanes: int, name: str, args, ran: list, counts: list[int]) -> bool:
-    """Runs tests in `lanes` worker processes (run_all.py --serve), each its own Wine session;
-    a free lane takes the next of tests (longest first). Each finished test is said as it ends;
-    each lane's whole output is printed once all have ended."""
+def lane_process(args) -> subprocess.Popen:
+    """A lane: run_all.py --serve with this run's tools, its ids on its stdin."""
+    forward = [sys.executable, str(Path(__file__).resolve()), "--serve"]
+    for opt, var in (("--exe", "ORAVIX_E2E_EXE"), ("--probe", "ORAVIX_E2E_PROBE"), ("--standin", "ORAVIX_E2E_STANDIN"),
+                     ("--task", "ORAVIX_E2E_TASK"), ("--reference", "ORAVIX_E2E_REFERENCE"),
+                     ("--artifacts", "ORAVIX_E2E_ARTIFACTS")):
+        if os.environ.get(var):
+            forward += [opt, os.environ[var]]
+    forward += (["--fresh-prefix"] if args.fresh_prefix else []) + (["--keep"] if args.keep else [])
+    forward += [arg for p in args.patterns or [] for arg in ("-k", p)]
+    return subprocess.Popen(forward, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True, bufsize=1, preexec_fn=_end_with_parent)
+
+
+def run_lanes(tests: list, lanes: int, name: str, args, ran: list, counts: list[int],
+              started: list[subprocess.Popen] | None = None) -> bool:
+    """Runs tests in `lanes` worker processes (run_all.py --serve; `started` ones first), each its
+    own Wine session; a free lane takes the next of tests (longest first). Each finished test is
+    said as it ends; each lane's whole output is printed once all have ended."""
     import queue
     import re
     import threading
     if not tests or not lanes:
         return True
-    env = dict(os.environ)
-    forward = [sys.executable, str(Path(__file__).resolve()), "--serve"]
-    for opt, var in (("--exe", "ORAVIX_E2E_EXE"), ("--probe", "ORAVIX_E2E_PROBE"), ("--standin", "ORAVIX_E2E_STANDIN"),
-                     ("--task", "ORAVIX_E2E_TASK"), ("--reference", "ORAVIX_E2E_REFERENCE"),
-                     ("--artifacts", "ORAVIX_E2E_ARTIFACTS")):
-        if env.get(var):
-            forward += [opt, env[var]]
-    forward += (["--fresh-prefix"] if args.fresh_prefix else []) + (["--keep"] if args.keep else [])
+    started = list(started or [])
     todo: "queue.Queue[str]" = queue.Queue()
     for t in tests:
         todo.put(t.id())
@@ -262,8 +283,7 @@ def run_lanes(tests: list, lanes: int, name: str, args, ran: list, counts: list[
 
     def lane(n: int) -> None:
         label = f"{name}{n + 1}" if lanes > 1 or name == "lane" else name
-        proc = subprocess.Popen(forward, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                env=env, text=True, bufsize=1, preexec_fn=_end_with_parent)
+        proc = started[n] if n < len(started) else lane_process(args)
         procs.append(proc)
         current = None
 
