@@ -9,7 +9,7 @@ probe.exe and the stand-in are built with mingw-w64 when not given.
 --jobs N: the tests run in N lanes at once (default 1), each lane a process with its own Xvfb,
 Wine prefix and session; a free lane takes the longest test left (durations.json). Tests that
 judge a figure others' load could move (runs_alone = True on their class: CPU, memory) then
-run one at a time with nothing else of the run going, after --alone-after's process has ended.
+run one at a time with nothing else of the run going, after the --alone-after processes have ended.
 The plan (which lane ran what, each test's wall seconds) and a table of the lanes close the run,
 and the artifacts' durations.json holds this run's seconds (copy it over durations.json).
 Tests of the real program skip without --exe. The last line is
@@ -86,8 +86,9 @@ def main() -> int:
     ap.add_argument("-k", dest="patterns", action="append", help="only tests whose id contains this")
     ap.add_argument("--jobs", type=int, default=int(os.environ.get("ORAVIX_E2E_JOBS") or 1),
                     help="lanes side by side, a Wine session each (default 1, $ORAVIX_E2E_JOBS)")
-    ap.add_argument("--alone-after", type=int, metavar="PID",
-                    help="the tests that run alone start only once this process (another suite beside) has ended")
+    ap.add_argument("--alone-after", type=int, metavar="PID", action="append", default=[],
+                    help="the tests that run alone start only once this process (another suite or a build "
+                         "beside) has ended; may be given more than once")
     ap.add_argument("--serve", action="store_true", help=argparse.SUPPRESS)  # a lane: test ids on stdin
     args = ap.parse_args()
 
@@ -222,11 +223,11 @@ def run_plan(tests: list, args) -> tuple[bool, list[int]]:
             proc.wait(60)
         raise
     lanes_took = time.monotonic() - t
-    if args.alone_after:
+    for pid in args.alone_after:
         waited = time.monotonic()
-        while alive(args.alone_after):
+        while alive(pid):
             time.sleep(0.5)
-        print(f"waited {time.monotonic() - waited:.1f} s for process {args.alone_after} to end", flush=True)
+        print(f"waited {time.monotonic() - waited:.1f} s for process {pid} to end", flush=True)
     t = time.monotonic()
     ok = run_lanes(alone, 1 if alone else 0, "alone", args, ran, counts, started=later) and ok
     alone_took = time.monotonic() - t
