@@ -199,7 +199,7 @@ def known_durations() -> dict[str, float]:
 def run_plan(tests: list, args) -> tuple[bool, list[int]]:
     """The tests that may run beside others in args.jobs lanes at once, each lane a process with a
     Wine session of its own, each lane taking the longest test left when it is free; then, once the
-    lanes and the process given by --alone-after have ended, the tests that run alone, one at a
+    lanes and the processes given by --alone-after have ended, the tests that run alone, one at a
     time with nothing else of the run going. Prints each lane's output, the plan and a table."""
     import harness
     known = known_durations()
