@@ -280,7 +280,7 @@ class App:
             raise RuntimeError("launch(..., relay=True) to trace calls")
         if func is not None and func.split(".")[-1] not in self.traced:
             # An untraced call would read as never made: name it where the test reads it.
-            raise RuntimeError(f"{func} is not traced: name it in the test class's reads_calls "
+            raise RuntimeError(f"{func} is not traced: name it in reads_calls on the class or @reads on the test "
                                f"(traced: {sorted(self.traced)})")
         # The trace only grows (and grows large): only its new complete lines are parsed.
         with open(self.err_path, "rb") as f:
