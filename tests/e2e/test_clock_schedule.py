@@ -48,6 +48,9 @@ class ClockSchedule(ProgramTestCase):
 
                 # Forced: Wine ends every process of the prefix at once.
                 self.assertIn(app.wait_for_exit(15), ENDED_BY_SESSION)
+                # The next case starts once that session is gone, server and all: a copy started
+                # while the old server goes down ends with it (exit 1, not a word said).
+                self.s.end_processes()
                 self.assertEqual(len(app.relay_calls("ExitWindowsEx")), 1)
 
     def test_refused_targets_show_a_message_and_change_nothing(self):

@@ -116,6 +116,7 @@ class Modes(ModeSteps):
                     f.write(f"paused={paused}: fired {took:.3f} s after {'continue' if paused else 'arming'}\n")
                 self.assertAlmostEqual(took, expected, delta=0.5)
                 self.assertIn(app.wait_for_exit(15), ENDED_BY_SESSION)
+                self.s.end_processes()  # the next case in a new session, not the one going down
 
 
 class MarginPress(ModeSteps):
