@@ -310,7 +310,7 @@ def run_lanes(tests: list, lanes: int, name: str, args, ran: list, counts: list[
             for line in proc.stdout:
                 outputs[n].append(line)
                 if lanes == 1:
-                    print(line, end="", flush=True)  # one lane: its output as it comes
+                    print(said(label, line), end="", flush=True)  # one lane: its output as it comes
                 m = re.match(r"^#done (\w+) ([\d.]+) (\S+)$", line)
                 if m:
                     with lock:
@@ -347,7 +347,7 @@ def run_lanes(tests: list, lanes: int, name: str, args, ran: list, counts: list[
         label = f"{name}{n + 1}" if lanes > 1 or name == "lane" else name
         print(f"==== {label} (exit {codes[n]})")
         if lanes > 1:
-            print(text, end="" if text.endswith("\n") else "\n")
+            print("".join(said(label, line) for line in outputs[n]), end="" if text.endswith("\n") else "\n")
         m = re.findall(r"^(\d+) passed, (\d+) failed, (\d+) skipped$", text, re.M)
         if m:
             for i, v in enumerate(m[-1]):
@@ -363,6 +363,13 @@ def run_lanes(tests: list, lanes: int, name: str, args, ran: list, counts: list[
         ok = False
     sys.stdout.flush()
     return ok
+
+
+def said(label: str, line: str) -> str:
+    """A lane's line as the run prints it: its own count named as the lane's, so that only the
+    run's last line reads as the run's count (scripts/test.sh takes the last such line)."""
+    import re
+    return f"{label}: {line}" if re.match(r"^\d+ passed, \d+ failed", line) else line
 
 
 def alive(pid: int) -> bool:
