@@ -43,13 +43,18 @@ CONVERT = "/usr/bin/convert"
 LOCALE = "zh_CN.UTF-8"
 SCREEN = (1024, 768)
 
-# Power requests; SetTimer and KillTimer show when a countdown was armed, paused and continued;
-# mciSendStringW the music, PlaySoundW the cues; the notification-area icon's adds (0),
-# changes (1) and removals (2); UpdateWindow's return, a window built and first painted;
-# BeginPaint, a repaint; CreateWindowExW, each window and control made.
-RELAY_INCLUDE = ("user32.ExitWindowsEx;powrprof.SetSuspendState;user32.SetTimer;user32.KillTimer;"
-                 "winmm.mciSendStringW;winmm.PlaySoundW;shell32.Shell_NotifyIconW;user32.UpdateWindow;user32.SetWindowTextW;"
-                 "user32.BeginPaint;user32.CreateWindowExW;kernel32.SetThreadExecutionState")
+# The calls a test may read from the relay trace, by name. Power requests; SetTimer and KillTimer
+# show when a countdown was armed, paused and continued; mciSendStringW the music, PlaySoundW the
+# cues; the notification-area icon's adds (0), changes (1) and removals (2); UpdateWindow's return,
+# a window built and first painted; BeginPaint, a repaint; CreateWindowExW, each window and control
+# made. A program started with relay traces only those its test names (reads_calls), as each
+# traced call costs the loaded machine a line; +relay also logs every window procedure call, so a
+# start whose test reads no call is not traced at all.
+RELAY_FUNCS = {name.split(".")[1]: name for name in (
+    "user32.ExitWindowsEx", "powrprof.SetSuspendState", "user32.SetTimer", "user32.KillTimer",
+    "winmm.mciSendStringW", "winmm.PlaySoundW", "shell32.Shell_NotifyIconW", "user32.UpdateWindow",
+    "user32.SetWindowTextW", "user32.BeginPaint", "user32.CreateWindowExW", "kernel32.SetThreadExecutionState")}
+RELAY_INCLUDE = ";".join(RELAY_FUNCS.values())  # the prefix's own, for a run by hand with +relay
 NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETVERSION = 0, 1, 2, 4
 RELAY_DEBUG = "-all,+timestamp,+relay"
 # The helpers' own runs: Wine's errors only, so a run that fails says why if Wine knows.
@@ -229,8 +234,11 @@ class Image:
 class App:
     """One Wine process started by the session; pid is the Unix PID of that Windows process."""
 
-    def __init__(self, session: "WineSession", proc: subprocess.Popen, exe: str, out: Path, err: Path, relay: bool):
-        self.session, self.proc, self.exe, self.out_path, self.err_path, self.relay = session, proc, exe, out, err, relay
+    def __init__(self, session: "WineSession", proc: subprocess.Popen, exe: str, out: Path, err: Path,
+                 traced: frozenset[str] = frozenset()):
+        self.session, self.proc, self.exe, self.out_path, self.err_path = session, proc, exe, out, err
+        self.traced = traced  # the calls its relay trace holds
+        self.relay = bool(traced)
         self.started = monotonic_raw()
         self.exited_at: float | None = None
         self._relay = RelayParser()
@@ -270,6 +278,10 @@ class App:
     def relay_calls(self, func: str | None = None) -> list[RelayCall]:
         if not self.relay:
             raise RuntimeError("launch(..., relay=True) to trace calls")
+        if func is not None and func.split(".")[-1] not in self.traced:
+            # An untraced call would read as never made: name it where the test reads it.
+            raise RuntimeError(f"{func} is not traced: name it in reads_calls on the class or @reads on the test "
+                               f"(traced: {sorted(self.traced)})")
         # The trace only grows (and grows large): only its new complete lines are parsed.
         with open(self.err_path, "rb") as f:
             f.seek(self._relay_read)
@@ -331,6 +343,8 @@ class WineSession:
         self._serve_buffer = b""
         self._rest = None
         self._n = 0
+        self.test_calls: tuple[str, ...] = ()  # the calls the current test reads (reads_calls)
+        self._relay_set: tuple[Path, str] | None = None  # the RelayInclude last set, in which prefix
 
     # ---- lifetime
 
@@ -438,6 +452,7 @@ class WineSession:
         if self.holder is not None and self.holder.poll() is None:
             return
         self._rest = None
+        self._relay_set = None  # a server started anew may hold the prefix's saved value
         for attempt in range(2):
             self._ensure_server()
             err = open(self.logs / "serve.err", "ab")
@@ -624,9 +639,10 @@ class WineSession:
             self.holder = None
         self.server_up = False
 
-    def begin_test(self, test_id: str, fresh_prefix: bool = False) -> Path:
+    def begin_test(self, test_id: str, fresh_prefix: bool = False, calls: tuple[str, ...] = ()) -> Path:
         """Per-test start: its artifact folder and, if asked (or in fresh-prefix mode), a new prefix.
         A test that had a prefix of its own may have changed it: the next one gets a new one too."""
+        self.test_calls = tuple(calls)
         self.test_dir = artifacts_root() / re.sub(r"[^\w.-]", "_", test_id)
         shutil.rmtree(self.test_dir, ignore_errors=True)
         self.test_dir.mkdir(parents=True)
@@ -741,13 +757,22 @@ class WineSession:
 
     # ---- programs
 
-    def launch(self, exe: str | Path, *args: str, relay: bool = False, name: str | None = None,
+    def launch(self, exe: str | Path, *args: str, relay: bool | tuple[str, ...] = False, name: str | None = None,
                cwd: str | Path | None = None, debug: str | None = None, env: dict[str, str] | None = None) -> App:
         """Starts exe in the prefix; output goes to files in the test's artifact folder.
 
-        relay=True traces ExitWindowsEx / SetSuspendState / Shell_NotifyIconW with timestamps.
+        relay=True traces, with timestamps, the calls the test names (its class's reads_calls,
+        see E2ETestCase); a tuple of names traces those.
         """
         self._ensure_desktop()
+        traced = frozenset(self.test_calls if relay is True else relay or ())
+        if relay and not traced:
+            raise RuntimeError("relay=True traces the calls the test names: none named (reads_calls)")
+        unknown = traced - RELAY_FUNCS.keys()
+        if unknown:
+            raise RuntimeError(f"no such call to trace: {sorted(unknown)} (harness.RELAY_FUNCS)")
+        if traced:
+            self._relay_include(";".join(RELAY_FUNCS[n] for n in sorted(traced)))
         self._n += 1
         name = name or f"{Path(exe).stem}-{self._n}"
         where = self.test_dir or self.logs
@@ -758,15 +783,24 @@ class WineSession:
             again += 1
             name = f"{stem}-{again}"
         out, err = where / f"{name}.out", where / f"{name}.err"
-        e = self.env(",".join(filter(None, [RELAY_DEBUG if relay else None, debug])) or None)
+        e = self.env(",".join(filter(None, [RELAY_DEBUG if traced else None, debug])) or None)
         if env:
             e.update(env)
         with open(out, "wb") as fo, open(err, "wb") as fe:
             proc = subprocess.Popen([WINE, str(exe), *args], stdin=subprocess.DEVNULL, stdout=fo, stderr=fe, env=e,
                                     cwd=str(cwd or self.tmp), preexec_fn=_die_with_parent)
-        app = App(self, proc, str(exe), out, err, relay)
+        app = App(self, proc, str(exe), out, err, traced)
         self.apps.append(app)
         return app
+
+    def _relay_include(self, value: str) -> None:
+        """RelayInclude as the next traced start reads it; the probe's server sets it at once."""
+        if self._relay_set == (self.prefix, value):
+            return
+        rc, said = self.probe("relay", value)
+        if rc != 0:
+            raise ProbeError(f"probe relay {value} -> rc {rc}: {said}")
+        self._relay_set = (self.prefix, value)
 
     # ---- reading windows
 
@@ -1036,6 +1070,14 @@ def standin_exe() -> str | None:
     return str(Path(exe).resolve()) if exe else None
 
 
+def reads(*calls: str):
+    """Names the calls (RELAY_FUNCS' names) a test method reads from its programs' relay trace."""
+    def mark(test):
+        test.reads_calls = calls
+        return test
+    return mark
+
+
 class E2ETestCase(unittest.TestCase):
     """Each test gets fresh Wine processes (and its own artifact folder); the
     display and prefix are shared across the run. A class whose tests need a
@@ -1044,16 +1086,31 @@ class E2ETestCase(unittest.TestCase):
 
     s: WineSession
     fresh_prefix = False
-    # A test that judges time or memory runs with nothing else of the run going; a class
-    # whose tests judge neither may say False, and run_all.py --jobs runs it beside others.
+    # The calls (harness.RELAY_FUNCS' names) every test of the class reads from a relay trace; a
+    # subclass names only its own, the bases' are added, and @reads adds a test's own.
+    # launch(..., relay=True) traces those of the test running.
+    reads_calls: tuple[str, ...] = ()
+    # Whether the tests judge time (told in run_all.py's plan); those that do run beside
+    # others too, measuring from what the program did with room for a late tick.
     judges_time = True
+    # A test that judges a figure others' load could move (CPU, memory) says True: it runs
+    # with nothing else of the run going (run_all.py).
+    runs_alone = False
 
     @classmethod
     def setUpClass(cls) -> None:
         cls.s = shared_session()
 
+    def traced_calls(self) -> tuple[str, ...]:
+        """The calls the test reads: named by its class and bases (reads_calls) and by @reads on it."""
+        names: dict[str, None] = {}
+        for k in reversed(type(self).__mro__):
+            names.update(dict.fromkeys(k.__dict__.get("reads_calls", ())))
+        names.update(dict.fromkeys(getattr(getattr(self, self._testMethodName, None), "reads_calls", ())))
+        return tuple(names)
+
     def setUp(self) -> None:
-        self.artifacts = self.s.begin_test(self.id(), self.fresh_prefix)
+        self.artifacts = self.s.begin_test(self.id(), self.fresh_prefix, self.traced_calls())
         self.addCleanup(self.s.end_test)
         self.addCleanup(self._last_screen)
 

@@ -33,6 +33,8 @@
 //                                   and children of each object (AccessibleChildren)
 //   probe menu                      the items of the pop-up menu shown (#32768): through oleacc, and the
 //                                   menu's own item texts where the system lets another process read them
+//   probe relay <names>             sets HKCU\Software\Wine\Debug RelayInclude (names ';'-separated): what
+//                                   the next program started with +relay traces
 //   probe alert <Class> <seconds>   prints {"ready": true}, then waits for EVENT_SYSTEM_ALERT from a
 //                                   window of that class and prints it with its object's name and role
 //                                   and the foreground window at that moment
@@ -801,6 +803,14 @@ int run(int argc, wchar_t** argv) {
     if (cmd == L"acc" && argc == 3) return acc(argv[2]);
     if (cmd == L"menu") return menu();
     if (cmd == L"alert" && argc == 4) return alert(argv[2], _wtof(argv[3]));
+    if (cmd == L"relay" && argc == 3) {
+        // Read by each process as it starts with +relay: a program traces only what its test reads.
+        const DWORD bytes = static_cast<DWORD>((wcslen(argv[2]) + 1) * sizeof(wchar_t));
+        const LSTATUS rc = RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Debug", L"RelayInclude", REG_SZ,
+                                           argv[2], bytes);
+        emit(rc == ERROR_SUCCESS ? "{\"set\": true}" : "{\"set\": false}");
+        return rc == ERROR_SUCCESS ? 0 : 1;
+    }
     if (cmd == L"sample" && argc == 6) return sample(argv[2], argv[3], _wtof(argv[4]), _wtoi(argv[5]));
     return usage();
 }

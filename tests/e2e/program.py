@@ -69,11 +69,13 @@ class ProgramTestCase(E2ETestCase):
 
     app: harness.App
 
-    def start(self, *, relay: bool = True, splash: str = "click", env: dict[str, str] | None = None,
+    def start(self, *, relay: bool | None = None, splash: str = "click", env: dict[str, str] | None = None,
               debug: str | None = None) -> harness.App:
-        """Starts oravix.exe. The start-up picture lies over the task page and the
-        command column for its first 3 s: splash="click" clicks it away,
-        "wait" waits for it to go, "keep" leaves it."""
+        """Starts oravix.exe, traced if the class reads calls (reads_calls) unless relay says.
+        The start-up picture lies over the task page and the command column for its first 3 s:
+        splash="click" clicks it away, "wait" waits for it to go, "keep" leaves it."""
+        if relay is None:
+            relay = bool(self.traced_calls())
         if getattr(self, "app", None) is not None and self.app.running():
             self.app.kill()  # left by a failed case of a table; a second copy would be refused
         self.app = self.s.launch(harness.exe_under_test(), relay=relay, name="oravix", env=env, debug=debug)

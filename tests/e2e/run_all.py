@@ -6,14 +6,19 @@
                                [--artifacts DIR] [--fresh-prefix] [--keep] [-k PATTERN] [--jobs N]
 
 probe.exe and the stand-in are built with mingw-w64 when not given.
---jobs N: the tests that judge no time or memory (judges_time = False on their class) run
-first, in N Wine sessions side by side (a process, an Xvfb and a prefix each); then the
-others, one at a time, with nothing else of the run going.
+--jobs N: the tests run in N lanes at once (default 1), each lane a process with its own Xvfb,
+Wine prefix and session; a free lane takes the longest test left (durations.json). Tests that
+judge a figure others' load could move (runs_alone = True on their class: CPU, memory) then
+run one at a time with nothing else of the run going, after the --alone-after processes have ended.
+The plan (which lane ran what, each test's wall seconds) and a table of the lanes close the run,
+and the artifacts' durations.json holds this run's seconds (copy it over durations.json).
 Tests of the real program skip without --exe. The last line is
 "N passed, N failed, N skipped"; the exit code is non-zero on any failure.
 """
 
 import argparse
+import ctypes
+import json
 import os
 import shutil
 import signal
@@ -40,8 +45,17 @@ def build_probe(out: Path) -> Path:
 def build(src: Path, out: Path, extra: list[str]) -> Path:
     if not out.exists() or out.stat().st_mtime < src.stat().st_mtime:
         out.parent.mkdir(parents=True, exist_ok=True)
-        subprocess.run([CXX, *FLAGS, str(src), "-o", str(out), *extra], check=True)
+        # Lanes may build the same fixture at once: each its own file, put in place whole.
+        tmp = out.with_name(f".{out.name}.{os.getpid()}")
+        subprocess.run([CXX, *FLAGS, str(src), "-o", str(tmp), *extra], check=True)
+        os.replace(tmp, out)
     return out
+
+
+def _end_with_parent() -> None:
+    # A lane ends its session as on ctest's SIGTERM should the runner be killed outright.
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def _terminated(signum, frame):
@@ -71,10 +85,11 @@ def main() -> int:
     ap.add_argument("--keep", action="store_true", help="keep the temporary prefix for a post-mortem")
     ap.add_argument("-k", dest="patterns", action="append", help="only tests whose id contains this")
     ap.add_argument("--jobs", type=int, default=int(os.environ.get("ORAVIX_E2E_JOBS") or 1),
-                    help="sessions side by side for the tests that judge no time (default 1, $ORAVIX_E2E_JOBS)")
-    ap.add_argument("--alone-after", type=int, metavar="PID",
-                    help="the tests that judge time start only once this process (another suite beside) has ended")
-    ap.add_argument("--ids", help=argparse.SUPPRESS)  # a worker of --jobs: the ids to run, one a line
+                    help="lanes side by side, a Wine session each (default 1, $ORAVIX_E2E_JOBS)")
+    ap.add_argument("--alone-after", type=int, metavar="PID", action="append", default=[],
+                    help="the tests that run alone start only once this process (another suite or a build "
+                         "beside) has ended; may be given more than once")
+    ap.add_argument("--serve", action="store_true", help=argparse.SUPPRESS)  # a lane: test ids on stdin
     args = ap.parse_args()
 
     tools = REPO / "build" / "e2e-tools"
@@ -107,42 +122,254 @@ def main() -> int:
         loader.testNamePatterns = [f"*{p}*" for p in args.patterns]
     suite = loader.discover(str(HERE), pattern="test_*.py", top_level_dir=str(HERE))
     tests = list(flatten(suite))
-    if args.ids:
-        wanted = set(Path(args.ids).read_text().split())
-        tests = [t for t in tests if t.id() in wanted]
 
     t0 = time.monotonic()
-    side_counts = [0, 0, 0]
-    side_ok = True
-    if args.jobs > 1 and not args.ids:
-        side = [t for t in tests if not judges_time(t)]
-        tests = [t for t in tests if judges_time(t)]
-        side_ok = run_side_by_side(side, args, side_counts)
-    if args.alone_after:
-        waited = time.monotonic()
-        while alive(args.alone_after):
-            time.sleep(0.5)
-        print(f"waited {time.monotonic() - waited:.1f} s for process {args.alone_after} to end")
-    runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=TimedResult)
+    if args.serve:
+        return serve(tests)
+    ok, counts = run_plan(tests, args)
+    print(f"e2e total: {time.monotonic() - t0:.1f} s; artifacts in {harness.artifacts_root()}")
+    passed, failed, skipped = counts
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed or not ok or passed + failed + skipped == 0 else 0
+
+
+def serve(tests: list) -> int:
+    """A lane: runs the tests whose ids come on stdin, one a line, each as it comes, in this
+    process's one Wine session; after each, the line "#done <outcome> <seconds> <id>" (outcome
+    ok, fail or skip). At the end of its input: the session's timings and "N passed, ..."."""
+    import harness
+    by_id = {t.id(): t for t in tests}
+    result = TimedResult(unittest.runner._WritelnDecorator(sys.stdout), True, 2)
+    # The ids come on a descriptor of their own: no program a test starts may read them.
+    ids = os.fdopen(os.dup(0))
+    devnull = os.open(os.devnull, os.O_RDONLY)
+    os.dup2(devnull, 0)
+    os.close(devnull)
+    result.startTestRun()
     try:
-        result = runner.run(unittest.TestSuite(tests))
+        if any(isinstance(t, harness.E2ETestCase) for t in tests):
+            # Up before the first id comes: a lane kept for later is ready when its turn comes.
+            t = time.monotonic()
+            harness.shared_session()
+            print(f"session up in {time.monotonic() - t:.1f} s", flush=True)
+        for line in ids:
+            test_id = line.strip()
+            if not test_id:
+                continue
+            bad, skipped = len(result.failures) + len(result.errors), len(result.skipped)
+            t = time.monotonic()
+            test = by_id.get(test_id)
+            if test is None:
+                print(f"no test {test_id}")
+                result.errors.append((None, f"no test {test_id}"))
+            else:
+                unittest.TestSuite([test]).run(result)
+            outcome = ("fail" if len(result.failures) + len(result.errors) > bad
+                       else "skip" if len(result.skipped) > skipped else "ok")
+            print(f"#done {outcome} {time.monotonic() - t:.1f} {test_id}", flush=True)
     finally:
+        result.stopTestRun()
         session = harness._shared
         harness.close_shared_session()
+    result.printErrors()
     if session is not None:
         for k, v in session.timings.items():
             print(f"{k}: {v:.1f} s")
         print(f"probe questions: {session.probe_calls}; whole-session restarts after a test: {len(session.restarts)}")
         for why in session.restarts:
             print(f"  {why}")
-    print(f"e2e total: {time.monotonic() - t0:.1f} s; artifacts in {harness.artifacts_root()}")
-
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
     skipped = len(result.skipped)
-    passed = result.testsRun - failed - skipped
-    passed, failed, skipped = passed + side_counts[0], failed + side_counts[1], skipped + side_counts[2]
-    print(f"{passed} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed or not side_ok or passed + failed + skipped == 0 else 0
+    print(f"{result.testsRun - failed - skipped} passed, {failed} failed, {skipped} skipped", flush=True)
+    return 1 if failed else 0
+
+
+DURATIONS = HERE / "durations.json"
+
+
+def known_durations() -> dict[str, float]:
+    """Seconds each test took on two loaded cores (durations.json, from a run's own
+    durations.json in the artifacts); a test not in it counts as a minute."""
+    try:
+        return json.loads(DURATIONS.read_text())
+    except (OSError, ValueError):
+        return {}
+
+
+def run_plan(tests: list, args) -> tuple[bool, list[int]]:
+    """The tests that may run beside others in args.jobs lanes at once, each lane a process with a
+    Wine session of its own, each lane taking the longest test left when it is free; then, once the
+    lanes and the processes given by --alone-after have ended, the tests that run alone, one at a
+    time with nothing else of the run going. Prints each lane's output, the plan and a table."""
+    import harness
+    known = known_durations()
+    guess = lambda t: known.get(t.id(), 60.0)  # noqa: E731
+    beside = sorted((t for t in tests if not runs_alone(t)), key=guess, reverse=True)
+    alone = sorted((t for t in tests if runs_alone(t)), key=guess, reverse=True)
+    jobs = max(1, args.jobs)
+    print(f"plan: {len(beside)} tests in {min(jobs, len(beside))} lanes side by side "
+          f"(about {sum(map(guess, beside)):.0f} s of tests), then {len(alone)} alone "
+          f"(about {sum(map(guess, alone)):.0f} s)", flush=True)
+    ran: list[tuple[str, str, str, float]] = []  # lane, outcome, id, seconds
+    counts = [0, 0, 0]
+    # The lane for the tests that run alone brings its session up now, idle till its turn.
+    later = [lane_process(args)] if alone else []
+    t = time.monotonic()
+    try:
+        ok = run_lanes(beside, min(jobs, len(beside)), "lane", args, ran, counts)
+    except BaseException:
+        for proc in later:
+            proc.terminate()
+            proc.wait(60)
+        raise
+    lanes_took = time.monotonic() - t
+    for pid in args.alone_after:
+        waited = time.monotonic()
+        while alive(pid):
+            time.sleep(0.5)
+        print(f"waited {time.monotonic() - waited:.1f} s for process {pid} to end", flush=True)
+    t = time.monotonic()
+    ok = run_lanes(alone, 1 if alone else 0, "alone", args, ran, counts, started=later) and ok
+    alone_took = time.monotonic() - t
+
+    timed = {t.id() for t in tests if getattr(type(t), "judges_time", True)}
+    print("==== plan: lane, outcome, wall seconds (known), judges time, test")
+    for lane, outcome, test_id, took in ran:
+        print(f"{lane:8} {outcome:4} {took:6.1f} ({known.get(test_id, 0):5.0f}) {'T' if test_id in timed else ' '}  {test_id}")
+    print("==== lanes")
+    print(f"{'lane':8} {'tests':>5} {'failed':>6} {'busy s':>7}")
+    for lane in dict.fromkeys(r[0] for r in ran):
+        mine = [r for r in ran if r[0] == lane]
+        print(f"{lane:8} {len(mine):5} {sum(r[1] == 'fail' for r in mine):6} {sum(r[3] for r in mine):7.1f}")
+    print(f"side by side {lanes_took:.1f} s, alone {alone_took:.1f} s")
+    root = harness.artifacts_root()
+    (root / "durations.json").write_text(json.dumps({r[2]: round(r[3], 1) for r in ran}, indent=1, sort_keys=True)
+                                         + "\n")
+    sys.stdout.flush()
+    return ok, counts
+
+
+def lane_process(args) -> subprocess.Popen:
+    """A lane: run_all.py --serve with this run's tools, its ids on its stdin."""
+    forward = [sys.executable, str(Path(__file__).resolve()), "--serve"]
+    for opt, var in (("--exe", "ORAVIX_E2E_EXE"), ("--probe", "ORAVIX_E2E_PROBE"), ("--standin", "ORAVIX_E2E_STANDIN"),
+                     ("--task", "ORAVIX_E2E_TASK"), ("--reference", "ORAVIX_E2E_REFERENCE"),
+                     ("--artifacts", "ORAVIX_E2E_ARTIFACTS")):
+        if os.environ.get(var):
+            forward += [opt, os.environ[var]]
+    forward += (["--fresh-prefix"] if args.fresh_prefix else []) + (["--keep"] if args.keep else [])
+    forward += [arg for p in args.patterns or [] for arg in ("-k", p)]
+    return subprocess.Popen(forward, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True, bufsize=1, preexec_fn=_end_with_parent)
+
+
+def run_lanes(tests: list, lanes: int, name: str, args, ran: list, counts: list[int],
+              started: list[subprocess.Popen] | None = None) -> bool:
+    """Runs tests in `lanes` worker processes (run_all.py --serve; `started` ones first), each its
+    own Wine session; a free lane takes the next of tests (longest first). Each finished test is
+    said as it ends; each lane's whole output is printed once all have ended."""
+    import queue
+    import re
+    import threading
+    if not tests or not lanes:
+        return True
+    started = list(started or [])
+    todo: "queue.Queue[str]" = queue.Queue()
+    for t in tests:
+        todo.put(t.id())
+    lock = threading.Lock()
+    outputs: list[list[str]] = [[] for _ in range(lanes)]
+    codes: list[int | None] = [None] * lanes
+    t0 = time.monotonic()
+
+    def lane(n: int) -> None:
+        label = f"{name}{n + 1}" if lanes > 1 or name == "lane" else name
+        proc = started[n] if n < len(started) else lane_process(args)
+        procs.append(proc)
+        current = None
+
+        def give() -> bool:
+            nonlocal current
+            try:
+                current = todo.get_nowait()
+            except queue.Empty:
+                current = None
+                proc.stdin.close()
+                return False
+            try:
+                proc.stdin.write(current + "\n")
+                proc.stdin.flush()
+            except OSError:  # the lane has ended: another takes it
+                todo.put(current)
+                current = None
+                return False
+            return True
+
+        try:
+            give()
+            for line in proc.stdout:
+                outputs[n].append(line)
+                if lanes == 1:
+                    print(said(label, line), end="", flush=True)  # one lane: its output as it comes
+                m = re.match(r"^#done (\w+) ([\d.]+) (\S+)$", line)
+                if m:
+                    with lock:
+                        ran.append((label, m.group(1), m.group(3), float(m.group(2))))
+                        print(f"[{time.monotonic() - t0:6.0f} s] {label}: {m.group(1)} {float(m.group(2)):.1f} s "
+                              f"{m.group(3)}", flush=True)
+                    give()
+        finally:
+            codes[n] = proc.wait()
+            if current is not None and not any(r[2] == current for r in ran):
+                with lock:  # the lane ended in the midst of a test
+                    ran.append((label, "fail", current, 0.0))
+
+    procs: list[subprocess.Popen] = []
+    threads = [threading.Thread(target=lane, args=(n,), daemon=True) for n in range(lanes)]
+    try:
+        for th in threads:
+            th.start()
+        for th in threads:
+            th.join()
+    except BaseException:
+        for proc in procs:  # each ends its own session on SIGTERM
+            if proc.poll() is None:
+                proc.terminate()
+        for proc in procs:
+            try:
+                proc.wait(60)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        raise
+    ok = True
+    for n in range(lanes):
+        text = "".join(outputs[n])
+        label = f"{name}{n + 1}" if lanes > 1 or name == "lane" else name
+        print(f"==== {label} (exit {codes[n]})")
+        if lanes > 1:
+            print("".join(said(label, line) for line in outputs[n]), end="" if text.endswith("\n") else "\n")
+        m = re.findall(r"^(\d+) passed, (\d+) failed, (\d+) skipped$", text, re.M)
+        if m:
+            for i, v in enumerate(m[-1]):
+                counts[i] += int(v)
+        else:
+            counts[1] += 1
+        ok = ok and codes[n] == 0
+    # Tests no lane took (every lane ended early) count as failed.
+    while not todo.empty():
+        test_id = todo.get()
+        ran.append((name, "fail", test_id, 0.0))
+        counts[1] += 1
+        ok = False
+    sys.stdout.flush()
+    return ok
+
+
+def said(label: str, line: str) -> str:
+    """A lane's line as the run prints it: its own count named as the lane's, so that only the
+    run's last line reads as the run's count (scripts/test.sh takes the last such line)."""
+    import re
+    return f"{label}: {line}" if re.match(r"^\d+ passed, \d+ failed", line) else line
 
 
 def alive(pid: int) -> bool:
@@ -160,60 +387,11 @@ def flatten(suite):
             yield t
 
 
-def judges_time(test) -> bool:
-    """Whether a test judges time or memory, and so runs with nothing else of the run going.
-    A class says it does not with judges_time = False; a module that failed to load runs alone."""
-    return getattr(type(test), "judges_time", True)
-
-
-def run_side_by_side(tests: list, args, counts: list[int]) -> bool:
-    """Runs tests in args.jobs worker processes at once, each its own Wine session; prints their
-    output one after the other and adds their "N passed, N failed, N skipped" to counts."""
-    import re
-    import tempfile
-    shards = [tests[i::args.jobs] for i in range(args.jobs)]
-    shards = [s for s in shards if s]
-    env = dict(os.environ)
-    forward = [sys.executable, str(Path(__file__).resolve())]
-    for opt, var in (("--exe", "ORAVIX_E2E_EXE"), ("--probe", "ORAVIX_E2E_PROBE"), ("--standin", "ORAVIX_E2E_STANDIN"),
-                     ("--task", "ORAVIX_E2E_TASK"), ("--reference", "ORAVIX_E2E_REFERENCE"),
-                     ("--artifacts", "ORAVIX_E2E_ARTIFACTS")):
-        if env.get(var):
-            forward += [opt, env[var]]
-    forward += (["--fresh-prefix"] if args.fresh_prefix else []) + (["--keep"] if args.keep else [])
-    workers = []
-    scratch = Path(tempfile.mkdtemp(prefix="oravix-e2e-jobs-"))
-    for n, shard in enumerate(shards):
-        ids = scratch / f"ids{n}"
-        ids.write_text("".join(f"{t.id()}\n" for t in shard))
-        out = open(scratch / f"out{n}", "w+")
-        workers.append((subprocess.Popen([*forward, "--ids", str(ids)], stdout=out, stderr=subprocess.STDOUT,
-                                         stdin=subprocess.DEVNULL, env=env), out))
-    ok = True
-    try:
-        for n, (proc, out) in enumerate(workers):
-            rc = proc.wait()
-            out.seek(0)
-            text = out.read()
-            out.close()
-            print(f"==== side by side, session {n + 1} of {len(workers)} (exit {rc})")
-            print(text, end="" if text.endswith("\n") else "\n")
-            m = re.findall(r"^(\d+) passed, (\d+) failed, (\d+) skipped$", text, re.M)
-            if m:
-                for i, v in enumerate(m[-1]):
-                    counts[i] += int(v)
-            else:
-                counts[1] += 1
-            ok = ok and rc == 0
-    finally:
-        for proc, _ in workers:
-            if proc.poll() is None:
-                proc.terminate()
-                proc.wait(30)
-        shutil.rmtree(scratch, ignore_errors=True)
-    print("==== one at a time")
-    sys.stdout.flush()
-    return ok
+def runs_alone(test) -> bool:
+    """Whether a test judges a figure others' load could move (CPU, memory), and so runs with
+    nothing else of the run going. E2ETestCase says runs_alone = False; a class may say True;
+    a module that failed to load runs alone."""
+    return getattr(type(test), "runs_alone", True)
 
 
 if __name__ == "__main__":

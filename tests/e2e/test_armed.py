@@ -25,6 +25,8 @@ LEAD = 20.0
 
 
 class Armed(TrayTestCase):
+    reads_calls = ("ExitWindowsEx", "SetSuspendState", "Shell_NotifyIconW")
+
     def arm(self, target: dt.datetime, power: str = "待机") -> None:
         """Chooses the first page's power action, types the target and presses 开始."""
         if power != "关机":

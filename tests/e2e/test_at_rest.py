@@ -16,6 +16,10 @@ SPAN = 5.0  # seconds counted
 
 
 class AtRest(TrayTestCase):
+    reads_calls = ("SetWindowTextW", "BeginPaint", "CreateWindowExW", "UpdateWindow")
+    # Counts of calls in a few seconds: another's load on the cores could move them.
+    runs_alone = True
+
     def calls(self, func: str, seconds: float) -> list:
         """The program's own calls of func (its image lies at 0x140000000) in the next `seconds`."""
         since = harness.monotonic_raw()

@@ -14,6 +14,8 @@ LEAD = 8.0
 
 
 class ClockSchedule(ProgramTestCase):
+    reads_calls = ("ExitWindowsEx",)
+
     def arm(self, target: dt.datetime) -> float:
         """Types target into the first page's fields and presses 开始; returns when it was armed."""
         self.enter_target(str(target.hour), str(target.minute), str(target.second))
@@ -46,6 +48,9 @@ class ClockSchedule(ProgramTestCase):
 
                 # Forced: Wine ends every process of the prefix at once.
                 self.assertIn(app.wait_for_exit(15), ENDED_BY_SESSION)
+                # The next case starts once that session is gone, server and all: a copy started
+                # while the old server goes down ends with it (exit 1, not a word said).
+                self.s.end_processes()
                 self.assertEqual(len(app.relay_calls("ExitWindowsEx")), 1)
 
     def test_refused_targets_show_a_message_and_change_nothing(self):

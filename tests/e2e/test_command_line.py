@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 
 import harness
-from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_POWEROFF, EWX_REBOOT, NIM_ADD
+from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_POWEROFF, EWX_REBOOT, NIM_ADD, reads
 from program import ALREADY_RUNNING, MAIN, START_BUTTON, safe_target, wall_time
 from test_tray import TrayTestCase
 
@@ -73,6 +73,7 @@ class CommandLine(OrdersTestCase):
         self.assertEqual(code, 0, printed)
         self.assertRegex(printed, r"^已取消倒计时 \d\d:\d\d:\d\d 注销系统$")
 
+    @reads("ExitWindowsEx")
     def test_second_copy_hands_a_countdown_to_the_running_copy(self):
         app = self.start()
         code, printed = self.order("/restart", "+0:00:05")
@@ -90,6 +91,7 @@ class CommandLine(OrdersTestCase):
         self.assertTrue(0 < after < 7.5, f"restart requested {after:.2f} s after the order was carried out")
         self.assertIn(app.wait_for_exit(15), ENDED_BY_SESSION)
 
+    @reads("ExitWindowsEx")
     def test_clock_time_fires_on_its_second_and_cancel_drops_it(self):
         app = self.start()
         target = safe_target(LEAD)
@@ -109,6 +111,7 @@ class CommandLine(OrdersTestCase):
         self.assertTrue(0 <= late < 1.0, f"fired {late:+.3f} s from its target {target:%H:%M:%S}")
         self.assertEqual(len(app.relay_calls("ExitWindowsEx")), 1)
 
+    @reads("ExitWindowsEx")
     def test_refused_order_says_why_on_the_console_and_arms_nothing(self):
         app = self.start()
         for args, code, printed in [(("/shutdown", "25:00"), 1, "错误"), (("/shutdown", "+0"), 1, "时间输入错误")]:
@@ -119,6 +122,7 @@ class CommandLine(OrdersTestCase):
         self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
         self.assertTrue(app.running())
 
+    @reads("SetThreadExecutionState", "ExitWindowsEx")
     def test_oravix_refuses_to_watch_itself(self):
         app = self.start()
         # Its own number (the running copy judges it) and its own name (the sender is one of its matches).
@@ -131,6 +135,7 @@ class CommandLine(OrdersTestCase):
         self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
         self.assertTrue(app.running())
 
+    @reads("Shell_NotifyIconW",)
     def test_hidden_start_shows_only_the_icon(self):
         app = self.s.launch(harness.exe_under_test(), "/hide", relay=True, name="oravix")
         self.app = app
@@ -143,6 +148,7 @@ class CommandLine(OrdersTestCase):
         self.wait_main_at(50, 50)
         self.assertTrue(app.running())
 
+    @reads("ExitWindowsEx")
     def test_a_foreign_program_gives_no_orders_and_a_huge_message_ends_nothing(self):
         app = self.start()
         self.assertEqual(self.order("/logoff", "+60"), (0, ""))
@@ -184,6 +190,7 @@ class CommandLine(OrdersTestCase):
         self.assertEqual(self.order("/cancel", exe=other), (0, f"已取消 {target:%H:%M:%S} 重新启动"))
         self.s.wait_text(MAIN, "剩余时间标签", " 剩余时间：已取消")
 
+    @reads("ExitWindowsEx")
     def test_orders_are_carried_out_while_a_loop_of_the_system_runs(self):
         # A message box and the icon's menu wait on messages alone; orders still come in.
         app = self.start()

@@ -9,7 +9,7 @@ import json
 import time
 
 import harness
-from harness import Image
+from harness import Image, reads
 from program import MAIN, MODE_DIALOG, ProgramTestCase, near
 from test_look import differences, picture
 from wine_prefix import FONT_REPLACEMENTS, reg_str
@@ -64,7 +64,7 @@ def songti_as(face: str | None = None) -> str:
 
 
 class Dialogs(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def setUp(self):
         super().setUp()
@@ -127,6 +127,7 @@ class Dialogs(ProgramTestCase):
 
     # ---- tests
 
+    @reads("PlaySoundW")
     def test_each_window_opens_from_its_entry_or_button_with_one_sound_each_way(self):
         self.start()
         main = self.main_window()["rect"]
@@ -231,7 +232,7 @@ class Dialogs(ProgramTestCase):
         self.s.wait_gone(MODE_DIALOG, 5)
 
         # The 200 x 121 size: the box of a refused second copy.
-        second = self.s.launch(harness.exe_under_test(), relay=True, name="second")
+        second = self.s.launch(harness.exe_under_test(), name="second")
         box = self.s.wait_window(ALREADY_RUNNING, timeout=30, app=second)
         self.assertEqual(box["rect"], [50, 50, 200, 121])
         self.check_frame(box, "btn_ok", "already-running")
@@ -293,6 +294,7 @@ class Dialogs(ProgramTestCase):
                 self.s.click_control(cls, "图形按钮2")
                 self.s.wait_gone(cls, 5)
 
+    @reads("PlaySoundW")
     def test_enter_escape_and_alt_f4_close_with_one_close_sound(self):
         self.start()
         close_cue = None
@@ -347,7 +349,7 @@ class Dialogs(ProgramTestCase):
 
 
 class Browse(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
     FILE_DIALOG = "#32770"
 
     def file_dialog(self) -> dict:

@@ -41,6 +41,8 @@ def wake_notice() -> Path:
 
 
 class FiresOnlyArmed(OrdersTestCase):
+    reads_calls = ("ExitWindowsEx", "SetSuspendState")
+
     def power_calls(self, app: harness.App) -> list:
         return app.relay_calls("ExitWindowsEx") + app.relay_calls("SetSuspendState")
 
@@ -146,6 +148,7 @@ class FiresOnlyArmed(OrdersTestCase):
 
 class CountdownClock(OrdersTestCase):
     """The running copy's own wall clock is moved (libfaketime); its tick count is not."""
+    reads_calls = ("SetSuspendState", "SetTimer", "ExitWindowsEx")
 
     def start_with_clock(self, offset: str, extra: dict[str, str] | None = None) -> tuple[harness.App, object]:
         clock = self.s.test_dir / "faketime"
@@ -154,22 +157,25 @@ class CountdownClock(OrdersTestCase):
                "FAKETIME_DONT_FAKE_MONOTONIC": "1", **(extra or {})}
         return self.start(env=env), clock
 
-    def armed_at(self) -> float:
-        """The countdown's first tick, read off its caption: 60 shows a second after arming."""
+    def order_a_minute(self, app: harness.App) -> harness.RelayCall:
+        """/standby +0:01:00 from a console; the program's own SetTimer that armed it (a one-second
+        timer of a window that had none before), once the caption ticks. Timed from the program,
+        not from when a busy probe saw the caption."""
+        before = {tuple(c.args[:2]) for c in app.relay_calls("SetTimer")}
+        since = harness.monotonic_raw()
+        self.assertEqual(self.order("/standby", "+0:01:00"), (0, ""))
+        armed = self.s.wait_until(lambda: [c for c in app.relay_calls("SetTimer") if c.time >= since
+                                           and c.args[2] == 1000 and tuple(c.args[:2]) not in before], 10,
+                                  what="countdown armed")[0]
         self.s.wait_until(lambda: self.s.tree(MAIN)["text"] in {"60", "59"} or None, 10, what="countdown ticking")
-        return time.time()
-
-    def wait_request(self, app: harness.App, armed: float) -> float:
-        call = app.wait_relay_call("SetSuspendState", timeout=90)[0]
-        return wall_time(call.time) - armed
+        return armed
 
     def test_wall_clock_stepped_59_s_forward_does_not_shorten_it(self):
         app, clock = self.start_with_clock("+0")
-        self.assertEqual(self.order("/standby", "+0:01:00"), (0, ""))
-        armed = self.armed_at()
-        self.s.wait_until(lambda: time.time() - armed >= 20 or None, 30, what="20 s into the countdown")
+        armed = self.order_a_minute(app)
+        self.s.wait_until(lambda: harness.monotonic_raw() - armed.time >= 20 or None, 30,
+                          what="20 s into the countdown")
         clock.write_text("+59\n")
-        # Armed a second before the caption showed 60; the request is on the 62nd tick after arming.
         self.check_on_its_tick(app, armed)
 
     def test_spring_forward_does_not_shorten_it(self):
@@ -178,8 +184,7 @@ class CountdownClock(OrdersTestCase):
         shown = self.s.control(MAIN, "现在时间标签")["text"]
         if "2026-03-08 01:59" not in shown:
             self.skipTest(f"Wine did not take the faked local time: {shown!r}")
-        self.assertEqual(self.order("/standby", "+0:01:00"), (0, ""))
-        armed = self.armed_at()
+        armed = self.order_a_minute(app)
         self.s.wait_until(lambda: "2026-03-08 03:0" in self.s.control(MAIN, "现在时间标签")["text"] or None, 60,
                           what="the clock sprang forward")
         self.check_on_its_tick(app, armed)
@@ -207,11 +212,16 @@ class CountdownClock(OrdersTestCase):
         except TimeoutError:
             self.fail(f"no remaining time shown: line {seen[0]!r}, caption {seen[1]!r}")
 
-    def first_tick(self, total: int) -> float:
-        """When the countdown's first tick showed its whole length in the caption, a second after arming."""
-        self.s.wait_until(lambda: self.s.tree(MAIN)["text"] in {str(total), str(total - 1)} or None, 10,
-                          what="countdown ticking")
-        return time.time()
+    def order_countdown(self, app: harness.App, *order: str) -> float:
+        """The order from a console; when its first tick came (wall seconds), a second after the
+        program's own SetTimer that armed it: timed from the program, not from a busy probe."""
+        before = {tuple(c.args[:2]) for c in app.relay_calls("SetTimer")}
+        since = harness.monotonic_raw()
+        self.assertEqual(self.order(*order), (0, ""))
+        armed = self.s.wait_until(lambda: [c for c in app.relay_calls("SetTimer") if c.time >= since
+                                           and c.args[2] == 1000 and tuple(c.args[:2]) not in before], 10,
+                                  what="countdown armed")[0]
+        return wall_time(armed.time) + 1
 
     def assert_left(self, total: int, first: float) -> None:
         # The first tick shows the whole length; a late tick on a busy machine may lag a second or two.
@@ -222,8 +232,7 @@ class CountdownClock(OrdersTestCase):
 
     def test_wall_clock_stepped_an_hour_and_a_wake_notice_from_another_program(self):
         app, clock = self.start_with_clock("+0")
-        self.assertEqual(self.order("/restart", "+1:00:30"), (0, ""))
-        first = self.first_tick(3630)
+        first = self.order_countdown(app, "/restart", "+1:00:30")
         hour = self.s.control(MAIN, "现在时间标签")["text"]
         clock.write_text("+3600\n")
         self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签")["text"] != hour or None, 10,
@@ -245,8 +254,7 @@ class CountdownClock(OrdersTestCase):
         app, clock = self.start_with_clock("+0")
         with open(f"/proc/{app.pid}/cmdline", "rb") as f:
             self.assertIn(b"oravix.exe", f.read())
-        self.assertEqual(self.order("/restart", "+0:02:00"), (0, ""))
-        first = self.first_tick(120)
+        first = self.order_countdown(app, "/restart", "+0:02:00")
         self.s.wait_until(lambda: time.time() - first >= 15 or None, 30, what="15 s into the countdown")
         os.kill(app.pid, signal.SIGSTOP)
         try:
@@ -265,10 +273,12 @@ class CountdownClock(OrdersTestCase):
         after = wall_time(call.time) - first
         self.assertTrue(120.5 <= after <= 123.5, f"restart requested {after:.2f} s after the first tick")
 
-    def check_on_its_tick(self, app: harness.App, armed: float) -> None:
-        after = self.wait_request(app, armed)
-        # 61 s from the first tick; a late tick on a busy machine may add one.
-        self.assertTrue(59.5 <= after <= 63.5, f"standby requested {after:.2f} s after the first tick")
+    def check_on_its_tick(self, app: harness.App, armed: harness.RelayCall) -> None:
+        call = app.wait_relay_call("SetSuspendState", timeout=90)[0]
+        after = call.time - armed.time
+        # On the 62nd tick after arming (the first shows 60, the 61st 0): 61 s from the first
+        # tick, as before, now timed from the program's own arming; a late tick may add one.
+        self.assertTrue(60.5 <= after <= 64.5, f"standby requested {after:.2f} s after the countdown's SetTimer")
         self.assertEqual(self.s.control(MAIN, "现在时间标签3")["text"].find("已错过"), -1)
 
 

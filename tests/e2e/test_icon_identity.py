@@ -33,6 +33,7 @@ def tray_shell() -> Path:
 @unittest.skipUnless(harness.exe_under_test(), "no oravix.exe (run_all.py --exe)")
 class IconIdentity(TrayTestCase):
     judges_time = False  # may run beside other tests (run_all.py --jobs)
+    reads_calls = ("Shell_NotifyIconW",)
 
     def shell_calls(self, exe: Path) -> list[tuple[int, int, str, int]]:
         """The calls the stand-in saw from one program file: (message, flags, GUID, answer)."""

@@ -20,7 +20,8 @@ NOT_AT_START = {"comdlg32.dll", "gdiplus.dll", "winmm.dll", "powrprof.dll", "win
 
 @unittest.skipUnless(harness.exe_under_test() and OBJDUMP, "no oravix.exe (run_all.py --exe) or no mingw objdump")
 class Image(unittest.TestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
+    runs_alone = False  # no Wine: beside anything
 
     def test_imports_and_alignment(self):
         out = subprocess.run([OBJDUMP, "-p", harness.exe_under_test()], capture_output=True, text=True,

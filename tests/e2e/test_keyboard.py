@@ -5,7 +5,7 @@ Enter and Escape, which a dialog box turns into OK and Cancel, change nothing.""
 import datetime as dt
 import time
 
-from harness import Image
+from harness import Image, reads
 from program import MAIN, MODE_DIALOG, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
 from test_look import differences, picture
 
@@ -25,7 +25,7 @@ def inside(rect, outer) -> bool:
 
 
 class Keyboard(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def focused(self) -> str | None:
         focus = self.s.probe("focus")[1]["focus"]
@@ -73,6 +73,7 @@ class Keyboard(ProgramTestCase):
         shot = Image(shot.width, shot.height, shot.data, origin=(x, y))
         return differences(shot, picture("btn_exit_normal.gif"), x, y)
 
+    @reads("ExitWindowsEx")
     def test_enter_and_escape_change_nothing(self):
         app = self.start()
         tree = self.s.tree(MAIN)
@@ -207,6 +208,7 @@ class KeyboardAlone(KeysOnly):
 
     judges_time = False
 
+    @reads("ExitWindowsEx")
     def test_dialogs_opened_and_closed_by_keys_give_the_focus_back(self):
         self.tab_to("分编辑框")
         for cls, openers, closer in DIALOGS_BY_KEYS:

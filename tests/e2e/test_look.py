@@ -437,7 +437,7 @@ def redder_than_face(p) -> bool:
 
 
 class HighDpiLook(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
     fresh_prefix = True  # its own LogPixels
 
     def test_one_line_labels_clip_rather_than_drop_characters(self):
@@ -461,7 +461,7 @@ class HighDpiLook(ProgramTestCase):
 
 
 class CountdownPageLook(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def test_countdown_caption_whole_and_separator_grey(self):
         self.start(relay=False)

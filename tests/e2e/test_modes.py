@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import harness
-from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_REBOOT, monotonic_raw
+from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_REBOOT, monotonic_raw, reads
 from program import MAIN, MODE_DIALOG as MODE, ProgramTestCase, safe_target
 
 # Typing the third page's entries takes about 12 s; then 20 s of watching the clock line.
@@ -54,6 +54,7 @@ class Modes(ModeSteps):
         ctrls = self.s.controls(MAIN)
         self.assertTrue(ctrls["计时图形按钮"]["visible"] and ctrls["关机1"]["checked"] == 1 and ctrls["关机"]["checked"] == 0)
 
+    @reads("SetTimer", "KillTimer", "ExitWindowsEx")
     def test_countdown_counts_down_in_the_caption_and_restarts(self):
         for paused in (False, True):
             with self.subTest(paused=paused):
@@ -115,10 +116,11 @@ class Modes(ModeSteps):
                     f.write(f"paused={paused}: fired {took:.3f} s after {'continue' if paused else 'arming'}\n")
                 self.assertAlmostEqual(took, expected, delta=0.5)
                 self.assertIn(app.wait_for_exit(15), ENDED_BY_SESSION)
+                self.s.end_processes()  # the next case in a new session, not the one going down
 
 
 class MarginPress(ModeSteps):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def test_press_on_the_third_page_margin_leaves_an_armed_schedule_alone(self):
         # The mode dialog drops what is armed before it shows another page, so the
@@ -151,6 +153,7 @@ class MarginPress(ModeSteps):
 class ThirdPage(ModeSteps):
     """其他任务: at the target second the program starts and is waited for with the
     window live, then ReminderBox, the music, InfoBox, and no power request."""
+    reads_calls = ("ExitWindowsEx", "SetSuspendState", "mciSendStringW")
 
     def check(self, box: str) -> None:
         self.s.click_control(MAIN, box)

@@ -16,6 +16,7 @@ NOT_THE_COPY = "命令通道被另一个程序占用，命令没有交给 Oravix
 
 
 class OrdersAndTheirSenders(OrdersTestCase):
+    reads_calls = ("SetSuspendState", "ExitWindowsEx")
     def wait_ticking(self) -> None:
         """The copy's loop runs again: its clock label moves on."""
         clock = self.s.control(MAIN, "现在时间标签")["text"]

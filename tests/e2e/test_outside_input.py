@@ -15,6 +15,8 @@ REMINDER = "Oravix.ReminderBox"
 
 
 class PostedCharacters(ProgramTestCase):
+    reads_calls = ("ExitWindowsEx",)
+
     def test_posted_digits_are_the_target_that_fires(self):
         app = self.start()
         target = safe_target(15.0)
@@ -54,6 +56,10 @@ def long_reminder(n: int = 30000) -> str:
 
 
 class LongReminder(ProgramTestCase):
+    reads_calls = ("UpdateWindow", "PlaySoundW")
+    # Half a second of the program's own work on 30 000 characters: others' load would stretch it.
+    runs_alone = True
+
     def test_thirty_thousand_characters_open_at_once_whole(self):
         app = self.start()
         self.choose_mode("其他单选框")
@@ -137,18 +143,22 @@ class DialogMemory(ProgramTestCase):
     window's make (fixtures/dialog_churn.cpp) in the same prefix shows what Wine itself
     keeps; what Wine keeps is not ours to remove."""
 
+    runs_alone = True  # memory read while others' Wine sessions churn would not be the program's alone
+
     def open_and_close(self, app, origin, clicks: list, window: str, rounds: int) -> int:
         """Clicks the places that open the window and closes it with Escape, each step as soon as
         the program has answered the last (its panel open, the window shown and active, the window
-        gone); returns how many windows the program opened meanwhile. A round whose window does not
-        come is passed over, as a hand would click again: the count tells how many came."""
-        before = len(self.opened(app))
+        gone); returns how many windows were seen to open and close. A round whose window does not
+        come is passed over, as a hand would click again: the count tells how many came. (No relay
+        trace: a thousand openings would write 150 MB of it; a window opened but not seen is not
+        counted, which only raises the bytes an opening is charged.)"""
+        came = 0
         for i in range(rounds):
             # Not twice on one spot: a press on the spot of the last one within the double-click
             # time is a double click (a plain owner-drawn button then tells no click).
-            self.open_once(app, origin, clicks, window, -5 if i % 2 else 5)
+            came += self.open_once(app, origin, clicks, window, -5 if i % 2 else 5)
         time.sleep(0.5)  # the closing sound's own thread done before memory is read
-        return len(self.opened(app)) - before
+        return came
 
     def open_once(self, app, origin, clicks: list, window: str, dx: int) -> bool:
         cx, cy = origin
@@ -179,11 +189,6 @@ class DialogMemory(ProgramTestCase):
         self.s.key("Escape")
         self.s.wait_gone(window, 10)
         return True
-
-    @staticmethod
-    def opened(app) -> list:
-        # The program's own UpdateWindow calls (its image lies at 0x140000000): one per window built.
-        return [c for c in app.relay_calls("UpdateWindow") if " ret=14" in c.line]
 
     def growth(self, app, origin, clicks: list, window: str) -> tuple[float, str]:
         """Bytes of Pss_Anon an opening leaves, after a first round of 20: the median over
@@ -225,7 +230,7 @@ class DialogMemory(ProgramTestCase):
         # that itself, the popup program shows it: half as much again is allowed then.
         allowed, ref_line = GOAL_PER_OPENING, "no reference needed"
         if any(each > allowed for each, _ in ours.values()):
-            churn = self.s.launch(reference_exe(), relay=True, name="dialog_churn")
+            churn = self.s.launch(reference_exe(), name="dialog_churn")
             self.s.wait_window("Reference.Main", app=churn)
             ref, ref_line = self.growth(churn, tuple(self.s.tree("Reference.Main")["client_screen"][:2]),
                                         [(HELP_BUTTON, None)], "Reference.Popup")

@@ -4,6 +4,7 @@ out, and what the time fields accept."""
 import datetime as dt
 import time
 
+from harness import reads
 from program import (ALREADY_RUNNING, CLOCK_TEXT, CLOSE_BUTTON, EXIT_BUTTON, MAIN, ProgramTestCase, date_text,
                      near)
 
@@ -56,7 +57,7 @@ class StartUp(ProgramTestCase):
 
 
 class SecondInstance(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def test_second_start_is_refused_and_either_button_ends_it(self):
         first = self.start(relay=False, splash="keep")
@@ -80,8 +81,9 @@ class SecondInstance(ProgramTestCase):
 
 
 class Exits(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
+    @reads("ExitWindowsEx")
     def test_close_and_exit_buttons_end_the_program(self):
         for name, place in [("图形按钮1", CLOSE_BUTTON), ("图形按钮6", EXIT_BUTTON)]:
             with self.subTest(button=name):
@@ -102,7 +104,7 @@ class Exits(ProgramTestCase):
 
 
 class TimeFields(ProgramTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def test_only_two_digits_are_taken(self):
         self.start(relay=False)

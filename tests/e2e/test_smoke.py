@@ -17,7 +17,8 @@ def dark(rgb):
 
 @unittest.skipUnless(harness.standin_exe(), "no stand-in exe (ORAVIX_E2E_STANDIN)")
 class StandInSmoke(E2ETestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    reads_calls = ("ExitWindowsEx", "SetSuspendState")
+    judges_time = False
 
     def start(self, relay=False):
         app = self.s.launch(harness.standin_exe(), relay=relay)

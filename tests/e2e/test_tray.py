@@ -9,7 +9,7 @@ import time
 import unittest
 
 import harness
-from harness import EWX_FORCE, EWX_POWEROFF, NIM_ADD, NIM_DELETE, NIM_MODIFY, SHTDN_REASON_FLAG_PLANNED, ProbeError
+from harness import EWX_FORCE, EWX_POWEROFF, NIM_ADD, NIM_DELETE, NIM_MODIFY, SHTDN_REASON_FLAG_PLANNED, ProbeError, reads
 from program import CLOSE_BUTTON, EXIT_BUTTON, MAIN, START_BUTTON, ProgramTestCase, near, safe_target, wall_time
 
 MENU = "#32768"               # the system's pop-up menu windows
@@ -94,7 +94,7 @@ class TrayTestCase(ProgramTestCase):
 
 
 class TrayIcon(TrayTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def test_left_click_brings_the_hidden_window_to_50_50_and_open_program_to_100_100(self):
         self.start()
@@ -165,6 +165,7 @@ class TrayIcon(TrayTestCase):
         self.s.click_control(ABOUT, "图形按钮2")
         self.s.wait_gone(ABOUT)
 
+    @reads("ExitWindowsEx")
     def test_shutdown_asks_first_and_no_or_enter_changes_nothing(self):
         app = self.start()
         self.hide_main()
@@ -194,6 +195,7 @@ class TrayIcon(TrayTestCase):
         self.assertGreater(call.time, asked)
         self.assertIn(app.wait_for_exit(15), harness.ENDED_BY_SESSION)
 
+    @reads("ExitWindowsEx", "Shell_NotifyIconW")
     def test_exit_item_ends_the_program_and_removes_the_icon(self):
         app = self.start()
         self.hide_main()
@@ -203,6 +205,7 @@ class TrayIcon(TrayTestCase):
         self.assertEqual(len(self.icon_calls(NIM_DELETE)), 1, "icon removed before the end")
         self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
 
+    @reads("Shell_NotifyIconW",)
     def test_icon_is_added_again_when_the_taskbar_restarts(self):
         app = self.start()
         self.assertEqual(len(self.icon_calls(NIM_ADD)), 1)
@@ -221,6 +224,7 @@ class TrayIcon(TrayTestCase):
 
 class ExitQuestion(TrayTestCase):
     judges_time = False  # may run beside other tests (run_all.py --jobs)
+    reads_calls = ("ExitWindowsEx", "Shell_NotifyIconW")
 
     def remaining(self) -> str:
         return self.s.control(MAIN, "现在时间标签3")["text"]
@@ -270,7 +274,7 @@ class ExitQuestion(TrayTestCase):
 
 
 class HeldPresses(TrayTestCase):
-    judges_time = False  # may run beside other tests (run_all.py --jobs)
+    judges_time = False
 
     def test_after_hide_window_on_the_press_the_window_brought_back_takes_the_next_click(self):
         # 隐藏窗口 hides the window on the press; the hand lets go over whatever lies beneath.
@@ -296,6 +300,8 @@ class HeldPresses(TrayTestCase):
 
 
 class PowerWarning(TrayTestCase):
+    reads_calls = ("ExitWindowsEx", "Shell_NotifyIconW")
+
     def test_balloon_at_arming_and_the_request_keeps_its_second(self):
         app = self.start()
         target = safe_target(8.0)

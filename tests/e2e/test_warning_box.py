@@ -23,6 +23,8 @@ LENGTH = 40  # the countdown, in seconds; it fires on its 42nd tick
 
 
 class WarningBox(TrayTestCase):
+    reads_calls = ("SetTimer", "UpdateWindow", "ExitWindowsEx")
+
     def arm_countdown(self, notepad: bool = True) -> float:
         """A countdown of 0,0,40 with 关机, while the user types into Notepad; when it was armed."""
         self.start()

@@ -62,6 +62,8 @@ class WatchTestCase(OrdersTestCase):
 
 
 class WatchPage(WatchTestCase):
+    reads_calls = ("SetThreadExecutionState", "ExitWindowsEx", "CreateWindowExW")
+
     def test_a_program_picked_in_the_list_that_ends_brings_the_warning_and_one_request(self):
         self.start()
         target = self.launch_target()
@@ -116,6 +118,8 @@ class WatchPage(WatchTestCase):
 
 
 class WatchOrders(WatchTestCase):
+    reads_calls = ("SetThreadExecutionState", "ExitWindowsEx")
+
     def test_after_from_a_second_copy_and_its_refusal(self):
         self.start()
         self.assertEqual(self.order("/shutdown", "/after", TARGET_FILE), (1, f"找不到正在运行的 {TARGET_FILE}"))
@@ -129,6 +133,27 @@ class WatchOrders(WatchTestCase):
         self.assertEqual(self.order("/cancel"), (0, f"已取消等 {TARGET_FILE} 结束后关闭系统"))
         self.s.wait_until(lambda: self.awake_calls()[-1:] == [ES_CONTINUOUS], 5, what="let sleep again")
         target.kill()
+
+    def test_net_one_minute_in_the_quiet_network(self):
+        self.start()
+        self.assertEqual(self.order("/shutdown", "/net", "1"), (0, ""))
+        armed = self.app.wait_relay_call("SetThreadExecutionState", timeout=5)[0]
+        self.assertEqual(armed.args[0], ES_SYSTEM_REQUIRED | ES_CONTINUOUS)
+        line = self.wait_line(r"^ 网络 \d+ KB/s，已空闲 0分[1-9]\d?秒/1分$", 10)
+        print(f"counting: {line!r}")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        after = call.time - armed.time
+        # The count starts at arming's first reading, a little before the keep-awake call timed
+        # here (89.98 s seen on two loaded cores); a second short of the minute is still caught.
+        self.assertTrue(60 + LEAD - 0.5 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after arming")
+        self.assertEqual(self.awake_calls()[-1], ES_CONTINUOUS)
+
+
+class IdleOrders(WatchTestCase):
+    reads_calls = ("ExitWindowsEx",)
+    # The program reads the job's share of the CPU: others' load on the cores could move it.
+    runs_alone = True
 
     def test_idle_one_minute_counts_again_after_a_burst(self):
         self.start()
@@ -147,18 +172,3 @@ class WatchOrders(WatchTestCase):
         self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + 2 * SLACK,
                         f"requested {after_burst:.2f} s after the burst ended")
         self.assertGreater(wall_time(call.time) - first, 60 + LEAD + 9)
-
-    def test_net_one_minute_in_the_quiet_network(self):
-        self.start()
-        self.assertEqual(self.order("/shutdown", "/net", "1"), (0, ""))
-        armed = self.app.wait_relay_call("SetThreadExecutionState", timeout=5)[0]
-        self.assertEqual(armed.args[0], ES_SYSTEM_REQUIRED | ES_CONTINUOUS)
-        line = self.wait_line(r"^ 网络 \d+ KB/s，已空闲 0分[1-9]\d?秒/1分$", 10)
-        print(f"counting: {line!r}")
-        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
-        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
-        after = call.time - armed.time
-        # The count starts at arming's first reading, a little before the keep-awake call timed
-        # here (89.98 s seen on two loaded cores); a second short of the minute is still caught.
-        self.assertTrue(60 + LEAD - 0.5 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after arming")
-        self.assertEqual(self.awake_calls()[-1], ES_CONTINUOUS)
