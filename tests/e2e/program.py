@@ -79,7 +79,17 @@ class ProgramTestCase(E2ETestCase):
         if getattr(self, "app", None) is not None and self.app.running():
             self.app.kill()  # left by a failed case of a table; a second copy would be refused
         self.app = self.s.launch(harness.exe_under_test(), relay=relay, name="oravix", env=env, debug=debug)
-        win = self.s.wait_window(MAIN, app=self.app)
+        try:
+            win = self.s.wait_window(MAIN, app=self.app)
+        except RuntimeError:
+            # oravix.exe started without orders never ends with 1 before its window: that is Wine
+            # failing to start the process (exit 1, nothing written; seen now and then on a loaded
+            # machine). Started once more, and said in the run's list of restarts.
+            if self.app.running() or self.app.proc.returncode != 1 or self.app.stdout() or self.app.stderr():
+                raise
+            self.s.restarts.append(f"{self.s.test_dir.name}: Wine did not start oravix.exe (exit 1, no output); started again")
+            self.app = self.s.launch(harness.exe_under_test(), relay=relay, name="oravix", env=env, debug=debug)
+            win = self.s.wait_window(MAIN, app=self.app)
         self.pid = win["pid"]
         self.origin = tuple(self.s.tree(MAIN)["client_screen"][:2])
         if splash == "click":

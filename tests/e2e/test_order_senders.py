@@ -55,7 +55,7 @@ class OrdersAndTheirSenders(OrdersTestCase):
         self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
 
     def test_a_program_that_made_the_pipes_name_first_leaves_the_copy_deaf_only_while_it_holds_it(self):
-        squatter = self.s.launch(foreign_sender(), "squat", "4", name="squatter")
+        squatter = self.s.launch(foreign_sender(), "squat", "8", name="squatter")
         self.s.wait_until(lambda: "squatting=1" in squatter.stdout(), 30, what="the name taken")
         app = self.start()
         # The copy tells its user that scripts cannot reach it.
