@@ -187,8 +187,7 @@ void OrdersServer::makePipes() {
         if (made == INVALID_HANDLE_VALUE) break;
         instances_[i].pipe.reset(made);
     }
-    holdsName_ = static_cast<bool>(instances_[0].pipe);
-    if (!holdsName_) {
+    if (!instances_[0].pipe) {
         for (Instance& in : instances_) in.pipe.reset();
         retryAt_ = GetTickCount64() + kRetryMs;
         schedule();

@@ -68,7 +68,6 @@ private:
     HWND window_ = nullptr;
     Handle io_;                 // the one event of every instance's steps
     Instance instances_[kInstances];
-    bool holdsName_ = false;    // the pipe's name is ours
     bool toldLost_ = false;     // held_ heard that it is not
     ULONGLONG retryAt_ = 0;     // when to try for the name again
     bool busy_ = false;         // an order is being carried out: a nested loop must not serve another
