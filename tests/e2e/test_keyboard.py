@@ -190,10 +190,15 @@ class KeysOnly(ProgramTestCase):
             time.sleep(0.05)
         self.fail(f"Tab never reached {name}")
 
+    def wait_panel_open(self) -> None:
+        """A menu-bar panel opened by its access key is in its place under the bar."""
+        self.s.wait_until(lambda: any(self.s.control(MAIN, p)["local"][1] == 44 for p in ("外形框1", "外形框2", "外形框3"))
+                          or None, 5, what="panel open")
+
     def choose_mode_by_keys(self, downs: int) -> None:
         """基本设置 by its access keys, the choice downs arrows below 定时, then Enter."""
         self.s.key("alt+s")
-        time.sleep(0.2)
+        self.wait_panel_open()
         self.s.key("alt+u")
         self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
         for _ in range(downs):
@@ -214,9 +219,9 @@ class KeyboardAlone(KeysOnly):
         for cls, openers, closer in DIALOGS_BY_KEYS:
             with self.subTest(dialog=cls):
                 before = self.state()
-                for key in openers:
-                    self.s.key(key)
-                    time.sleep(0.2)
+                self.s.key(openers[0])
+                self.wait_panel_open()
+                self.s.key(openers[1])
                 self.s.wait_window(cls, timeout=10, app=self.app)
                 self.s.wait_until(lambda: self.state()[0] == cls or None, 5, what=f"{cls} in the foreground")
                 win = [w for w in self.s.windows() if w["class"] == cls][0]
@@ -259,7 +264,7 @@ class KeyboardAlone(KeysOnly):
 
     def test_tab_leaves_the_help_text(self):
         self.s.key("alt+h")
-        time.sleep(0.2)
+        self.wait_panel_open()
         self.s.key("alt+h")
         self.s.wait_window("Oravix.HelpWindow", timeout=10, app=self.app)
         help_cls = "Oravix.HelpWindow"
