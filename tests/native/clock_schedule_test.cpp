@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/native/engine_fixture.h"
+#include "tests/headless/driver.h"
 
 namespace oravix {
 namespace {
 
-using fixture::Harness;
+using test::Driver;
 using Texts = std::vector<std::string>;
 // What the remaining-time line shows until a schedule is armed.
 constexpr const char* kWelcome = "    欢迎访问 oravix.example.org";
 
 TEST(ClockSchedule, StartsWithAllStateAtZero) {
-    Harness w(22, 45, 10);
+    Driver w(22, 45, 10);
     const TimerState& s = w.engine.state();
     EXPECT_EQ(std::vector<std::int32_t>({s.targetHour, s.targetMinute, s.targetSecond, s.scheduleArmed,
                                          s.countdownElapsed, s.countdownTotal, s.remainingTotal, s.remainingHours,
@@ -25,7 +25,7 @@ TEST(ClockSchedule, StartsWithAllStateAtZero) {
 }
 
 TEST(ClockSchedule, RemainingTimeIsTheTrueDuration) {
-    Harness w(22, 45, 9);
+    Driver w(22, 45, 9);
     w.enterClockTarget("23", "30", "0");
     w.click("定时图形按钮");
     EXPECT_FALSE(w.timeFieldsEnabled(true));
@@ -70,7 +70,7 @@ TEST(ClockSchedule, EdgeCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness w(c.h, c.m, c.s);
+        Driver w(c.h, c.m, c.s);
         w.enterClockTarget(c.hour, c.minute, c.second);
         w.click("定时图形按钮");
         const std::string fires = c.fires;
@@ -92,7 +92,7 @@ TEST(ClockSchedule, EdgeCases) {
             continue;
         }
         EXPECT_TRUE(w.powerRequests().empty());
-        const DateTime at = fixture::on9May(std::stoi(fires.substr(0, 2)), std::stoi(fires.substr(3, 2)),
+        const DateTime at = test::on9May(std::stoi(fires.substr(0, 2)), std::stoi(fires.substr(3, 2)),
                                             std::stoi(fires.substr(6)));
         const DateTime before = fromSerialSeconds(toSerialSeconds(at) - 1);
         w.runUntil(before.hour, before.minute, before.second);
@@ -109,7 +109,7 @@ TEST(ClockSchedule, EdgeCases) {
 }
 
 TEST(ClockSchedule, ChangeButtonDisarmsUntilArmedAgain) {
-    Harness w(22, 0, 0);
+    Driver w(22, 0, 0);
     w.enterClockTarget("22", "30", "0");
     w.click("定时图形按钮");
     w.click("定时更改按钮");
@@ -130,7 +130,7 @@ TEST(ClockSchedule, ChangeButtonDisarmsUntilArmedAgain) {
 }
 
 TEST(ClockSchedule, EachComponentFollowsWhicheverOfItsFieldsChangedLast) {
-    Harness w(7, 10, 0);
+    Driver w(7, 10, 0);
     w.enterClockTarget("23", "30", "0");
     w.type("时编辑框1", "7");
     w.click("定时图形按钮");
@@ -141,7 +141,7 @@ TEST(ClockSchedule, EachComponentFollowsWhicheverOfItsFieldsChangedLast) {
 }
 
 TEST(ClockSchedule, ProgramWritesToTimeFieldsLeaveTheTargets) {
-    Harness w(22, 45, 10);
+    Driver w(22, 45, 10);
     w.enterClockTarget("23", "30", "0");
     w.click("定时图形按钮");
     // What the mode-selection dialog does while a schedule is armed.
@@ -154,7 +154,7 @@ TEST(ClockSchedule, ProgramWritesToTimeFieldsLeaveTheTargets) {
 }
 
 TEST(ClockSchedule, TargetsTruncateWhatTheFieldHolds) {
-    Harness w(9, 0, 0);
+    Driver w(9, 0, 0);
     w.type("时编辑框", "1x0");  // the field takes digits only
     EXPECT_EQ(w.text("时编辑框"), "10");
     EXPECT_EQ(w.engine.state().targetHour, 10);
@@ -168,9 +168,9 @@ TEST(ClockSchedule, TargetsTruncateWhatTheFieldHolds) {
 // A schedule's moment is a point in real time. Seen up to a minute late, it
 // fires once; later, whatever the cause, it is dropped and the pages say so.
 TEST(ClockSchedule, MomentsNotSeenInTime) {
-    using Gap = std::function<void(Harness&)>;
+    using Gap = std::function<void(Driver&)>;
     const auto asleep = [](std::int64_t ms, std::int64_t wallStepAtWaking) {
-        return [=](Harness& w) {
+        return [=](Driver& w) {
             w.rt.advanceQuietly(ms);
             const DateTime now = w.rt.now();
             w.rt.setWallClock(fromWallMs(toWallMs(now) + wallStepAtWaking));
@@ -178,14 +178,14 @@ TEST(ClockSchedule, MomentsNotSeenInTime) {
         };
     };
     const auto stall = [](std::int64_t ms) {
-        return [=](Harness& w) {
+        return [=](Driver& w) {
             w.rt.advanceQuietly(ms);
             w.rt.deliverDueTimers();
         };
     };
     // The wall clock alone moves: a sleep with the tick count stopped, or the clock set.
     const auto wallOnly = [](std::int64_t ms) {
-        return [=](Harness& w) { w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + ms)); };
+        return [=](Driver& w) { w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + ms)); };
     };
     constexpr std::int64_t kHour = 3'600'000;
     const struct {
@@ -196,33 +196,33 @@ TEST(ClockSchedule, MomentsNotSeenInTime) {
         Gap gap;
         const char* fires;  // the second it fires at, or "" when dropped
     } cases[] = {
-        {"asleep 1 h, clock +1.5 s at waking", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58),
+        {"asleep 1 h, clock +1.5 s at waking", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 29, 58),
          asleep(kHour, 1500), ""},
-        {"asleep 1 h, clock -1.5 s at waking", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58),
+        {"asleep 1 h, clock -1.5 s at waking", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 29, 58),
          asleep(kHour, -1500), ""},
-        {"asleep 1 h, clock -3 s at waking", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58),
+        {"asleep 1 h, clock -3 s at waking", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 29, 58),
          asleep(kHour, -3000), ""},
-        {"asleep 1 h, tick count stopped", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58),
+        {"asleep 1 h, tick count stopped", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 29, 58),
          wallOnly(kHour), ""},
-        {"woken 3 s before the target", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 10, 0),
+        {"woken 3 s before the target", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 10, 0),
          asleep(19 * 60'000 + 57'000, 0), "10:30:00"},
-        {"stalled 3 s", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 59), stall(3000), "10:30:02"},
-        {"stalled 7 s", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58), stall(7000), "10:30:05"},
-        {"stalled 59 s", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 59), stall(59'000),
+        {"stalled 3 s", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 29, 59), stall(3000), "10:30:02"},
+        {"stalled 7 s", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 29, 58), stall(7000), "10:30:05"},
+        {"stalled 59 s", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 29, 59), stall(59'000),
          "10:30:58"},
-        {"stalled 61 s", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 59), stall(61'000), ""},
-        {"clock set forward past it", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 10, 0),
+        {"stalled 61 s", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 29, 59), stall(61'000), ""},
+        {"clock set forward past it", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 10, 0),
          wallOnly(35 * 60'000), ""},
-        {"clock set back before it", fixture::on9May(10, 0, 0), "10:30:00", fixture::on9May(10, 29, 58),
+        {"clock set back before it", test::on9May(10, 0, 0), "10:30:00", test::on9May(10, 29, 58),
          wallOnly(-kHour), "10:30:00"},
-        {"summer time skips the hour", fixture::on9May(1, 50, 0), "02:30:00", fixture::on9May(1, 59, 59),
+        {"summer time skips the hour", test::on9May(1, 50, 0), "02:30:00", test::on9May(1, 59, 59),
          wallOnly(kHour), ""},
-        {"winter time repeats the hour", fixture::on9May(1, 50, 0), "02:30:00", fixture::on9May(2, 59, 59),
+        {"winter time repeats the hour", test::on9May(1, 50, 0), "02:30:00", test::on9May(2, 59, 59),
          wallOnly(-kHour), "02:30:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness w(c.armedAt);
+        Driver w(c.armedAt);
         const std::string target = c.target;
         w.enterClockTarget(target.substr(0, 2), target.substr(3, 2), target.substr(6));
         w.click("定时图形按钮");
@@ -261,7 +261,7 @@ TEST(ClockSchedule, MomentsNotSeenInTime) {
 TEST(ClockSchedule, OnceForEachArming) {
     {
         SCOPED_TRACE("double 开始 in the target second");
-        Harness w(10, 45, 20, 100);
+        Driver w(10, 45, 20, 100);
         w.enterClockTarget("10", "45", "20");
         w.click("定时图形按钮");
         w.click("定时图形按钮");
@@ -272,7 +272,7 @@ TEST(ClockSchedule, OnceForEachArming) {
     }
     for (const char* entry : {"超级按钮9", "超级按钮8"}) {
         SCOPED_TRACE(std::string("question from ") + entry + " open as the schedule fires");
-        Harness w(10, 0, 0);
+        Driver w(10, 0, 0);
         w.enterClockTarget("10", "0", "3");
         w.click("定时图形按钮");
         bool stillOpen = true;
@@ -300,7 +300,7 @@ namespace {
 TEST(ClockSchedule, ThirdPageClockLineShowsTheRemainingTimeWhileArmed) {
     for (bool scheduleFirst : {false, true}) {
         SCOPED_TRACE(scheduleFirst ? "schedule's clock first" : "time clock first");
-        fixture::Harness w(10, 0, 0, 0);
+        test::Driver w(10, 0, 0, 0);
         w.enterClockTarget("11", "30", "0", "1");
         w.click("定时图形按钮");
         for (int second = 1; second <= 4; ++second) {

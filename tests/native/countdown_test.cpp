@@ -4,33 +4,33 @@
 #include <string>
 #include <vector>
 
-#include "tests/native/engine_fixture.h"
+#include "tests/headless/driver.h"
 
 namespace oravix {
 namespace {
 
-using fixture::Harness;
+using test::Driver;
 using Texts = std::vector<std::string>;
 
 std::string shown(int h, int m, int s) {
     return " 剩余时间：" + std::to_string(h) + "时" + std::to_string(m) + "分" + std::to_string(s) + "秒后执行";
 }
 
-void enterCountdown(Harness& w, const char* h, const char* m, const char* s) {
+void enterCountdown(Driver& w, const char* h, const char* m, const char* s) {
     w.type("编辑框1", h);
     w.type("编辑框2", m);
     w.type("编辑框3", s);
 }
 
 // On the countdown page, as the mode dialog prepares it: typed and started.
-void startCountdown(Harness& w, const char* h, const char* m, const char* s) {
+void startCountdown(Driver& w, const char* h, const char* m, const char* s) {
     w.showCountdownButtons();
     enterCountdown(w, h, m, s);
     w.click("计时图形按钮");
 }
 
 // Ticks until the power request; the number of the tick that made it, or 0.
-int ticksUntilPower(Harness& w, int limit) {
+int ticksUntilPower(Driver& w, int limit) {
     for (int k = 1; k <= limit; ++k) {
         w.tick();
         if (!w.powerRequests().empty()) return k;
@@ -39,7 +39,7 @@ int ticksUntilPower(Harness& w, int limit) {
 }
 
 TEST(Countdown, FiveSecondsShowFiveToZeroThenPowerOnTheSeventhTick) {
-    Harness w(20, 0, 0);
+    Driver w(20, 0, 0);
     startCountdown(w, "", "", "5");
     for (const char* f : {"编辑框1", "编辑框2", "编辑框3", "计时图形按钮"}) EXPECT_FALSE(w.enabled(f)) << f;
     EXPECT_EQ(w.period("时钟2"), 1000);
@@ -82,7 +82,7 @@ TEST(Countdown, EdgeCases) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness w(20, 0, 0);
+        Driver w(20, 0, 0);
         startCountdown(w, c.h, c.m, c.s);
         if (*c.message) {
             EXPECT_EQ(w.messages(), Texts{std::string("message ") + c.message});
@@ -105,15 +105,15 @@ TEST(Countdown, EdgeCases) {
 // request comes at that millisecond, after a start mid-second, a pause and a
 // continue mid-second, a stall whose lost ticks are made up, or a sleep.
 TEST(Countdown, ThePlannedMomentIsWhenThePowerRequestComes) {
-    using Step = std::function<void(Harness&)>;
+    using Step = std::function<void(Driver&)>;
     const struct {
         const char* name;
         Step before;  // after the start of a 5 s countdown
     } cases[] = {
-        {"just started", [](Harness&) {}},
-        {"two ticks in, a part of a second on", [](Harness& w) { w.rt.advance(2300); }},
+        {"just started", [](Driver&) {}},
+        {"two ticks in, a part of a second on", [](Driver& w) { w.rt.advance(2300); }},
         {"paused mid-second, continued mid-second",
-         [](Harness& w) {
+         [](Driver& w) {
              w.rt.advance(1400);
              w.click("超级按钮4");
              w.rt.advance(5700);
@@ -121,15 +121,15 @@ TEST(Countdown, ThePlannedMomentIsWhenThePowerRequestComes) {
              w.rt.advance(200);
          }},
         {"a stall of 2.5 s, its tick late",
-         [](Harness& w) {
+         [](Driver& w) {
              w.rt.advanceQuietly(2500);
              w.rt.deliverDueTimers();
          }},
-        {"a sleep", [](Harness& w) { w.sleep(3300); }},
+        {"a sleep", [](Driver& w) { w.sleep(3300); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness w(20, 0, 0, 250);
+        Driver w(20, 0, 0, 250);
         startCountdown(w, "", "", "5");
         c.before(w);
         ASSERT_TRUE(w.powerRequests().empty());
@@ -144,7 +144,7 @@ TEST(Countdown, ThePlannedMomentIsWhenThePowerRequestComes) {
 }
 
 TEST(Countdown, PauseAfterTickThreeContinuesFromTheSameCount) {
-    Harness w(20, 0, 0);
+    Driver w(20, 0, 0);
     startCountdown(w, "", "", "5");
     for (int k = 0; k < 3; ++k) w.tick();
     EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 3));
@@ -164,7 +164,7 @@ TEST(Countdown, PauseAfterTickThreeContinuesFromTheSameCount) {
 
 // A new countdown runs, so its button offers 暂停 whatever the last one was left at.
 TEST(Countdown, ArmedAfterAPauseTheButtonPauses) {
-    Harness w(20, 0, 0);
+    Driver w(20, 0, 0);
     startCountdown(w, "", "", "5");
     w.tick();
     w.click("超级按钮4");
@@ -183,7 +183,7 @@ TEST(Countdown, ArmedAfterAPauseTheButtonPauses) {
 }
 
 TEST(Countdown, ASecondCountdownCountsItsFullLength) {
-    Harness w(20, 0, 0);
+    Driver w(20, 0, 0);
     startCountdown(w, "", "", "1");
     ASSERT_EQ(ticksUntilPower(w, 10), 3);
     w.click("计时更改按钮");
@@ -198,7 +198,7 @@ TEST(Countdown, ASecondCountdownCountsItsFullLength) {
 }
 
 TEST(Countdown, UsesTheSecondPagesPowerActionAtTheMomentOfFiring) {
-    Harness w(20, 0, 0);
+    Driver w(20, 0, 0);
     startCountdown(w, "", "", "1");
     w.click("待机1");
     w.click("待机");  // the first page's choice is the clock schedule's
@@ -207,7 +207,7 @@ TEST(Countdown, UsesTheSecondPagesPowerActionAtTheMomentOfFiring) {
 }
 
 TEST(Countdown, ClockScheduleChangeButtonStopsAndClearsIt) {
-    Harness w(20, 0, 0);
+    Driver w(20, 0, 0);
     startCountdown(w, "1", "2", "3");
     w.tick();
     w.placeScheduleButtons(false);
@@ -224,27 +224,27 @@ TEST(Countdown, ClockScheduleChangeButtonStopsAndClearsIt) {
 // With no countdown to pause or continue, the button only turns its caption:
 // a stopped or fired countdown is not brought back.
 TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
-    using Setup = std::function<void(Harness&)>;
+    using Setup = std::function<void(Driver&)>;
     const struct {
         const char* name;
         Setup setup;
     } cases[] = {
-        {"before the first arming", [](Harness&) {}},
+        {"before the first arming", [](Driver&) {}},
         {"after firing",
-         [](Harness& w) {
+         [](Driver& w) {
              enterCountdown(w, "", "", "1");
              w.click("计时图形按钮");
              w.rt.advance(3000);
          }},
         {"after the change button",
-         [](Harness& w) {
+         [](Driver& w) {
              enterCountdown(w, "", "", "3");
              w.click("计时图形按钮");
              w.tick();
              w.click("计时更改按钮");
          }},
         {"paused, then the change button",
-         [](Harness& w) {
+         [](Driver& w) {
              enterCountdown(w, "", "", "3");
              w.click("计时图形按钮");
              w.tick();
@@ -253,7 +253,7 @@ TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
              w.click("超级按钮4");  // back to 暂停
          }},
         {"after the clock schedule's change button",
-         [](Harness& w) {
+         [](Driver& w) {
              enterCountdown(w, "", "", "3");
              w.click("计时图形按钮");
              w.tick();
@@ -264,7 +264,7 @@ TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness w(20, 0, 0);
+        Driver w(20, 0, 0);
         w.showCountdownButtons();
         c.setup(w);
         const Texts before = w.rt.requests();
@@ -284,19 +284,19 @@ TEST(Countdown, PauseButtonWithoutACountdownOnlyTurnsItsCaption) {
 // its pauses. Seen up to a minute late it fires; later it is dropped. Ticks lost
 // to a sleep or a stall are made up; the wall clock set back never stretches it.
 TEST(Countdown, MomentsNotSeenInTime) {
-    using Step = std::function<void(Harness&)>;
-    const auto asleep = [](std::int64_t ms) { return [=](Harness& w) { w.sleep(ms); }; };
+    using Step = std::function<void(Driver&)>;
+    const auto asleep = [](std::int64_t ms) { return [=](Driver& w) { w.sleep(ms); }; };
     // A sleep in which the wall clock was also set: a change of daylight-saving
     // time, or the time service's correction as the machine wakes.
     const auto asleepClockSet = [](std::int64_t ms, std::int64_t step) {
-        return [=](Harness& w) {
+        return [=](Driver& w) {
             w.rt.advanceQuietly(ms);
             w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + step));
             w.rt.resumeFromSleep();
             w.rt.deliverDueTimers();
         };
     };
-    const auto ticks = [](int n) { return [=](Harness& w) { for (int k = 0; k < n; ++k) w.tick(); }; };
+    const auto ticks = [](int n) { return [=](Driver& w) { for (int k = 0; k < n; ++k) w.tick(); }; };
     const struct {
         const char* name;
         const char *h, *m, *s;
@@ -321,24 +321,24 @@ TEST(Countdown, MomentsNotSeenInTime) {
         {"slept less than was left, clock sprang forward in it", "1", "", "", ticks(1),
          asleepClockSet(600'000, 3'600'000), "", shown(0, 50, 0), 3001},
         {"clock set back an hour", "", "", "10", ticks(1),
-         [](Harness& w) {
+         [](Driver& w) {
              w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) - 3'600'000));
              w.tick();
          },
          "", shown(0, 0, 9), 10},
         {"paused across a sleep", "", "", "30",
-         [](Harness& w) {
+         [](Driver& w) {
              w.tick();
              w.click("超级按钮4");
          },
-         [](Harness& w) {
+         [](Driver& w) {
              w.sleep(3'600'000);
              w.click("超级按钮4");
              w.tick();
          },
          "", shown(0, 0, 29), 30},
         {"paused long, then continued", "", "", "30",
-         [](Harness& w) {
+         [](Driver& w) {
              w.tick();
              w.click("超级按钮4");
              w.rt.advance(3'600'000);  // awake, paused for an hour
@@ -348,7 +348,7 @@ TEST(Countdown, MomentsNotSeenInTime) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness w(20, 0, 0);
+        Driver w(20, 0, 0);
         startCountdown(w, c.h, c.m, c.s);
         c.before(w);
         c.gap(w);
@@ -394,7 +394,7 @@ TEST(Countdown, WallClockStepsAndWakeNoticesNeitherShortenNorStretchIt) {
     for (const std::int64_t step : {0LL, 30'000LL, -30'000LL, 61'000LL, -61'000LL, 3'600'000LL, -3'600'000LL}) {
         for (const auto& n : notices) {
             SCOPED_TRACE(std::to_string(step) + ", " + n.name);
-            Harness w(1, 59, 0);
+            Driver w(1, 59, 0);
             startCountdown(w, "", "1", "");
             for (int k = 0; k < 20; ++k) w.tick();
             w.rt.advance(500);

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/native/engine_fixture.h"
+#include "tests/headless/driver.h"
 #include "ui/main_window.h"
 
 namespace oravix {
 namespace {
 
-using fixture::Harness;
+using test::Driver;
 using Texts = std::vector<std::string>;
 
 struct NumberField {
@@ -56,7 +56,7 @@ TEST(FieldInput, PastedTextKeepsOnlyAsciiDigitsWithinTheLimit) {
     for (const NumberField& f : kNumberFields) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << f.name << ": " << c.name);
-            Harness w(9, 0, 0);
+            Driver w(9, 0, 0);
             if (f.target) (w.engine.*f.read)("77");  // a value no paste here can give
             w.type(f.name, c.before);
             ASSERT_TRUE(w.paste(f.name, c.pasted));
@@ -81,7 +81,7 @@ TEST(FieldInput, PastedTextInOtherFields) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        Harness w(9, 0, 0);
+        Driver w(9, 0, 0);
         ASSERT_TRUE(w.paste(c.field, c.pasted));
         EXPECT_EQ(w.text(c.field), c.kept);
     }
@@ -89,7 +89,7 @@ TEST(FieldInput, PastedTextInOtherFields) {
 
 // A paste the field does not take must not leave a target that fires within the click.
 TEST(FieldInput, RefusedPasteArmsNothingBySurprise) {
-    Harness w(10, 45, 20);
+    Driver w(10, 45, 20);
     w.type("时编辑框", "10");
     w.paste("分编辑框", "５９");
     w.paste("秒编辑框", "ab");
@@ -107,7 +107,7 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot snapshot(Harness& w, const std::vector<std::string>& names) {
+Snapshot snapshot(Driver& w, const std::vector<std::string>& names) {
     Snapshot s;
     for (const std::string& n : names) {
         const ControlDesc& c = w.rt.control(kMainWindow, n);
@@ -125,21 +125,21 @@ Snapshot snapshot(Harness& w, const std::vector<std::string>& names) {
 // such buttons, so with the focus in any field they change nothing: least of
 // all stop a running countdown or drop an armed schedule.
 TEST(FieldInput, EnterAndEscapeChangeNothing) {
-    using Setup = std::function<void(Harness&)>;
+    using Setup = std::function<void(Driver&)>;
     const struct {
         const char* name;
         Setup setup;
     } states[] = {
-        {"nothing armed", [](Harness&) {}},
+        {"nothing armed", [](Driver&) {}},
         {"a countdown running",
-         [](Harness& w) {
+         [](Driver& w) {
              w.showCountdownButtons();
              w.type("编辑框2", "5");
              w.click("计时图形按钮");
              w.tick();
          }},
         {"a clock-time schedule armed",
-         [](Harness& w) {
+         [](Driver& w) {
              w.enterClockTarget("23", "30", "0");
              w.click("定时图形按钮");
              w.tick();
@@ -149,7 +149,7 @@ TEST(FieldInput, EnterAndEscapeChangeNothing) {
                                  "时编辑框1", "分编辑框1", "秒编辑框1", "运行程序编辑框", "播放音乐编辑框",
                                  "窗口内容编辑框", ""};
     for (const auto& st : states) {
-        Harness w(20, 0, 0);
+        Driver w(20, 0, 0);
         MainWindow described(w.app);
         std::vector<std::string> names;
         for (const ControlDesc& c : described.describe().controls) names.push_back(c.name);

@@ -9,22 +9,22 @@
 #include <vector>
 
 #include "shell/command_line.h"
-#include "tests/native/engine_fixture.h"
+#include "tests/headless/driver.h"
 
 namespace oravix {
 namespace {
 
-using fixture::Harness;
+using test::Driver;
 using Texts = std::vector<std::string>;
 
 // An order as a script gives it to the running copy; its answer's exit code.
-int order(Harness& w, std::vector<std::string> args) {
+int order(Driver& w, std::vector<std::string> args) {
     const auto answer = decodeAnswer(w.app.takeOrders(encodeOrders(args)));
     return answer ? static_cast<int>(answer->code) : -1;
 }
 
 TEST(Firing, OwnsThePowerChoiceItFiredWith) {
-    using Act = std::function<void(Harness&)>;
+    using Act = std::function<void(Driver&)>;
     const struct {
         const char* name;
         bool shutdownChecked;  // the first page's choice at the moment (其他任务 clears it)
@@ -32,31 +32,31 @@ TEST(Firing, OwnsThePowerChoiceItFiredWith) {
         Texts power;           // requested once the sequence ends
         bool orderStaysArmed;  // an order given meanwhile waits for its own moment
     } cases[] = {
-        {"mode dialog 定时 checks 关机 meanwhile", false, [](Harness& w) { w.chooseMode(dlg::定时单选框); }, {}, false},
-        {"关机 clicked meanwhile", false, [](Harness& w) { w.click("关机"); }, {}, false},
-        {"/shutdown an hour later", false, [](Harness& w) { EXPECT_EQ(order(w, {"/shutdown", "11:45:20"}), 0); }, {},
+        {"mode dialog 定时 checks 关机 meanwhile", false, [](Driver& w) { w.chooseMode(dlg::定时单选框); }, {}, false},
+        {"关机 clicked meanwhile", false, [](Driver& w) { w.click("关机"); }, {}, false},
+        {"/shutdown an hour later", false, [](Driver& w) { EXPECT_EQ(order(w, {"/shutdown", "11:45:20"}), 0); }, {},
          true},
-        {"/standby 23:59 ordered", false, [](Harness& w) { EXPECT_EQ(order(w, {"/standby", "23:59"}), 0); }, {}, true},
+        {"/standby 23:59 ordered", false, [](Driver& w) { EXPECT_EQ(order(w, {"/standby", "23:59"}), 0); }, {}, true},
         {"/shutdown, then 取消设置", false,
-         [](Harness& w) {
+         [](Driver& w) {
              order(w, {"/shutdown", "11:45:20"});
              w.engine.cancelArmed();
          },
          {}, false},
         {"/shutdown, then /cancel", false,
-         [](Harness& w) {
+         [](Driver& w) {
              order(w, {"/shutdown", "11:45:20"});
              EXPECT_EQ(order(w, {"/cancel"}), 0);
          },
          {}, false},
-        {"fired with 关机: left alone", true, [](Harness&) {}, {"power 1 force"}, false},
-        {"fired with 关机: 待机 clicked meanwhile", true, [](Harness& w) { w.click("待机"); }, {"power 1 force"}, false},
+        {"fired with 关机: left alone", true, [](Driver&) {}, {"power 1 force"}, false},
+        {"fired with 关机: 待机 clicked meanwhile", true, [](Driver& w) { w.click("待机"); }, {"power 1 force"}, false},
         {"fired with 关机: mode dialog 其他任务 meanwhile", true,
-         [](Harness& w) { w.chooseMode(dlg::其他单选框); }, {"power 1 force"}, false},
-        {"fired with 关机: 取消设置", true, [](Harness& w) { w.engine.cancelArmed(); }, {}, false},
-        {"fired with 关机: /cancel", true, [](Harness& w) { EXPECT_EQ(order(w, {"/cancel"}), 0); }, {}, false},
+         [](Driver& w) { w.chooseMode(dlg::其他单选框); }, {"power 1 force"}, false},
+        {"fired with 关机: 取消设置", true, [](Driver& w) { w.engine.cancelArmed(); }, {}, false},
+        {"fired with 关机: /cancel", true, [](Driver& w) { EXPECT_EQ(order(w, {"/cancel"}), 0); }, {}, false},
         {"fired with 关机: armed again meanwhile, then that changed", true,
-         [](Harness& w) {
+         [](Driver& w) {
              w.enterClockTarget("11", "0", "0", "1");
              w.click("定时图形按钮");
              w.click("定时更改按钮");
@@ -65,7 +65,7 @@ TEST(Firing, OwnsThePowerChoiceItFiredWith) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness w(10, 45, 20);
+        Driver w(10, 45, 20);
         w.click("运行程序选择框");
         w.type("运行程序编辑框", R"(C:\Tools\render.exe)");
         if (!c.shutdownChecked) w.rt.setChecked(kMainWindow, "关机", 0);
@@ -84,7 +84,7 @@ TEST(Firing, OwnsThePowerChoiceItFiredWith) {
 // A cancel the user was shown says so on the page, also when only the running
 // sequence's power request was left to drop.
 TEST(Firing, CancellingWhatASequenceOwesIsShown) {
-    Harness w(10, 45, 20);
+    Driver w(10, 45, 20);
     w.click("运行程序选择框");
     w.type("运行程序编辑框", R"(C:\Tools\render.exe)");
     w.rt.onProgram([&] {
@@ -103,7 +103,7 @@ TEST(Firing, CancellingWhatASequenceOwesIsShown) {
 // An ordered clock time is what 定时 and 开始 would make: the third page's tasks
 // are cleared, so no box holds its power request past its moment.
 TEST(Firing, AnOrderedClockTimeIsNotHeldByTheThirdPagesTasks) {
-    Harness w(10, 45, 20);
+    Driver w(10, 45, 20);
     w.rt.setChecked(kMainWindow, "关机", 0);  // as 其他任务 leaves the first page
     w.click("弹出窗口选择框");
     w.type("窗口内容编辑框", "该休息了");
@@ -121,7 +121,7 @@ TEST(Firing, AnOrderedClockTimeIsNotHeldByTheThirdPagesTasks) {
 
 // An armed countdown keeps its page when a clock time is ordered, and the other way round.
 TEST(Firing, AnOrderLeavesTheOtherKindArmed) {
-    Harness w(10, 45, 20);
+    Driver w(10, 45, 20);
     EXPECT_EQ(order(w, {"/restart", "+0:00:30"}), 0);
     EXPECT_EQ(order(w, {"/shutdown", "10:46:00"}), 0);
     EXPECT_TRUE(w.engine.countdownArmed());

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/native/engine_fixture.h"
+#include "tests/headless/driver.h"
 
 namespace oravix {
 namespace {
 
-using fixture::Harness;
+using test::Driver;
 using Texts = std::vector<std::string>;
 
 // The third page set for 23:00:00 with all three tasks.
-void setUpAllTasks(Harness& w) {
+void setUpAllTasks(Driver& w) {
     w.click("运行程序选择框");
     w.type("运行程序编辑框", R"(C:\Tools\backup.exe /quiet)");
     w.click("弹出窗口选择框");
@@ -25,7 +25,7 @@ void setUpAllTasks(Harness& w) {
 }
 
 TEST(TaskActions, ThirdPageRunsItsTasksInOrderEachBoxHoldingTheNextStep) {
-    Harness w(22, 59, 58);
+    Driver w(22, 59, 58);
     setUpAllTasks(w);
     std::string reminder, info;
     Texts beforeReminderClosed, beforeInfoClosed;
@@ -49,7 +49,7 @@ TEST(TaskActions, ReminderTextIsShownByteForByte) {
     for (const char* text : {"睡觉", "  前后的空格留着  ", "\r\n第一行\r\n\r\n第三行\r\n", "\t制表符\t",
                              "很长的提醒：一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"}) {
         SCOPED_TRACE(text);
-        Harness w(10, 45, 20);
+        Driver w(10, 45, 20);
         w.click("弹出窗口选择框");
         w.type("窗口内容编辑框", text);
         std::string shown;
@@ -65,7 +65,7 @@ TEST(TaskActions, ReminderTextIsShownByteForByte) {
 TEST(TaskActions, BoxesOpenBesideMainWindowAlsoWhileItIsHidden) {
     for (bool hidden : {false, true}) {
         SCOPED_TRACE(hidden ? "hidden" : "shown");
-        Harness w(10, 45, 20);
+        Driver w(10, 45, 20);
         w.click("弹出窗口选择框");
         w.type("窗口内容编辑框", "睡觉");
         w.enterClockTarget("10", "45", "22", "1");
@@ -88,7 +88,7 @@ TEST(TaskActions, BoxesOpenBesideMainWindowAlsoWhileItIsHidden) {
 }
 
 TEST(TaskActions, WindowStaysLiveWhileTheProgramRuns) {
-    Harness w(22, 59, 58);
+    Driver w(22, 59, 58);
     setUpAllTasks(w);
     Texts seenDuringWait;
     w.rt.onProgram([&] {
@@ -109,7 +109,7 @@ TEST(TaskActions, WindowStaysLiveWhileTheProgramRuns) {
 }
 
 TEST(TaskActions, ClocksTickAndARunningCountdownFiresWhileABoxIsOpen) {
-    Harness w(22, 59, 58);
+    Driver w(22, 59, 58);
     w.showCountdownButtons();
     w.type("编辑框3", "2");
     w.click("计时图形按钮");
@@ -136,7 +136,7 @@ TEST(TaskActions, ClocksTickAndARunningCountdownFiresWhileABoxIsOpen) {
 TEST(TaskActions, AnExitWhileABoxIsOpenEndsTheSequence) {
     for (const char* box : {"ReminderBox", "InfoBox"}) {
         SCOPED_TRACE(box);
-        Harness w(10, 45, 20);
+        Driver w(10, 45, 20);
         w.click("弹出窗口选择框");
         w.type("窗口内容编辑框", "该休息了");
         if (std::string_view(box) == "InfoBox") w.answerBox("ReminderBox");
@@ -180,7 +180,7 @@ TEST(TaskActions, ConfigurationEdgeCases) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness w(10, 45, 20);
+        Driver w(10, 45, 20);
         if (c.program) w.click("运行程序选择框");
         w.type("运行程序编辑框", c.commandLine);
         if (c.reminder) w.click("弹出窗口选择框");
@@ -199,7 +199,7 @@ TEST(TaskActions, ConfigurationEdgeCases) {
 }
 
 TEST(TaskActions, EveryCheckedPowerButtonIsRequestedInCodeOrder) {
-    Harness w(10, 45, 20);
+    Driver w(10, 45, 20);
     w.rt.setChecked(kMainWindow, "待机", 1);  // a program write leaves 关机 checked
     w.enterClockTarget("10", "45", "20");
     w.click("定时图形按钮");
@@ -207,7 +207,7 @@ TEST(TaskActions, EveryCheckedPowerButtonIsRequestedInCodeOrder) {
 }
 
 TEST(TaskActions, ExitDuringTheProgramWaitEndsTheSequence) {
-    Harness w(22, 59, 58);
+    Driver w(22, 59, 58);
     setUpAllTasks(w);
     w.rt.onProgram([&] { w.rt.destroyWindow(kMainWindow); });
     w.runUntil(23, 0, 0);
@@ -215,7 +215,7 @@ TEST(TaskActions, ExitDuringTheProgramWaitEndsTheSequence) {
 }
 
 TEST(ClockLabels, ShowTheDateAndTimeFromTheStartAndEverySecond) {
-    Harness w(DateTime{2024, 12, 31, 23, 59, 59, 250});
+    Driver w(DateTime{2024, 12, 31, 23, 59, 59, 250});
     EXPECT_EQ(w.text("时间标签"), "2024年12月31日");
     EXPECT_EQ(w.text("时间标签1"), "2024年12月31日");
     for (const char* label : {"现在时间标签", "现在时间标签1", "现在时间标签2"})
@@ -236,7 +236,7 @@ namespace {
 // A program that cannot start and music that cannot play are told in a balloon,
 // and the sequence goes on to its power action.
 TEST(TaskActions, FailuresAreToldAndTheSequenceGoesOn) {
-    fixture::Harness w(22, 59, 58);
+    test::Driver w(22, 59, 58);
     setUpAllTasks(w);
     w.rt.failNextProgram("找不到文件");
     w.rt.failNextMusic("无法播放此文件");

@@ -11,12 +11,12 @@
 
 #include "engine/work_watch.h"
 #include "shell/power_warning.h"
-#include "tests/native/engine_fixture.h"
+#include "tests/headless/driver.h"
 
 namespace oravix {
 namespace {
 
-using fixture::Harness;
+using test::Driver;
 using Texts = std::vector<std::string>;
 using Calls = std::vector<bool>;
 
@@ -58,7 +58,7 @@ WatchOrder netQuiet(int minutes = 1, int kbps = 50) {
 // running: downloader.exe with its window, and the network.
 struct Watching {
     Page page;
-    Harness w{fixture::on9May(12, 0, 0, 0)};
+    Driver w{test::on9May(12, 0, 0, 0)};
     HeadlessPrograms& programs = w.rt.system().programs;
     std::uint32_t job = programs.start("downloader.exe", "下载 - 45%");
     bool jobEnded = false;
@@ -457,17 +457,17 @@ TEST(WorkWatch, EveryCancelDropsIt) {
 // Awake while a moment will come by itself, for every kind, and let go on every
 // path where none will any more.
 TEST(KeepAwake, HeldWhileAMomentWillComeAndLetGoOnEveryPath) {
-    const auto clockAt = [](Harness& w, const char* second) {
+    const auto clockAt = [](Driver& w, const char* second) {
         w.placeScheduleButtons(false);
         w.enterClockTarget("12", "0", second);
         w.click("定时图形按钮");
     };
-    const auto countdown = [](Harness& w, const char* seconds) {
+    const auto countdown = [](Driver& w, const char* seconds) {
         w.showCountdownButtons();
         w.type("编辑框3", seconds);
         w.click("计时图形按钮");
     };
-    const auto exit = [](Harness& w) {
+    const auto exit = [](Driver& w) {
         w.rt.onModal([&w] { w.rt.click(window::PowerConfirmBox, "图形按钮3"); });  // 是: dropped
         w.rt.click(kMainWindow, "图形按钮1");
     };

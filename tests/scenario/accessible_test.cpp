@@ -7,7 +7,7 @@
 
 #include "runtime/access_keys.h"
 #include "runtime/control_kinds.h"
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 #include "ui/dialog_frame.h"
 #include "ui/names.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/command_line.h"
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 #include "ui/names.h"
 
 namespace oravix::test {
@@ -72,7 +72,7 @@ TEST(CommandLine, OrdersReachTheRunningCopy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto system = std::make_shared<HeadlessSystem>();
-        Process first(system);
+        Driver first(system);
         ASSERT_EQ(first.start(), 0);
         first.rt.clearRequests();
         SecondCopy second(system, c.args);
@@ -88,7 +88,7 @@ TEST(CommandLine, OrdersReachTheRunningCopy) {
 
 TEST(CommandLine, OrdersReplaceWhatIsArmedOfTheSameKindOnly) {
     auto system = std::make_shared<HeadlessSystem>();
-    Process first(system);
+    Driver first(system);
     ASSERT_EQ(first.start(), 0);
     HeadlessRuntime& rt = first.rt;
     EXPECT_EQ(SecondCopy(system, {"/shutdown", "+0:00:40"}).exitCode, 0);
@@ -118,7 +118,7 @@ TEST(CommandLine, OrdersReplaceWhatIsArmedOfTheSameKindOnly) {
 
 TEST(CommandLine, NoCopyAnsweringEndsWithTwo) {
     auto system = std::make_shared<HeadlessSystem>();
-    Process first(system);
+    Driver first(system);
     ASSERT_EQ(first.start(), 0);
     system->copiesHung = true;
     SecondCopy second(system, {"/cancel"});
@@ -135,7 +135,7 @@ TEST(CommandLine, OrdersGoOnlyToTheRunningCopy) {
         squatted.emplace_back(text);
         return "0 ";
     };
-    Process first(system);
+    Driver first(system);
     ASSERT_EQ(first.start(), 0);
     HeadlessRuntime& rt = first.rt;
     const auto told = [&rt](std::string_view words) {
@@ -168,9 +168,9 @@ TEST(CommandLine, OrdersGoOnlyToTheRunningCopy) {
 // icon showing), hands it the orders and ends at once with their answer.
 TEST(CommandLine, WithNoCopyRunningOrdersGoToACopyStartedApart) {
     auto system = std::make_shared<HeadlessSystem>();
-    std::vector<std::unique_ptr<Process>> started;
+    std::vector<std::unique_ptr<Driver>> started;
     system->startCopy = [&](const Args& args) {
-        started.push_back(std::make_unique<Process>(system));
+        started.push_back(std::make_unique<Driver>(system));
         started.back()->rt.setArguments(args);
         return started.back()->start() == 0;
     };
@@ -204,7 +204,7 @@ TEST(CommandLine, WithNoCopyRunningOrdersGoToACopyStartedApart) {
 
 TEST(CommandLine, HideStartsHiddenOrHidesTheRunningCopy) {
     auto system = std::make_shared<HeadlessSystem>();
-    Process first(system);
+    Driver first(system);
     first.rt.setArguments({"/hide"});
     ASSERT_EQ(first.start(), 0);
     EXPECT_FALSE(first.rt.visible(kMain, ""));
@@ -253,7 +253,7 @@ TEST(CommandLine, TheReceivingCopyChecksWhatArrives) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto system = std::make_shared<HeadlessSystem>();
-        Process first(system);
+        Driver first(system);
         ASSERT_EQ(first.start(), 0);
         armClockTime(first.rt, "11", "00", "00");
         ASSERT_EQ(first.app.engine().state().scheduleArmed, 1);
@@ -301,7 +301,7 @@ TEST(CommandLine, RefusalsOfAFirstCopy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         p.rt.setArguments(c.args);
         p.rt.setConsole(c.console);
         std::string boxText;

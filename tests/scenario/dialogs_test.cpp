@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 #include "ui/dialogs.h"
 #include "ui/names.h"
 
@@ -54,28 +54,28 @@ constexpr Size kTextWindow{300, 200}, kMessageBox{200, 121};
 struct Opener {
     const char* what;
     std::string_view window;
-    std::function<void(Process&)> open;
+    std::function<void(Driver&)> open;
     bool fromMenu;  // needs MainWindow on the screen
     Size size;
 };
 
-void menuEntry(Process& p, const char* entry) {
+void menuEntry(Driver& p, const char* entry) {
     p.rt.mouseMove(kMain, "超级按钮3");
     p.rt.click(kMain, "超级按钮3");
     p.rt.click(kMain, entry);
 }
 
 const Opener kOpeners[] = {
-    {"即时帮助 entry", window::HelpWindow, [](Process& p) { menuEntry(p, "超级按钮15"); }, true, kTextWindow},
-    {"帮助 button", window::HelpWindow, [](Process& p) { p.rt.click(kMain, "图形按钮5"); }, true, kTextWindow},
-    {"help, as the notification area opens it", window::HelpWindow, [](Process& p) { openHelpWindow(p.app); }, false,
+    {"即时帮助 entry", window::HelpWindow, [](Driver& p) { menuEntry(p, "超级按钮15"); }, true, kTextWindow},
+    {"帮助 button", window::HelpWindow, [](Driver& p) { p.rt.click(kMain, "图形按钮5"); }, true, kTextWindow},
+    {"help, as the notification area opens it", window::HelpWindow, [](Driver& p) { openHelpWindow(p.app); }, false,
      kTextWindow},
-    {"关于作者 entry", window::AboutAuthorWindow, [](Process& p) { menuEntry(p, "超级按钮14"); }, true, kTextWindow},
+    {"关于作者 entry", window::AboutAuthorWindow, [](Driver& p) { menuEntry(p, "超级按钮14"); }, true, kTextWindow},
     {"about, as the notification area opens it", window::AboutAuthorWindow,
-     [](Process& p) { openAboutAuthorWindow(p.app); }, false, kTextWindow},
-    {"软件说明 entry", window::SoftwareNotesWindow, [](Process& p) { menuEntry(p, "超级按钮13"); }, true, kTextWindow},
-    {"reminder box", window::ReminderBox, [](Process& p) { openReminderBox(p.app); }, false, kMessageBox},
-    {"information box", window::InfoBox, [](Process& p) { openInfoBox(p.app); }, false, kMessageBox},
+     [](Driver& p) { openAboutAuthorWindow(p.app); }, false, kTextWindow},
+    {"软件说明 entry", window::SoftwareNotesWindow, [](Driver& p) { menuEntry(p, "超级按钮13"); }, true, kTextWindow},
+    {"reminder box", window::ReminderBox, [](Driver& p) { openReminderBox(p.app); }, false, kMessageBox},
+    {"information box", window::InfoBox, [](Driver& p) { openInfoBox(p.app); }, false, kMessageBox},
 };
 
 // The cue each window plays on opening.
@@ -96,7 +96,7 @@ TEST(Dialogs, EachOpensFromEachOpenerBesideMainWindowWhereverItIs) {
         for (const Main& m : mains) {
             if (o.fromMenu && m.hidden) continue;
             SCOPED_TRACE(std::string(o.what) + ", MainWindow " + m.what);
-            Process p(std::make_shared<HeadlessSystem>());
+            Driver p(std::make_shared<HeadlessSystem>());
             p.start();
             p.rt.setGeometry(kMain, "", Geometry::Left, m.left);
             p.rt.setGeometry(kMain, "", Geometry::Top, m.top);
@@ -132,7 +132,7 @@ TEST(Dialogs, BothButtonsBothKeysAndAltF4CloseWithOneCloseSound) {
         if (!o.fromMenu && o.window != window::ReminderBox && o.window != window::InfoBox) continue;
         for (const Closer& c : kClosers) {
             SCOPED_TRACE(std::string(o.what) + " closed by " + c.what);
-            Process p(std::make_shared<HeadlessSystem>());
+            Driver p(std::make_shared<HeadlessSystem>());
             p.start();
             bool closed = false;
             Texts whileOpen;
@@ -156,10 +156,10 @@ TEST(Dialogs, TheRefusedCopysBoxEndsItWhicheverWayItIsClosed) {
     for (const Closer& c : kClosers) {
         SCOPED_TRACE(c.what);
         auto system = std::make_shared<HeadlessSystem>();
-        Process first(system);
+        Driver first(system);
         first.start();
         first.rt.setGeometry(kMain, "", Geometry::Left, 600);  // not where the box goes
-        Process second(system);
+        Driver second(system);
         Rect place;
         second.rt.onModal([&] {
             place = {second.rt.geometry(window::AlreadyRunningBox, "", Geometry::Left),
@@ -177,7 +177,7 @@ TEST(Dialogs, TheRefusedCopysBoxEndsItWhicheverWayItIsClosed) {
 TEST(Dialogs, AboutAuthorWindowMovesBesideMainWindowWhenAskedToClose) {
     for (const Closer& c : kClosers) {
         SCOPED_TRACE(c.what);
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         p.start();
         p.rt.setGeometry(kMain, "", Geometry::Left, 300);
         p.rt.setGeometry(kMain, "", Geometry::Top, 200);
@@ -199,27 +199,27 @@ TEST(Dialogs, AboutAuthorWindowMovesBesideMainWindowWhenAskedToClose) {
 TEST(Dialogs, TitlesSizesAndButtonSetsOfTheFrame) {
     struct Case {
         std::string_view window;
-        std::function<void(Process&)> open;
+        std::function<void(Driver&)> open;
         Rect size;
         const char* caption;
         const char* groupCaption;
         const char* okSet;
     };
     const Case cases[] = {
-        {window::HelpWindow, [](Process& p) { openHelpWindow(p.app); }, {0, 0, 300, 200}, "    帮助窗口  版本：V0401",
+        {window::HelpWindow, [](Driver& p) { openHelpWindow(p.app); }, {0, 0, 300, 200}, "    帮助窗口  版本：V0401",
          "程序使用说明书", "btn_dlgclose"},
-        {window::AboutAuthorWindow, [](Process& p) { openAboutAuthorWindow(p.app); }, {0, 0, 300, 200},
+        {window::AboutAuthorWindow, [](Driver& p) { openAboutAuthorWindow(p.app); }, {0, 0, 300, 200},
          "    关于作者 版本：V0401", "", "btn_dlgclose"},
-        {window::SoftwareNotesWindow, [](Process& p) { openSoftwareNotesWindow(p.app); }, {0, 0, 300, 200},
+        {window::SoftwareNotesWindow, [](Driver& p) { openSoftwareNotesWindow(p.app); }, {0, 0, 300, 200},
          "    软件说明  版本：V0401", "软件使用条款", "btn_dlgclose"},
-        {window::InfoBox, [](Process& p) { openInfoBox(p.app); }, {0, 0, 200, 121}, "    信息提示框 版本：V0401", "",
+        {window::InfoBox, [](Driver& p) { openInfoBox(p.app); }, {0, 0, 200, 121}, "    信息提示框 版本：V0401", "",
          "btn_ok"},
-        {window::ReminderBox, [](Process& p) { openReminderBox(p.app); }, {0, 0, 200, 121},
+        {window::ReminderBox, [](Driver& p) { openReminderBox(p.app); }, {0, 0, 200, 121},
          "    任务提醒框 版本：V0401", "", "btn_ok"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         p.start();
         p.rt.onModal([&] {
             const std::string group = c.size.width == 300 ? "分组框4" : "分组框1";
@@ -255,7 +255,7 @@ TEST(Dialogs, EveryControlAtItsPlaceInTheWindow) {
     };
     struct Case {
         std::string_view window;
-        std::function<void(Process&)> open;
+        std::function<void(Driver&)> open;
         std::vector<Place> places;
     };
     const std::vector<Place> large{{"外形框7", {1, 1, 298, 198}}, {"标签8", {2, 2, 296, 20}},   {"图片框2", {2, 2, 20, 20}},
@@ -269,17 +269,17 @@ TEST(Dialogs, EveryControlAtItsPlaceInTheWindow) {
         return frame;
     };
     const Case cases[] = {
-        {window::HelpWindow, [](Process& p) { openHelpWindow(p.app); }, with(large, {{"编辑框1", {13, 45, 272, 112}}})},
-        {window::AboutAuthorWindow, [](Process& p) { openAboutAuthorWindow(p.app); },
+        {window::HelpWindow, [](Driver& p) { openHelpWindow(p.app); }, with(large, {{"编辑框1", {13, 45, 272, 112}}})},
+        {window::AboutAuthorWindow, [](Driver& p) { openAboutAuthorWindow(p.app); },
          with(large, {{"图片框1", {17, 38, 56, 49}}, {"透明标签1", {72, 40, 208, 64}}, {"透明标签2", {24, 101, 252, 60}}})},
-        {window::SoftwareNotesWindow, [](Process& p) { openSoftwareNotesWindow(p.app); },
+        {window::SoftwareNotesWindow, [](Driver& p) { openSoftwareNotesWindow(p.app); },
          with(large, {{"图片框1", {16, 47, 56, 49}}, {"编辑框1", {72, 48, 211, 108}}})},
-        {window::ReminderBox, [](Process& p) { openReminderBox(p.app); }, with(small, {{"编辑框1", {11, 35, 173, 53}}})},
-        {window::InfoBox, [](Process& p) { openInfoBox(p.app); },
+        {window::ReminderBox, [](Driver& p) { openReminderBox(p.app); }, with(small, {{"编辑框1", {11, 35, 173, 53}}})},
+        {window::InfoBox, [](Driver& p) { openInfoBox(p.app); },
          with(small, {{"图片框1", {12, 37, 40, 40}}, {"编辑框1", {59, 51, 121, 32}}})},
     };
     for (const Case& c : cases) {
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         p.start();
         p.rt.onModal([&] {
             for (const Place& place : c.places) {
@@ -301,7 +301,7 @@ TEST(Dialogs, HelpShowsTheUsageTextAtEachOpening) {
         std::string(42, '=') +
         "\r\n　因为功能不多，相信您也能看明白\r\n　在此就不多说了！祝：身体健康！工作顺利！\r\n\r\n";
     const std::string end = "　　　　　　　　编写日期：2004年01月06日";
-    Process p(std::make_shared<HeadlessSystem>());
+    Driver p(std::make_shared<HeadlessSystem>());
     p.start();
     Texts shown;
     for (int opening = 0; opening < 2; ++opening) {
@@ -334,18 +334,18 @@ TEST(Dialogs, HelpShowsTheUsageTextAtEachOpening) {
 TEST(Dialogs, EachOpeningIsAFreshWindow) {
     struct Case {
         std::string_view window;
-        std::function<void(Process&)> open;
+        std::function<void(Driver&)> open;
         std::string_view control;
     };
     const Case cases[] = {
-        {window::SoftwareNotesWindow, [](Process& p) { menuEntry(p, "超级按钮13"); }, dlg::编辑框1},
-        {window::AboutAuthorWindow, [](Process& p) { menuEntry(p, "超级按钮14"); }, dlg::透明标签1},
-        {window::InfoBox, [](Process& p) { openInfoBox(p.app); }, dlg::编辑框1},
-        {window::ReminderBox, [](Process& p) { openReminderBox(p.app); }, dlg::编辑框1},
+        {window::SoftwareNotesWindow, [](Driver& p) { menuEntry(p, "超级按钮13"); }, dlg::编辑框1},
+        {window::AboutAuthorWindow, [](Driver& p) { menuEntry(p, "超级按钮14"); }, dlg::透明标签1},
+        {window::InfoBox, [](Driver& p) { openInfoBox(p.app); }, dlg::编辑框1},
+        {window::ReminderBox, [](Driver& p) { openReminderBox(p.app); }, dlg::编辑框1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         p.start();
         std::vector<Seen> seen;
         for (int opening = 0; opening < 2; ++opening) {
@@ -370,7 +370,7 @@ TEST(Dialogs, EachOpeningIsAFreshWindow) {
 }
 
 TEST(Dialogs, AboutAndNotesTellTheirStoryAndTerms) {
-    Process p(std::make_shared<HeadlessSystem>());
+    Driver p(std::make_shared<HeadlessSystem>());
     p.start();
     std::string start, end, terms;
     p.rt.onModal([&] {
@@ -401,7 +401,7 @@ TEST(Dialogs, AboutAndNotesTellTheirStoryAndTerms) {
 }
 
 TEST(Dialogs, BoxesOpenedWithoutAReminderShowTheirStoredTexts) {
-    Process p(std::make_shared<HeadlessSystem>());
+    Driver p(std::make_shared<HeadlessSystem>());
     p.start();
     // Checked, but nothing to remind of: the stored texts stay.
     p.rt.setPage(kMain, "选择夹1", 2);
@@ -449,7 +449,7 @@ TEST(Dialogs, PlacedBesideMainWindowButNeverOffTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         p.start();
         p.rt.setWorkAreas(c.areas);
         p.rt.setGeometry(kMain, "", Geometry::Left, c.mainLeft);

@@ -1,6 +1,6 @@
 // Windows at 96 to 192 dpi: one rounding rule from the 96-dpi layout, the
 // picture set nearest each DPI, and a move to a monitor of another DPI.
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -134,7 +134,7 @@ TEST(Dpi, EveryControlIsPlacedByOneRuleAndAbuttingPicturesStayAbutting) {
         int abutting = 0;
         for (int dpi : kDpis) {
             SCOPED_TRACE(o.window + " at " + std::to_string(dpi) + " dpi");
-            Process p(std::make_shared<HeadlessSystem>());
+            Driver p(std::make_shared<HeadlessSystem>());
             p.rt.setSystemDpi(dpi);
             ASSERT_EQ(p.start(), 0);
             auto check = [&] {
@@ -175,7 +175,7 @@ TEST(Dpi, TableOfPlaces) {
         {"图片框2", {{43, 30, 250, 160}, {54, 38, 312, 200}, {65, 45, 375, 240}, {75, 53, 438, 280}, {86, 60, 500, 320}}},
     };
     for (int i = 0; i < 5; ++i) {
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         p.rt.setSystemDpi(kDpis[i]);
         ASSERT_EQ(p.start(), 0);
         for (const Case& c : cases) {
@@ -200,7 +200,7 @@ TEST(Dpi, PictureSetNearestTheDpi) {
 // build embeds them: "x.150.gif" is assets/150/x.gif.
 TEST(Dpi, EveryPictureShownExistsInItsSet) {
     for (int dpi : kDpis) {
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         p.rt.setSystemDpi(dpi);
         ASSERT_EQ(p.start(), 0);
         int shown = 0;
@@ -225,7 +225,7 @@ TEST(Dpi, EveryPictureShownExistsInItsSet) {
         }
         EXPECT_GT(shown, 20);
     }
-    Process p(std::make_shared<HeadlessSystem>());
+    Driver p(std::make_shared<HeadlessSystem>());
     p.rt.setSystemDpi(192);
     ASSERT_EQ(p.start(), 0);
     EXPECT_EQ(p.rt.pictureShown(kMain, "图形按钮1", 1), "btn_close_hover.200.gif");
@@ -236,11 +236,11 @@ TEST(Dpi, EveryPictureShownExistsInItsSet) {
 // the system suggests and lays itself out as one opened at 144 dpi, with the
 // 150 % pictures and 宋体 9 pt at 144 dpi; the program's 96-dpi view stays.
 TEST(Dpi, ChangeOfDpiLaysTheWindowOutAgain) {
-    Process opened144(std::make_shared<HeadlessSystem>());
+    Driver opened144(std::make_shared<HeadlessSystem>());
     opened144.rt.setSystemDpi(144);
     ASSERT_EQ(opened144.start(), 0);
 
-    Process p(std::make_shared<HeadlessSystem>());
+    Driver p(std::make_shared<HeadlessSystem>());
     ASSERT_EQ(p.start(), 0);
     // A panel the user opened keeps its place through the change.
     p.rt.click(kMain, "超级按钮2");

@@ -1,5 +1,5 @@
 // The main window's menu bar, panels, command column and third-page browsing.
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 
 #include <algorithm>
 #include <optional>
@@ -161,7 +161,7 @@ TEST_F(AppTest, AccessKeysChooseInTheOpenPanelFirstAndKeepOnePanelOpen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         ASSERT_EQ(p.start(), 0);
         for (const char* k = c.keys; *k; ++k) {
             p.rt.clearRequests();

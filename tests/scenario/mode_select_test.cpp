@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 #include "ui/names.h"
 
 namespace oravix::test {
@@ -173,7 +173,7 @@ TEST(ModeDialog, ChoosingWhileArmedAsksFirst) {
     for (const auto& a : armings) {
         for (const auto& answer : answers) {
             SCOPED_TRACE(std::string(a.name) + ", " + answer.name);
-            Process p(std::make_shared<HeadlessSystem>());
+            Driver p(std::make_shared<HeadlessSystem>());
             ASSERT_EQ(p.start(), 0);
             HeadlessRuntime& rt = p.rt;
             if (a.countdown) {
@@ -230,7 +230,7 @@ TEST(ModeDialog, ChoosingThePageShownWhileArmedChangesNothing) {
                    {"其他任务 on the third", dlg::其他单选框, 2}};
     for (const auto& c : choices) {
         SCOPED_TRACE(c.name);
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         ASSERT_EQ(p.start(), 0);
         HeadlessRuntime& rt = p.rt;
         armClockTime(rt, "10", "0", "42");
@@ -253,7 +253,7 @@ TEST(ModeDialog, ChoosingThePageShownWhileArmedChangesNothing) {
 
 // 开始 disables itself as it arms: the focus it had goes to what takes over, and Tab goes on from there.
 TEST(Keyboard, StartPressedWithTheFocusHandsItToPause) {
-    Process p(std::make_shared<HeadlessSystem>());
+    Driver p(std::make_shared<HeadlessSystem>());
     ASSERT_EQ(p.start(), 0);
     HeadlessRuntime& rt = p.rt;
     choose(rt, dlg::倒时单选框);

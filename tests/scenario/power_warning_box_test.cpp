@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shell/power_warning.h"
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 
 namespace oravix::test {
 namespace {
@@ -48,7 +48,7 @@ TEST(PowerWarningBox, OpensHalfAMinuteAheadOrAtArmingAndCountsEachSecond) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Process p(std::make_shared<HeadlessSystem>(), c.start);
+        Driver p(std::make_shared<HeadlessSystem>(), c.start);
         ASSERT_EQ(p.start(), 0);
         HeadlessRuntime& r = p.rt;
         c.arm(r);
@@ -127,7 +127,7 @@ TEST(PowerWarningBox, CancelDropsOnlyTheScheduleItWarnsOf) {
     } cases[] = {{"the countdown's box", {"power 1 force"}}, {"the clock time's box", {"power 2 force"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+        Driver p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
         ASSERT_EQ(p.start(), 0);
         HeadlessRuntime& r = p.rt;
         const bool countdownFirst = c.left[0] == "power 1 force";
@@ -163,7 +163,7 @@ TEST_F(AppTest, WarningBoxClosesWhenTheScheduleIsChangedOrCancelledElsewhere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+        Driver p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
         ASSERT_EQ(p.start(), 0);
         c.arm(p.rt);
         p.rt.advance(2000);
@@ -177,7 +177,7 @@ TEST_F(AppTest, WarningBoxClosesWhenTheScheduleIsChangedOrCancelledElsewhere) {
 
 TEST_F(AppTest, WarningBoxClosesWhenAnOrderCancelsOrMovesTheSchedule) {
     const auto order = [this](std::vector<std::string> args) {
-        Process second(system);
+        Driver second(system);
         second.rt.setArguments(std::move(args));
         second.rt.setConsole(true);
         EXPECT_EQ(second.start(), 0);
@@ -216,7 +216,7 @@ TEST(PowerWarningBox, PostponeMovesTheMomentTenMinutesOrSaysWhyNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Process p(std::make_shared<HeadlessSystem>(), c.start);
+        Driver p(std::make_shared<HeadlessSystem>(), c.start);
         ASSERT_EQ(p.start(), 0);
         HeadlessRuntime& r = p.rt;
         c.arm(r);

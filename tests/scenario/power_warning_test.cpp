@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/power_warning.h"
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 
 namespace oravix::test {
 namespace {
@@ -67,7 +67,7 @@ TEST(PowerWarning, AMinuteBeforeOrAtArmingAndTheFiringKeepsItsSecond) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Process p(std::make_shared<HeadlessSystem>(), c.start);
+        Driver p(std::make_shared<HeadlessSystem>(), c.start);
         ASSERT_EQ(p.start(), 0);
         HeadlessRuntime& r = p.rt;
         c.arm(r);
@@ -106,7 +106,7 @@ TEST(PowerWarning, NoneWithoutAPowerAction) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+        Driver p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
         ASSERT_EQ(p.start(), 0);
         c.arm(p.rt);
         p.rt.advance(2 * 60 * 1000);

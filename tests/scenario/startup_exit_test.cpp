@@ -1,7 +1,7 @@
 // Start-up, the single-instance guard and every way out.
 #include <map>
 
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 #include "ui/dialogs.h"
 #include "ui/names.h"
 
@@ -37,7 +37,7 @@ TEST_F(AppTest, ClocksRefreshEverySecond) {
 TEST(Clocks, TickAsTheSecondTurnsWhenStartedMidSecond) {
     DateTime start = at(10, 0, 0);
     start.millisecond = 400;
-    Process p(std::make_shared<HeadlessSystem>(), start);
+    Driver p(std::make_shared<HeadlessSystem>(), start);
     p.start();
     p.rt.advance(599);
     EXPECT_EQ(p.rt.text(kMain, "现在时间标签"), " 现在时间：2025-01-01 10:00:00");
@@ -60,7 +60,7 @@ TEST_F(AppTest, SplashGoesAfterThreeSecondsOrOnAPress) {
     rt.advance(500);
     EXPECT_FALSE(rt.visible(kMain, "图片框2"));
 
-    Process other(std::make_shared<HeadlessSystem>());
+    Driver other(std::make_shared<HeadlessSystem>());
     other.start();
     other.rt.leftDown(kMain, "图片框2");
     EXPECT_FALSE(other.rt.visible(kMain, "图片框2"));
@@ -89,7 +89,7 @@ TEST_F(AppTest, AtRestOnlyTheClockLinesAreWrittenAndTheSplashCounterIsStopped) {
 TEST_F(AppTest, SecondCopyIsRefusedAndEitherButtonEndsIt) {
     for (auto button : {"图形按钮1", "图形按钮2"}) {
         SCOPED_TRACE(button);
-        Process second(system);
+        Driver second(system);
         std::string shown;
         second.rt.onModal([&] {
             shown = second.rt.text("AlreadyRunningBox", "编辑框1");
@@ -110,11 +110,11 @@ TEST_F(AppTest, SecondCopyIsRefusedAndEitherButtonEndsIt) {
 
 TEST_F(AppTest, StartAfterTheFirstHasEndedRunsNormally) {
     first.reset();
-    Process again(system);
+    Driver again(system);
     EXPECT_EQ(again.start(), 0);
     EXPECT_FALSE(again.rt.exited());
     EXPECT_TRUE(again.rt.requests().empty());
-    Process third(system);
+    Driver third(system);
     third.rt.onModal([&] { third.rt.click("AlreadyRunningBox", "图形按钮1"); });
     third.start();
     EXPECT_TRUE(third.rt.exited());
@@ -122,13 +122,13 @@ TEST_F(AppTest, StartAfterTheFirstHasEndedRunsNormally) {
 
 TEST(Guard, AnswersOneZeroOrMinusOne) {
     auto system = std::make_shared<HeadlessSystem>();
-    Process a(system), b(system);
+    Driver a(system), b(system);
     EXPECT_EQ(a.app.checkAlreadyRunning(kInstanceObjectName), 0);
     EXPECT_EQ(b.app.checkAlreadyRunning(kInstanceObjectName), 1);
 
     auto broken = std::make_shared<HeadlessSystem>();
     broken->failCreation = true;
-    Process c(broken);
+    Driver c(broken);
     EXPECT_EQ(c.app.checkAlreadyRunning(kInstanceObjectName), -1);
     // Start-up goes on as for a first copy.
     EXPECT_EQ(c.start(), 0);
@@ -138,9 +138,9 @@ TEST(Guard, AnswersOneZeroOrMinusOne) {
 
 TEST(Guard, RefusedCopyWhoseFirstEndedMeanwhileShowsTheStoredText) {
     auto system = std::make_shared<HeadlessSystem>();
-    auto first = std::make_unique<Process>(system);
+    auto first = std::make_unique<Driver>(system);
     first->start();
-    Process second(system);
+    Driver second(system);
     EXPECT_EQ(second.app.checkAlreadyRunning(kInstanceObjectName), 1);
     first.reset();  // the first copy ends before the box's own test
     std::string shown;
@@ -159,10 +159,10 @@ TEST(Guard, TwentySimultaneousDoubleStartsRunOneCopyEach) {
     auto system = std::make_shared<HeadlessSystem>();
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        auto a = std::make_unique<Process>(system), b = std::make_unique<Process>(system);
-        Process& early = round % 2 ? *b : *a;
-        Process& late = round % 2 ? *a : *b;
-        for (Process* p : {a.get(), b.get()})
+        auto a = std::make_unique<Driver>(system), b = std::make_unique<Driver>(system);
+        Driver& early = round % 2 ? *b : *a;
+        Driver& late = round % 2 ? *a : *b;
+        for (Driver* p : {a.get(), b.get()})
             p->rt.onModal([p] { p->rt.click("AlreadyRunningBox", "图形按钮1"); });
         int started = 0;
         system->beforeCreate = [&] {
@@ -174,7 +174,7 @@ TEST(Guard, TwentySimultaneousDoubleStartsRunOneCopyEach) {
         early.start();
         EXPECT_EQ(started, 1);
         int running = 0;
-        for (Process* p : {a.get(), b.get()}) {
+        for (Driver* p : {a.get(), b.get()}) {
             if (p->rt.exited()) {
                 EXPECT_EQ(p->rt.requests().front(), "open AlreadyRunningBox");
                 EXPECT_EQ(p->rt.exitCode(), 0);
@@ -219,28 +219,28 @@ constexpr std::string_view kExitLines = "当前有任务在等待\r\n执行，�
 TEST(Exit, AsksFirstOnlyWhileSomethingIsArmed) {
     struct Arming {
         const char* what;
-        std::function<void(Process&)> arm;
+        std::function<void(Driver&)> arm;
         std::string words;  // the question's first line; empty: nothing armed, no question
         bool fires;         // within 45 s, when kept
     };
     const Arming armings[] = {
-        {"nothing", [](Process&) {}, "", false},
-        {"a clock time", [](Process& p) { armClockTime(p.rt, "10", "0", "42"); }, "10:00:42 关闭系统", true},
-        {"a running countdown", [](Process& p) { armCountdownFor(p.rt, "0", "40", "关机1"); }, "倒计时 10:00:42 关闭系统",
+        {"nothing", [](Driver&) {}, "", false},
+        {"a clock time", [](Driver& p) { armClockTime(p.rt, "10", "0", "42"); }, "10:00:42 关闭系统", true},
+        {"a running countdown", [](Driver& p) { armCountdownFor(p.rt, "0", "40", "关机1"); }, "倒计时 10:00:42 关闭系统",
          true},
         {"a paused countdown",
-         [](Process& p) {
+         [](Driver& p) {
              armCountdownFor(p.rt, "0", "40", "关机1");
              p.rt.click(kMain, "超级按钮4");
          },
          "已暂停的倒计时", false},
         {"a watch",
-         [](Process& p) {
+         [](Driver& p) {
              ASSERT_FALSE(p.app.engine().orderWatch({WatchKind::ProgramEnd, PowerCode::Restart, std::nullopt, "render.exe"}));
          },
          "等 render.exe 结束后重新启动", false},
         {"a clock time and a countdown",
-         [](Process& p) {
+         [](Driver& p) {
              armClockTime(p.rt, "11", "0", "0");
              armCountdownFor(p.rt, "0", "40", "关机1");
          },
@@ -261,7 +261,7 @@ TEST(Exit, AsksFirstOnlyWhileSomethingIsArmed) {
                 SCOPED_TRACE(std::string(path.what) + ", " + arming.what + ", " + answer.what);
                 auto system = std::make_shared<HeadlessSystem>();
                 system->programs.start("render.exe", "渲染");
-                Process p(system, at(10, 0, 0));
+                Driver p(system, at(10, 0, 0));
                 ASSERT_EQ(p.start(), 0);
                 arming.arm(p);
                 p.rt.clearRequests();
@@ -304,7 +304,7 @@ TEST(Exit, AsksWhileTasksStillOweTheirPowerRequest) {
     for (const auto& path : kExitPaths)
         for (bool yes : {true, false}) {
             SCOPED_TRACE(std::string(path.what) + (yes ? ", 是" : ", 否"));
-            Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+            Driver p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
             ASSERT_EQ(p.start(), 0);
             HeadlessRuntime& rt = p.rt;
             rt.selectPage(kMain, "选择夹1", 2);
@@ -336,7 +336,7 @@ TEST(Exit, AsksWhileTasksStillOweTheirPowerRequest) {
 TEST(Exit, AMomentThatComesWhileAskingClosesTheQuestion) {
     for (const auto& path : kExitPaths) {
         SCOPED_TRACE(path.what);
-        Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+        Driver p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
         ASSERT_EQ(p.start(), 0);
         HeadlessRuntime& rt = p.rt;
         armClockTime(rt, "10", "0", "5");
@@ -363,7 +363,7 @@ TEST(Exit, AMomentThatComesWhileAskingClosesTheQuestion) {
 
 // Windows shutting down or logging off ends the program as it asks, armed or not.
 TEST(Exit, TheSessionsEndNeverAsks) {
-    Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+    Driver p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
     ASSERT_EQ(p.start(), 0);
     armClockTime(p.rt, "10", "0", "42");
     p.rt.clearRequests();
@@ -420,7 +420,7 @@ TEST_F(AppTest, MarginPressEndsTheProgramOnlyWithNothingArmed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+        Driver p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
         p.start();
         c.arm(p.rt);
         p.rt.clearRequests();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 
 namespace oravix::test {
 namespace {
@@ -181,7 +181,7 @@ TEST_F(AppTest, EveryExitRemovesTheIcon) {
     };
     for (std::size_t i = 0; i < std::size(exits); ++i) {
         SCOPED_TRACE(i);
-        Process p(std::make_shared<HeadlessSystem>());
+        Driver p(std::make_shared<HeadlessSystem>());
         ASSERT_EQ(p.start(), 0);
         ASSERT_TRUE(p.rt.trayIcon(kMain));
         p.act([&] { exits[i](p.rt); });
@@ -195,7 +195,7 @@ TEST_F(AppTest, EveryExitRemovesTheIcon) {
 }
 
 TEST_F(AppTest, RefusedSecondCopyNeverAddsAnIcon) {
-    Process second(system);
+    Driver second(system);
     second.rt.onModal([&] { second.rt.click("AlreadyRunningBox", "图形按钮2"); });
     EXPECT_EQ(second.start(), 0);
     EXPECT_TRUE(second.rt.exited());
@@ -243,7 +243,7 @@ TEST_F(AppTest, CancelSettingsDropsWhateverIsArmed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Process p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
+        Driver p(std::make_shared<HeadlessSystem>(), at(10, 0, 0));
         ASSERT_EQ(p.start(), 0);
         HeadlessRuntime& r = p.rt;
         if (c.clock) armClockSchedule(r);
@@ -315,7 +315,7 @@ TEST(PowerEntries, ActOnlyAfterYesInTheProgramsOwnBox) {
     for (const Entry& e : entries) {
         for (const Answer& a : answers) {
             SCOPED_TRACE(std::string(e.what) + " " + a.name);
-            Process p(std::make_shared<HeadlessSystem>());
+            Driver p(std::make_shared<HeadlessSystem>());
             ASSERT_EQ(p.start(), 0);
             HeadlessRuntime& r = p.rt;
             std::string question, yesCaption, noCaption;

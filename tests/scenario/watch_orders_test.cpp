@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/command_line.h"
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 #include "ui/names.h"
 
 namespace oravix::test {
@@ -91,7 +91,7 @@ TEST(WatchOrders, EachFormFromASecondCopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        Process first(m.system);
+        Driver first(m.system);
         ASSERT_EQ(first.start(), 0);
         first.rt.clearRequests();
         SecondCopy second(m.system, c.args);
@@ -143,7 +143,7 @@ TEST(WatchOrders, OravixRefusesToWatchItself) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        Process first(m.system);
+        Driver first(m.system);
         first.rt.setProcessId(m.programs.start(c.file, "Oravix"));
         const std::uint32_t other = c.otherOfThatName ? m.programs.start("oravix.exe", "别的") : 0;
         ASSERT_EQ(first.start(), 0);
@@ -237,7 +237,7 @@ TEST(WatchOrders, TheReceivingCopyChecksWhatArrives) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        Process first(m.system);
+        Driver first(m.system);
         ASSERT_EQ(first.start(), 0);
         armClockTime(first.rt, "11", "00", "00");
         EXPECT_EQ(decodeAnswer(first.app.takeOrders(c.payload)), c.answer);
@@ -250,9 +250,9 @@ TEST(WatchOrders, TheReceivingCopyChecksWhatArrives) {
 // job; a refused one starts nothing.
 TEST(WatchOrders, WithNoCopyRunningAWatchGoesToACopyStartedApart) {
     Machine m;
-    std::vector<std::unique_ptr<Process>> started;
+    std::vector<std::unique_ptr<Driver>> started;
     m.system->startCopy = [&](const Args& args) {
-        started.push_back(std::make_unique<Process>(m.system));
+        started.push_back(std::make_unique<Driver>(m.system));
         started.back()->rt.setArguments(args);
         return started.back()->start() == 0;
     };

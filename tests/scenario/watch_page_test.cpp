@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scenario/app_fixture.h"
+#include "tests/headless/driver.h"
 #include "ui/names.h"
 
 namespace oravix::test {
