@@ -191,6 +191,20 @@ def parse_relay(text: str, func: str | None = None) -> list[RelayCall]:
 
 # ---------------------------------------------------------------- screenshots
 
+def overlap(a, b) -> tuple[int, int, int, int]:
+    """The part two rectangles (x, y, w, h) share; an error if none."""
+    x0, y0 = max(a[0], b[0]), max(a[1], b[1])
+    x1, y1 = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+    if x1 <= x0 or y1 <= y0:
+        raise ValueError(f"{tuple(a)} and {tuple(b)} do not overlap")
+    return x0, y0, x1 - x0, y1 - y0
+
+
+def middle(rect) -> tuple[int, int]:
+    x, y, w, h = rect
+    return x + w // 2, y + h // 2
+
+
 class Image:
     """An RGB screenshot; x, y are screen coordinates when it is a region."""
 
@@ -255,12 +269,13 @@ class App:
             self.exited_at = monotonic_raw()
         return False
 
-    def wait_for_exit(self, timeout: float = 30) -> int:
-        """The Windows exit code (only its low 8 bits survive the Unix exit status)."""
+    def wait_for_exit(self, timeout: float = 30, what: str = "") -> int:
+        """The Windows exit code (only its low 8 bits survive the Unix exit status); what: why it should end."""
         deadline = time.monotonic() + timeout
         while self.running():
             if time.monotonic() > deadline:
-                raise TimeoutError(f"{Path(self.exe).name} still running after {timeout} s")
+                raise TimeoutError(f"{Path(self.exe).name} still running after {timeout} s"
+                                   + (f" (waited for it to end: {what})" if what else ""))
             time.sleep(0.05)
         return self.proc.returncode
 
@@ -292,15 +307,16 @@ class App:
             self._relay_read += end
         return self._relay.select(func)
 
-    def wait_relay_call(self, func: str, timeout: float = 10, count: int = 1) -> list[RelayCall]:
-        """Waits until func has been called count times; returns the calls."""
+    def wait_relay_call(self, func: str, timeout: float = 10, count: int = 1, what: str = "") -> list[RelayCall]:
+        """Waits until func has been called count times (what: the moment that call marks); returns the calls."""
         deadline = time.monotonic() + timeout
         while True:
             calls = self.relay_calls(func)
             if len(calls) >= count:
                 return calls
             if time.monotonic() > deadline:
-                raise TimeoutError(f"{func} called {len(calls)} times, expected {count}, within {timeout} s")
+                raise TimeoutError(f"{func} called {len(calls)} times, expected {count}, within {timeout} s"
+                                   + (f": {what}" if what else ""))
             time.sleep(0.05)
 
 
@@ -858,8 +874,9 @@ class WineSession:
             raise KeyError(f"{name!r} not in {cls}; named controls: {sorted(ctrls)}")
         return ctrls[name]
 
-    def wait_window(self, cls: str, timeout: float = 60, app: App | None = None) -> dict:
-        """Waits for a visible top-level window of class cls; fails early if app exits."""
+    def wait_window(self, cls: str, timeout: float = 60, app: App | None = None, what: str = "") -> dict:
+        """Waits for a visible top-level window of class cls (what: why it should come, for the
+        failure); fails early if app exits."""
         deadline = time.monotonic() + timeout
         while True:
             left = deadline - time.monotonic()
@@ -867,18 +884,21 @@ class WineSession:
             if rc == 0 and wins:
                 return wins[0]
             if app is not None and not app.running():
-                raise RuntimeError(f"{Path(app.exe).name} exited with {app.proc.returncode} before {cls} appeared:\n"
+                raise RuntimeError(f"{Path(app.exe).name} exited with {app.proc.returncode} before {cls} appeared"
+                                   + (f" ({what})" if what else "") + ":\n"
                                    + app.stderr()[-2000:])
             if time.monotonic() >= deadline:
-                raise TimeoutError(f"no window of class {cls} within {timeout} s")
+                raise TimeoutError(f"no window of class {cls} within {timeout} s" + (f" ({what})" if what else ""))
 
-    def wait_gone(self, cls: str, timeout: float = 30) -> None:
+    def wait_gone(self, cls: str, timeout: float = 30, what: str = "") -> None:
+        """Waits until no window of class cls is shown (what: why it should go, for the failure)."""
         rc, wins = self.probe("gone", cls, f"{timeout:.1f}", timeout=timeout + 30)
         if rc != 0:
-            raise TimeoutError(f"{cls} still shown after {timeout} s: {wins}")
+            raise TimeoutError(f"{cls} still shown after {timeout} s" + (f" ({what})" if what else "") + f": {wins}")
 
-    def wait_until(self, check, timeout: float = 10, interval: float = 0.1, what: str = "condition"):
-        """Polls check() until it returns something truthy; returns that."""
+    def wait_until(self, check, timeout: float = 10, interval: float = 0.1, *, what: str):
+        """Polls check() until it returns something truthy; returns that. what names what is
+        waited for: a timeout says it."""
         deadline = time.monotonic() + timeout
         last = None
         while True:
@@ -972,9 +992,20 @@ class WineSession:
         x, y, w, h = node["rect"]
         return x + w // 2, y + h // 2
 
+    def point_in(self, cls: str, name: str, fx: float = 0.5, fy: float = 0.5) -> tuple[int, int]:
+        """A point of the named control where the running window has it: fx and fy of its width
+        and height from its top left (0.5, 0.5: the middle)."""
+        x, y, w, h = self.control(cls, name)["rect"]
+        return x + int(w * fx), y + int(h * fy)
+
     def click_control(self, cls: str, name: str, button: int = 1, hold_ms: int | None = None) -> dict:
         node = self.control(cls, name)
         self.click(*self.center(node), button=button, hold_ms=hold_ms)
+        return node
+
+    def move_to_control(self, cls: str, name: str) -> dict:
+        node = self.control(cls, name)
+        self.move(*self.center(node))
         return node
 
     # The notification area: with no tray on the display, Wine's X11 driver puts the icons

@@ -17,15 +17,19 @@ MODE_DIALOG = "Oravix.ModeSelectDialog"
 ALREADY_RUNNING = "Oravix.AlreadyRunningBox"
 MESSAGE_BOX = "#32770"
 
-# Client-area places (x, y, w, h) of the controls the tests press.
-START_BUTTON = (248, 62, 45, 20)      # 定时图形按钮 "开始"
-CHANGE_BUTTON = (248, 88, 45, 20)     # 定时更改按钮 "更改"
-EXIT_BUTTON = (248, 165, 45, 20)      # 图形按钮6 "退出"
-CLOSE_BUTTON = (276, 1, 20, 20)       # 图形按钮1, red cross in the title bar
-SYSTEM_MENU = (5, 25, 70, 20)         # 超级按钮1 "&S.系统设置"
-BASIC_SETTINGS = (7, 47, 96, 24)      # 超级按钮5 "&U.基本设置" in the open system panel
-# A spot of the start-up picture over a plain label (剩余时间标签), should the picture be gone already.
-SPLASH_SPOT = (140, 160, 20, 10)
+# The controls the tests press, by name; their places are read back from the running window.
+START_BUTTON = "定时图形按钮"      # "开始" of the clock time
+COUNTDOWN_START = "计时图形按钮"   # "开始" of the countdown, in its place
+CHANGE_BUTTON = "定时更改按钮"     # "更改"
+HIDE_BUTTON = "图形按钮4"          # "隐藏"
+HELP_BUTTON = "图形按钮5"          # "帮助"
+EXIT_BUTTON = "图形按钮6"          # "退出"
+CLOSE_BUTTON = "图形按钮1"         # the red cross in the title bar
+SYSTEM_MENU = "超级按钮1"          # "&S.系统设置"
+HELP_MENU = "超级按钮3"            # "&H.帮助"
+BASIC_SETTINGS = "超级按钮5"       # "&U.基本设置" in the open system panel
+EXIT_ENTRY = "超级按钮7"           # "&X.退出程序" in the open system panel
+PANEL_OF = {SYSTEM_MENU: "外形框2", "超级按钮2": "外形框1", HELP_MENU: "外形框3"}
 
 TIME_FIELDS = ("时编辑框", "分编辑框", "秒编辑框")
 ALL_TIME_FIELDS = TIME_FIELDS + ("时编辑框1", "分编辑框1", "秒编辑框1")
@@ -45,6 +49,14 @@ def date_text(d: dt.date) -> str:
 def wall_time(raw: float) -> float:
     """A relay timestamp (CLOCK_MONOTONIC_RAW) as a Unix time."""
     return raw + (time.time() - harness.monotonic_raw())
+
+
+def background_point(s: harness.WineSession) -> tuple[int, int]:
+    """A point of MainWindow's background label alone, right of the menu bar: no button, panel,
+    page or separator, read from the running window."""
+    ctrls = s.controls(MAIN)
+    bar, background = ctrls[HELP_MENU]["rect"], ctrls["标签1"]["rect"]
+    return (bar[0] + bar[2] + background[0] + background[2]) // 2, bar[1] + bar[3] // 2
 
 
 def safe_target(ahead: float) -> dt.datetime:
@@ -93,10 +105,16 @@ class ProgramTestCase(E2ETestCase):
         self.pid = win["pid"]
         self.origin = tuple(self.s.tree(MAIN)["client_screen"][:2])
         if splash == "click":
-            self.click_client(SPLASH_SPOT)
+            self.s.click(*self.splash_spot())
         if splash != "keep":
             self.wait_splash_gone()
         return self.app
+
+    def splash_spot(self) -> tuple[int, int]:
+        """A point of the start-up picture that lies over a plain label (剩余时间标签), should the
+        picture be gone already."""
+        ctrls = self.s.controls(MAIN)
+        return harness.middle(harness.overlap(ctrls["图片框2"]["rect"], ctrls["剩余时间标签"]["rect"]))
 
     def wait_splash_gone(self, timeout: float = 10) -> None:
         self.s.wait_until(lambda: not self.s.control(MAIN, "图片框2")["visible"], timeout,
@@ -107,11 +125,16 @@ class ProgramTestCase(E2ETestCase):
         self.assertEqual(len(wins), 1, wins)
         return wins[0]
 
-    def click_client(self, place: tuple[int, int, int, int]) -> None:
-        """Clicks the middle of a client-area place of MainWindow."""
-        cx, cy = self.origin
-        x, y, w, h = place
-        self.s.click(cx + x + w // 2, cy + y + h // 2)
+    def click_main(self, name: str) -> None:
+        """Clicks the middle of a control of MainWindow, found by name."""
+        self.s.click_control(MAIN, name)
+
+    def open_panel(self, button: str) -> None:
+        """Clicks a menu-bar button and waits for its panel to open under it."""
+        self.click_main(button)
+        panel = PANEL_OF[button]
+        self.s.wait_until(lambda: self.s.control(MAIN, panel)["local"][1] == 44 or None, 5,
+                          what=f"{panel} open under {button}")
 
     def enter_target(self, hour: str, minute: str = "", second: str = "") -> None:
         """Types into the first page's hour, minute and second fields, replacing what they hold."""
@@ -159,9 +182,8 @@ class ProgramTestCase(E2ETestCase):
 
     def open_mode_dialog(self) -> None:
         """系统设置 > 基本设置, with real clicks."""
-        self.click_client(SYSTEM_MENU)
-        self.s.wait_until(lambda: self.s.control(MAIN, "外形框2")["local"][1] == 44 or None, 5, what="panel open")
-        self.click_client(BASIC_SETTINGS)
+        self.open_panel(SYSTEM_MENU)
+        self.click_main(BASIC_SETTINGS)
         self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
 
     def choose_mode(self, choice: str) -> None:

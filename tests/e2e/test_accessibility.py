@@ -13,7 +13,7 @@ import re
 import unittest
 
 import harness
-from program import MAIN, MODE_DIALOG, SYSTEM_MENU, ProgramTestCase
+from program import MAIN, MODE_DIALOG, ProgramTestCase, background_point
 from test_tray import CAPTIONS, TrayTestCase
 from test_warning_box import BOX, COUNT, WarningBox
 
@@ -118,8 +118,7 @@ class MainWindowHeard(AccessibilityCase):
                         self.assertEqual(int(read[other]["state"], 16) & (EXPANDED | COLLAPSED), COLLAPSED)
                 self.assert_all_named(MAIN, self.acc(MAIN))
         # A move over the page closes the panel: its entries go with it.
-        # Over the background, right of the menu bar.
-        self.s.move(self.origin[0] + 270, self.origin[1] + 35)
+        self.s.move(*background_point(self.s))
         self.s.wait_until(lambda: not self.s.control(MAIN, "外形框3")["visible"] or None, 5, what="panel closed")
         read = self.by_control(self.acc(MAIN))
         self.assertFalse(ALL_ENTRIES & set(read))

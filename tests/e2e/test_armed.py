@@ -15,7 +15,7 @@ import unittest
 
 import harness
 from harness import EWX_FORCE, EWX_POWEROFF, NIM_MODIFY
-from program import MAIN, MODE_DIALOG, START_BUTTON, safe_target, wall_time
+from program import COUNTDOWN_START, MAIN, MODE_DIALOG, START_BUTTON, safe_target, wall_time
 from test_tray import CONFIRM, TrayTestCase
 
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
@@ -35,7 +35,7 @@ class Armed(TrayTestCase):
         self.enter_target(str(target.hour), str(target.minute), str(target.second))
         if time.time() > target.timestamp() - 1:
             self.skipTest("typed too late to arm before the target; raise LEAD")
-        self.click_client(START_BUTTON)
+        self.click_main(START_BUTTON)
         self.wait_fields_enabled(False)
         with open(self.artifacts / "timing.txt", "a") as f:  # what LEAD left to spare
             f.write(f"armed {target.timestamp() - time.time():.1f} s before {target:%H:%M:%S}\n")
@@ -138,9 +138,7 @@ class Armed(TrayTestCase):
         target = safe_target(LEAD)
         self.s.click_control(MAIN, "待机")
         self.enter_target(str(target.hour), str(target.minute), str(target.second))
-        cx, cy = self.origin
-        x, y, w, h = START_BUTTON
-        self.s.move(cx + x + w // 2, cy + y + h // 2)
+        self.s.move_to_control(MAIN, START_BUTTON)
         if time.time() > target.timestamp():
             self.skipTest("typed after the target; raise LEAD")
         self.sleep_until(target.timestamp() + 0.1)
@@ -163,7 +161,7 @@ class Armed(TrayTestCase):
             self.s.type("0")
         self.s.wait_until(lambda: all(self.s.control(MAIN, f)["text"] == "0" for f in ("编辑框1", "编辑框2", "编辑框3")),
                           5, what="zeros typed")
-        self.click_client(START_BUTTON)
+        self.click_main(COUNTDOWN_START)
         _, text = self.message_box()
         self.assertEqual(text, "时间输入错误")
         self.s.key("Return")

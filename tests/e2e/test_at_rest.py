@@ -9,7 +9,7 @@ import time
 import unittest
 
 import harness
-from program import CLOCK_TEXT, MAIN, SPLASH_SPOT
+from program import CLOCK_TEXT, MAIN
 from test_tray import TrayTestCase
 
 SPAN = 5.0  # seconds counted
@@ -44,7 +44,7 @@ class AtRest(TrayTestCase):
             self.assertIn(name, ctrls)
         self.assertTrue(ctrls["图片框2"]["visible"])
         self.assertFalse(ctrls["计时图形按钮"]["visible"])
-        self.click_client(SPLASH_SPOT)
+        self.s.click(*self.splash_spot())
         self.choose_mode("倒时单选框")
         self.s.click_control(MAIN, "编辑框1")
         self.s.type("1")

@@ -19,7 +19,7 @@ class ClockSchedule(ProgramTestCase):
     def arm(self, target: dt.datetime) -> float:
         """Types target into the first page's fields and presses 开始; returns when it was armed."""
         self.enter_target(str(target.hour), str(target.minute), str(target.second))
-        self.click_client(START_BUTTON)
+        self.click_main(START_BUTTON)
         self.wait_fields_enabled(False)
         armed = time.time()
         self.assertLess(armed, target.timestamp(), "armed too late to see the target fire; raise LEAD")
@@ -69,7 +69,7 @@ class ClockSchedule(ProgramTestCase):
                 if what == "earlier minute" and earlier.date() != now.date():
                     self.skipTest("no earlier minute at midnight")
                 self.enter_target(*fields)
-                self.click_client(START_BUTTON)
+                self.click_main(START_BUTTON)
                 _, text = self.message_box()
                 self.assertEqual(text, message)
                 self.s.key("Return")
@@ -83,9 +83,9 @@ class ClockSchedule(ProgramTestCase):
         # While the box is up, MainWindow takes no clicks: a second 开始 opens no second box.
         self.start()
         self.enter_target("25")
-        self.click_client(START_BUTTON)
+        self.click_main(START_BUTTON)
         self.message_box()
-        self.click_client(START_BUTTON)
+        self.click_main(START_BUTTON)
         time.sleep(1.0)
         boxes = [w for w in self.s.windows(all=True) if w["class"] == "#32770" and w["visible"]]
         main_enabled = self.main_window()["enabled"]
@@ -98,7 +98,7 @@ class ClockSchedule(ProgramTestCase):
     def test_refusal_box_is_owned_by_main_window_and_centred_on_it(self):
         self.start()
         self.enter_target("25")
-        self.click_client(START_BUTTON)
+        self.click_main(START_BUTTON)
         box, text = self.message_box()
         self.assertEqual(text, "错误")
         self.s.screenshot("refusal.png")
@@ -119,7 +119,7 @@ class ClockSchedule(ProgramTestCase):
         # Armed for real: the remaining time replaces the welcome line on the next tick.
         self.s.wait_until(lambda: self.s.control(MAIN, "剩余时间标签")["text"].startswith(" 剩余时间："), 3,
                           what="remaining time shown")
-        self.click_client(CHANGE_BUTTON)
+        self.click_main(CHANGE_BUTTON)
         self.wait_fields_enabled(True)
         self.assertLess(time.time(), target.timestamp(), "changed after the target; raise LEAD")
 

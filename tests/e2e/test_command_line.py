@@ -197,7 +197,7 @@ class CommandLine(OrdersTestCase):
 
         def message_box():
             self.enter_target("25")
-            self.click_client(START_BUTTON)
+            self.click_main(START_BUTTON)
             _, text = self.message_box()
             self.assertEqual(text, "错误")
             return lambda: not self.no_message_box(), lambda: self.s.key("Return")

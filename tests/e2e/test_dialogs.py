@@ -10,18 +10,16 @@ import time
 
 import harness
 from harness import Image, reads
-from program import MAIN, MODE_DIALOG, ProgramTestCase, near
+from program import HELP_BUTTON, HELP_MENU, MAIN, MODE_DIALOG, ProgramTestCase, near
 from test_look import differences, picture
 from wine_prefix import FONT_REPLACEMENTS, reg_str
 
 HELP, ABOUT, NOTES = "Oravix.HelpWindow", "Oravix.AboutAuthorWindow", "Oravix.SoftwareNotesWindow"
 ALREADY_RUNNING = "Oravix.AlreadyRunningBox"
 
-HELP_MENU = (153, 25, 50, 20)     # 超级按钮3 "&H.帮助"
-HELP_BUTTON = (248, 139, 45, 20)  # 图形按钮5 "帮助"
-TITLE = (150, 10)                 # a spot of MainWindow's title label
-# The help panel's entries in MainWindow's client area, the panel open at (153, 44).
-ENTRIES = {"超级按钮15": (155, 47, 96, 24), "超级按钮14": (155, 73, 96, 24), "超级按钮13": (155, 109, 96, 24)}
+TITLE = "标签2"  # MainWindow's title label
+# The help panel's entries.
+ENTRIES = ("超级按钮15", "超级按钮14", "超级按钮13")
 
 # The frame per window size, window coordinates.
 FRAMES = {
@@ -74,9 +72,8 @@ class Dialogs(ProgramTestCase):
 
     def open_entry(self, entry: str) -> None:
         """Opens the help panel, then clicks one of its entries."""
-        self.click_client(HELP_MENU)
-        self.s.wait_until(lambda: self.s.control(MAIN, "外形框3")["local"][1] == 44, 5, what="help panel open")
-        self.click_client(ENTRIES[entry])
+        self.open_panel(HELP_MENU)
+        self.click_main(entry)
 
     def look(self, win: dict, name: str | None = None) -> Image:
         """A screenshot of the window; its pixel() takes window coordinates."""
@@ -115,8 +112,8 @@ class Dialogs(ProgramTestCase):
 
     def drag_main_window(self, left: int, top: int) -> None:
         """Drags MainWindow by its title so that its top-left corner lands at (left, top)."""
-        x0, y0 = self.origin[0] + TITLE[0], self.origin[1] + TITLE[1]
-        x1, y1 = left + TITLE[0], top + TITLE[1]
+        x0, y0 = self.s.center(self.s.control(MAIN, TITLE))
+        x1, y1 = x0 - self.origin[0] + left, y0 - self.origin[1] + top
         self.s.mouse_down(x0, y0)
         self.s.move((x0 + x1) // 2, (y0 + y1) // 2)
         self.s.move(x1, y1)
@@ -145,7 +142,7 @@ class Dialogs(ProgramTestCase):
                 if opener in ENTRIES:
                     self.open_entry(opener)
                 else:
-                    self.click_client(HELP_BUTTON)
+                    self.click_main(HELP_BUTTON)
                 win = self.s.wait_window(cls, timeout=10, app=self.app)
                 self.assertEqual(win["rect"], place + [300, 200])
                 self.look(win, f"{cls}-from-{opener}")
@@ -196,10 +193,8 @@ class Dialogs(ProgramTestCase):
             self.assertEqual(shot.pixel(x, y), OUTLINE, f"frame outline at ({x},{y})")
         self.assertGreater(shot.count(white, (ix + 20, sy, cx - ix - 20, sh)), 60, "no white title text")
 
-        ox, oy = f["ok"]
-        for pos, pics in [((cx, cy), "btn_close"), ((ox, oy), ok_set)]:
-            size = (20, 20) if pics == "btn_close" else (60, 20)
-            middle = (win["rect"][0] + pos[0] + size[0] // 2, win["rect"][1] + pos[1] + size[1] // 2)
+        for pos, pics, button in [((cx, cy), "btn_close", "图形按钮2"), (f["ok"], ok_set, "图形按钮1")]:
+            middle = self.s.center(self.s.control(win["class"], button))
             with self.subTest(frame=tag, button=pics, look="normal"):
                 self.assert_shows(win, pos, f"{pics}_normal.gif", f"{pics} normal")
             with self.subTest(frame=tag, button=pics, look="hover"):
@@ -216,7 +211,7 @@ class Dialogs(ProgramTestCase):
 
     def test_frame_pixels_of_each_size(self):
         self.start()
-        self.click_client(HELP_BUTTON)
+        self.click_main(HELP_BUTTON)
         win = self.s.wait_window(HELP, timeout=10, app=self.app)
         self.check_frame(win, "btn_dlgclose", "help")
         self.assertEqual(self.s.wait_window(HELP, timeout=1)["hwnd"], win["hwnd"], "a release away closed it")
@@ -242,7 +237,7 @@ class Dialogs(ProgramTestCase):
 
     def test_help_text_scrolls_to_its_last_line(self):
         self.start()
-        self.click_client(HELP_BUTTON)
+        self.click_main(HELP_BUTTON)
         self.s.wait_window(HELP, timeout=10, app=self.app)
         box = self.s.control(HELP, "编辑框1")
         self.assertEqual(box["first_visible_line"], 0)
@@ -254,7 +249,12 @@ class Dialogs(ProgramTestCase):
         seen = [box]
         for _ in range(40):
             self.s.click(*down_arrow)
-            time.sleep(0.2)
+            line = seen[-1]["first_visible_line"]
+            try:
+                self.s.wait_until(lambda: self.s.control(HELP, "编辑框1")["first_visible_line"] != line, 1,
+                                  interval=0.05, what="the help text scrolled by a click on its down arrow")
+            except TimeoutError:
+                pass  # at its end: a second held without a line more
             seen.append(self.s.control(HELP, "编辑框1"))
             if seen[-1]["first_visible_line"] == seen[-2]["first_visible_line"]:
                 break
@@ -286,7 +286,7 @@ class Dialogs(ProgramTestCase):
                 if opener in ENTRIES:
                     self.open_entry(opener)
                 else:
-                    self.click_client(HELP_BUTTON)
+                    self.click_main(HELP_BUTTON)
                 win = self.s.wait_window(cls, timeout=10, app=self.app)
                 self.assertEqual(win["rect"], place)
                 self.s.screenshot(f"corner-{cls}.png")
@@ -307,7 +307,7 @@ class Dialogs(ProgramTestCase):
                 if opener in ENTRIES:
                     self.open_entry(opener)
                 else:
-                    self.click_client(HELP_BUTTON)
+                    self.click_main(HELP_BUTTON)
                 self.s.wait_window(cls, timeout=10, app=self.app)
                 self.wait_sounds(before + 1)
                 for key in keys:
@@ -331,7 +331,7 @@ class Dialogs(ProgramTestCase):
                 if face:
                     self.s.reg_import(songti_as(face))
                 self.start()
-                self.click_client(HELP_BUTTON)
+                self.click_main(HELP_BUTTON)
                 help_win = self.s.wait_window(HELP, timeout=10, app=self.app)
                 main = self.main_window()
                 tag = (face or "default").replace(" ", "_")

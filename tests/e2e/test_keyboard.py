@@ -6,14 +6,13 @@ import datetime as dt
 import time
 
 from harness import Image, reads
-from program import MAIN, MODE_DIALOG, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
+from program import COUNTDOWN_START, EXIT_BUTTON, MAIN, MODE_DIALOG, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
 from test_look import differences, picture
 
 # The first page with the clock-time buttons shown, as at start-up.
 TAB_ORDER = ["时编辑框", "分编辑框", "秒编辑框", "关机", "重启", "注销", "待机",
              "定时图形按钮", "定时更改按钮", "图形按钮4", "图形按钮5", "图形按钮6",
              "超级按钮1", "超级按钮2", "超级按钮3", "图形按钮1"]
-EXIT = (248, 165, 45, 20)  # 图形按钮6 "退出"
 # Dialog commands that Enter, Escape and the like send: IDOK .. IDCONTINUE.
 DIALOG_COMMANDS = range(1, 12)
 
@@ -56,7 +55,7 @@ class Keyboard(ProgramTestCase):
         while self.focused() != "图形按钮6":
             self.tab("shift+Tab")
         self.s.wait_until(lambda: self.focus_ring(), 5, interval=0.1, what="focus rectangle on 退出")
-        x, y, w, h = EXIT
+        x, y, w, h = self.exit_rect()
         diff = self.focus_ring()
         ring = {(x + i, y + j) for i in range(3, w - 3) for j in (3, h - 4)} | \
                {(x + i, y + j) for i in (3, w - 4) for j in range(3, h - 3)}
@@ -66,9 +65,14 @@ class Keyboard(ProgramTestCase):
         self.assertTrue(self.main_window()["visible"])
         self.assertTrue(app.running())
 
+    def exit_rect(self) -> tuple[int, int, int, int]:
+        """退出 in client coordinates, where the running window has it."""
+        x, y, w, h = self.s.control(MAIN, EXIT_BUTTON)["rect"]
+        return x - self.origin[0], y - self.origin[1], w, h
+
     def focus_ring(self) -> list:
         """Pixels of 退出 that differ from its normal picture (client x, y, got, want)."""
-        x, y, w, h = EXIT
+        x, y, w, h = self.exit_rect()
         shot = self.s.screenshot("focus-on-exit.png", region=(self.origin[0] + x, self.origin[1] + y, w, h))
         shot = Image(shot.width, shot.height, shot.data, origin=(x, y))
         return differences(shot, picture("btn_exit_normal.gif"), x, y)
@@ -103,7 +107,7 @@ class Keyboard(ProgramTestCase):
         # With a schedule armed: the fields are locked, the focus is on 开始.
         target = safe_target(180)
         self.enter_target(str(target.hour), str(target.minute), str(target.second))
-        self.click_client(START_BUTTON)
+        self.click_main(START_BUTTON)
         self.wait_fields_enabled(False)
         self.s.wait_until(lambda: self.s.control(MAIN, "剩余时间标签")["text"].startswith(" 剩余时间：") or None, 3,
                           what="remaining time shown")
@@ -123,7 +127,7 @@ class Keyboard(ProgramTestCase):
         self.choose_mode("倒时单选框")
         self.s.click_control(MAIN, "编辑框2")
         self.s.type("5")
-        self.click_client(START_BUTTON)  # 计时图形按钮 in its place
+        self.click_main(COUNTDOWN_START)
         self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签3")["text"].startswith(" 剩余时间：") or None, 5,
                           what="countdown running")
         for key in ("Return", "Escape", "Return"):
@@ -182,12 +186,19 @@ class KeysOnly(ProgramTestCase):
         fg, focus = info["foreground"], info["focus"]
         return (fg["class"] if fg else None), (focus["name"] if focus else None)
 
+    def tab(self) -> tuple[str | None, str | None]:
+        """Presses Tab and waits for the focus to move on; returns where it is."""
+        before = self.state()
+        self.s.key("Tab")
+        return self.s.wait_until(lambda: (now := self.state()) != before and now, 5,
+                                 what=f"the focus moved on from {before} by Tab")
+
     def tab_to(self, name: str) -> None:
+        now = self.state()
         for _ in range(80):
-            if self.state() == (MAIN, name):
+            if now == (MAIN, name):
                 return
-            self.s.key("Tab")
-            time.sleep(0.05)
+            now = self.tab()
         self.fail(f"Tab never reached {name}")
 
     def wait_panel_open(self) -> None:
@@ -268,11 +279,11 @@ class KeyboardAlone(KeysOnly):
         self.s.key("alt+h")
         self.s.wait_window("Oravix.HelpWindow", timeout=10, app=self.app)
         help_cls = "Oravix.HelpWindow"
+        now = self.state()
         for _ in range(6):
-            if self.state() == (help_cls, "编辑框1"):
+            if now == (help_cls, "编辑框1"):
                 break
-            self.s.key("Tab")
-            time.sleep(0.1)
+            now = self.tab()
         self.assertEqual(self.state(), (help_cls, "编辑框1"))
         self.s.key("Tab")
         self.s.wait_until(lambda: self.state()[1] not in (None, "编辑框1") or None, 5, what="Tab out of the help text")

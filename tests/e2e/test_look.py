@@ -10,14 +10,11 @@ import unittest
 
 import harness
 from harness import CONVERT, E2ETestCase, Image, exe_under_test
-from program import MAIN, ProgramTestCase, near
+from program import MAIN, ProgramTestCase, background_point, near
 
 ASSETS = harness.REPO / "assets"
 FACE = (0xEC, 0xEC, 0xEC)
 OUTLINE = (0x80, 0x80, 0x80)
-# A point on the background label only (right of the menu bar): not a button,
-# panel, page or separator.
-BACKGROUND = (262, 35)
 
 # Topmost first.
 STACKING = ["计时更改按钮", "图片框2", "外形框2", "外形框1", "外形框3", "计时图形按钮", "定时图形按钮", "图形按钮6",
@@ -116,14 +113,24 @@ class MainWindowLook(E2ETestCase):
         win = self.s.wait_window(MAIN, app=self.app)
         self.seen = time.monotonic()
         self.origin = tuple(win["rect"][:2])
+        # A point on the background label only (right of the menu bar), client coordinates.
+        self.background = self.client(*background_point(self.s))
         if not splash:
-            self.mouse_down(*BACKGROUND)
+            self.mouse_down(*self.background)
             self.wait_splash_gone()
-            self.mouse_up(*BACKGROUND)
+            self.mouse_up(*self.background)
         return win
 
     def screen(self, x: int, y: int) -> tuple[int, int]:
         return self.origin[0] + x, self.origin[1] + y
+
+    def client(self, x: int, y: int) -> tuple[int, int]:
+        return x - self.origin[0], y - self.origin[1]
+
+    def place(self, name: str) -> tuple[int, int, int, int]:
+        """Where the running window has the named control, client coordinates."""
+        x, y, w, h = self.s.control(MAIN, name)["rect"]
+        return (*self.client(x, y), w, h)
 
     def move(self, x, y):
         self.s.move(*self.screen(x, y))
@@ -234,7 +241,7 @@ class MainWindowLook(E2ETestCase):
 
     def test_close_button_normal_hover_pressed(self):
         self.start(splash=True)
-        rect = (276, 1, 20, 20)
+        rect = self.place("图形按钮1")
         self.assert_picture(self.look("close-normal"), "btn_close_normal.gif", 276, 1)
 
         self.move(*center(rect))
@@ -247,14 +254,14 @@ class MainWindowLook(E2ETestCase):
         self.s.wait_until(lambda: differences(self.look(rect=rect), picture("btn_close_hover.gif"), 276, 1),
                           timeout=5, interval=0.05, what="close button leaves its hover look when pressed")
         shot = self.look("close-pressed")
-        self.mouse_up(*BACKGROUND)
+        self.mouse_up(*self.background)
         self.assert_picture(shot, "btn_close_pressed.gif", 276, 1)
         self.assertTrue(self.s.control(MAIN, "图形按钮1")["visible"])
         self.assertTrue(self.app.running(), "release outside the close button ended the program")
 
     def test_command_buttons_normal_hover_pressed(self):
         self.start()
-        self.move(*BACKGROUND)
+        self.move(*self.background)
         shot = self.look("commands-normal")
         for name, top, pics in COMMANDS:
             with self.subTest(button=name, look="normal"):
@@ -262,8 +269,8 @@ class MainWindowLook(E2ETestCase):
 
         # Hover moves straight from button to button: only the one under the pointer lights up.
         for name, top, pics in COMMANDS:
-            self.move(248 + 22, top + 10)
-            self.wait_look((248, top, 45, 20), picture(f"{pics}_hover.gif"), f"{name} hover look")
+            self.move(*center(self.place(name)))
+            self.wait_look(self.place(name), picture(f"{pics}_hover.gif"), f"{name} hover look")
             shot = self.look(f"hover-{name}")
             for other, other_top, other_pics in COMMANDS:
                 with self.subTest(pointer_over=name, button=other):
@@ -273,17 +280,17 @@ class MainWindowLook(E2ETestCase):
         # Pressed and held; leaving before the release is no click (隐藏 would hide the window).
         for name, top, pics in [c for c in COMMANDS if c[0] in ("图形按钮4", "图形按钮5")]:
             with self.subTest(button=name, look="pressed"):
-                self.mouse_down(248 + 22, top + 10)
-                self.wait_look((248, top, 45, 20), picture(f"{pics}_pressed.gif"), f"{name} pressed look")
+                self.mouse_down(*center(self.place(name)))
+                self.wait_look(self.place(name), picture(f"{pics}_pressed.gif"), f"{name} pressed look")
                 shot = self.look(f"pressed-{name}")
-                self.mouse_up(*BACKGROUND)
+                self.mouse_up(*self.background)
                 self.assert_picture(shot, f"{pics}_pressed.gif", 248, top)
-                self.wait_look((248, top, 45, 20), picture(f"{pics}_normal.gif"), f"{name} normal after release")
+                self.wait_look(self.place(name), picture(f"{pics}_normal.gif"), f"{name} normal after release")
                 self.assertEqual([w["class"] for w in self.s.windows()], [MAIN], "release outside made a click")
 
     def test_menu_panels_one_at_a_time(self):
         self.start()
-        self.move(*BACKGROUND)
+        self.move(*self.background)
         shot = self.look("menu-bar")
         # The access letter (first character) is underlined: the lowest inked row of the
         # caption is a line under that letter only.
@@ -316,29 +323,31 @@ class MainWindowLook(E2ETestCase):
         steps = ["超级按钮2", "超级按钮1", "超级按钮3", "超级按钮2"]
         for step, button in enumerate(steps):
             with self.subTest(step=step, button=button):
-                rect, panel, _ = MENUS[button]
-                self.move(*center(rect))
+                _, panel, _ = MENUS[button]
+                self.move(*center(self.place(button)))
                 self.s.wait_until(lambda: self.open_panels() <= {panel}, timeout=5, interval=0.05,
                                   what=f"other panels closed on moving onto {button}")
-                self.click(*center(rect))
+                self.click(*center(self.place(button)))
                 check_open(button, step)
 
         # Command panel open: straight up from inside it onto 帮助 closes it (no click).
-        self.move(165, 60)
-        self.move(165, 35)
+        panel, help_menu = self.place("外形框1"), self.place("超级按钮3")
+        x = center(harness.overlap(panel, (help_menu[0], panel[1], help_menu[2], panel[3])))[0]
+        self.move(x, panel[1] + panel[3] // 8)
+        self.move(x, center(help_menu)[1])
         self.s.wait_until(lambda: not self.open_panels(), timeout=5, interval=0.05, what="command panel closed")
-        self.click(165, 35)
+        self.click(x, center(help_menu)[1])
         check_open("超级按钮3", len(steps))
 
         # The task area and the command column leave it open; the hover look of 退出
         # shows the pointer got there.
-        self.move(100, 170)
-        self.move(270, 175)
-        self.wait_look((248, 165, 45, 20), picture("btn_exit_hover.gif"), "退出 hover look")
+        self.move(*center(self.place("分组框1")))  # left of the open panel
+        self.move(*center(self.place("图形按钮6")))
+        self.wait_look(self.place("图形按钮6"), picture("btn_exit_hover.gif"), "退出 hover look")
         self.assertEqual(self.open_panels(), {"外形框3"})
 
         # The background label closes every panel.
-        self.move(*BACKGROUND)
+        self.move(*self.background)
         self.s.wait_until(lambda: not self.open_panels(), timeout=5, interval=0.05, what="all panels closed")
         shot = self.look("closed")
         self.assert_picture(shot, "btn_help_normal.gif", 248, 139)
@@ -375,9 +384,9 @@ class MainWindowLook(E2ETestCase):
         counts = []
         for _ in range(3):
             self.start(splash=True)
-            self.mouse_down(*BACKGROUND)
+            self.mouse_down(*self.background)
             counts.append(self.wait_splash_gone()[1])
-            self.mouse_up(*BACKGROUND)
+            self.mouse_up(*self.background)
             if counts[-1] <= 10:
                 break
             self.app.kill()
@@ -393,8 +402,8 @@ class MainWindowLook(E2ETestCase):
         for button, top in [("超级按钮1", 59), ("超级按钮2", 111), ("超级按钮3", 59)]:
             rect, panel, _ = MENUS[button]
             with self.subTest(panel=panel):
-                self.move(*center(rect))
-                self.click(*center(rect))
+                self.move(*center(self.place(button)))
+                self.click(*center(self.place(button)))
                 self.s.wait_until(lambda: self.open_panels() == {panel}, timeout=5, interval=0.05,
                                   what=f"only {panel} open")
                 shot = self.look(f"separator-{panel}")
@@ -402,19 +411,20 @@ class MainWindowLook(E2ETestCase):
                 row = [(x, hexrgb(shot.pixel(x, y))) for x in range(rect[0] + 3, rect[0] + 3 + 95)
                        if shot.pixel(x, y) != OUTLINE]
                 self.assertFalse(row, f"separator of {panel} not {hexrgb(OUTLINE)}: {row[:5]}")
-                self.move(*BACKGROUND)
+                self.move(*self.background)
 
     def test_drag_by_title_then_background(self):
         self.start()
         # Before any press on the title, a drag on the background moves nothing.
-        x, y = BACKGROUND
+        x, y = self.background
         self.mouse_down(x, y)
         self.move(x + 20, y + 20)
         self.mouse_up(x + 20, y + 20)
         time.sleep(0.3)
         self.assertEqual(self.s.windows()[0]["rect"], [50, 50, 300, 194])
         # The first press on the title already drags.
-        for name, (x, y), (dx, dy) in [("title", (150, 10), (40, 30)), ("background", BACKGROUND, (-30, -20))]:
+        title = center(self.place("标签2"))
+        for name, (x, y), (dx, dy) in [("title", title, (40, 30)), ("background", self.background, (-30, -20))]:
             with self.subTest(press_on=name):
                 before = self.s.windows()[0]["rect"]
                 self.mouse_down(x, y)

@@ -139,9 +139,11 @@ class MarginPress(ModeSteps):
         x, y, w, h = self.s.control(MAIN, "外形框5")["rect"]
         group = self.s.control(MAIN, "分组框3")["rect"]
         self.assertGreater(group[0] - x, 2, "no margin left of the group box")
+        before = self.s.control(MAIN, "现在时间标签1")["text"]
         self.s.click(x + 1, y + h // 2)
-        time.sleep(1.0)
-        line = self.s.control(MAIN, "现在时间标签1")["text"]
+        # A tick comes after the input before it: the line it writes shows the press was taken.
+        line = self.s.wait_until(lambda: (t := self.s.control(MAIN, "现在时间标签1")["text"]) != before and t, 5,
+                                 what="a tick of the line after the press on the margin")
         self.assertTrue(line.startswith(" 剩余时间："), line)
         self.s.wait_until(lambda: self.s.control(MAIN, "现在时间标签1")["text"] != line or None, 5,
                           what="remaining time still counting")

@@ -8,8 +8,8 @@ import time
 from pathlib import Path
 
 from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_POWEROFF
-from program import (BASIC_SETTINGS, MAIN, MODE_DIALOG, START_BUTTON, SYSTEM_MENU, TIME_FIELDS,
-                     ProgramTestCase, safe_target, wall_time)
+from program import (BASIC_SETTINGS, HELP_BUTTON, HELP_MENU, MAIN, MODE_DIALOG, PANEL_OF, START_BUTTON, SYSTEM_MENU,
+                     TIME_FIELDS, ProgramTestCase, safe_target, wall_time)
 
 REMINDER = "Oravix.ReminderBox"
 
@@ -26,7 +26,7 @@ class PostedCharacters(ProgramTestCase):
             self.s.probe("post", MAIN, field, text)
         self.s.wait_until(lambda: {f: c["text"] for f, c in self.s.controls(MAIN).items() if f in wanted} == wanted,
                           5, what=f"time fields hold {wanted}")
-        self.click_client(START_BUTTON)
+        self.click_main(START_BUTTON)
         self.wait_fields_enabled(False, 15)
         self.assertLess(time.time() + 3, target.timestamp(), "armed too late to see the target fire")
         # The line counts down to the fields' time.
@@ -107,16 +107,13 @@ class LongReminder(ProgramTestCase):
         self.s.screenshot(self.artifacts / "long_reminder_end.png")
 
 
-# The clicks that open each window, client-area places of MainWindow, each with the panel
-# it opens (which the next click needs open) or None; Escape closes the window.
-HELP_BUTTON = (248, 139, 45, 20)  # 图形按钮5 "帮助"
-HELP_MENU = (153, 25, 50, 20)     # 超级按钮3 "&H.帮助", then an entry of its panel open at (153, 44)
-HELP_PANEL, SYSTEM_PANEL = "外形框3", "外形框2"
+# The controls of MainWindow clicked to open each window, each with the panel it opens (which
+# the next click needs open) or None; Escape closes the window.
 OPENERS = {
     "Oravix.HelpWindow": [(HELP_BUTTON, None)],
-    "Oravix.SoftwareNotesWindow": [(HELP_MENU, HELP_PANEL), ((155, 109, 96, 24), None)],  # 超级按钮13 "&K.软件说明"
-    "Oravix.AboutAuthorWindow": [(HELP_MENU, HELP_PANEL), ((155, 73, 96, 24), None)],     # 超级按钮14 "&A.关于作者"
-    MODE_DIALOG: [(SYSTEM_MENU, SYSTEM_PANEL), (BASIC_SETTINGS, None)],
+    "Oravix.SoftwareNotesWindow": [(HELP_MENU, PANEL_OF[HELP_MENU]), ("超级按钮13", None)],  # "&K.软件说明"
+    "Oravix.AboutAuthorWindow": [(HELP_MENU, PANEL_OF[HELP_MENU]), ("超级按钮14", None)],     # "&A.关于作者"
+    MODE_DIALOG: [(SYSTEM_MENU, PANEL_OF[SYSTEM_MENU]), (BASIC_SETTINGS, None)],
 }
 BATCH, BATCHES = 25, 8  # a median of fewer steps is one page of noise from failing
 GOAL_PER_OPENING = 200 * 1024 / 1000  # B: 1000 openings within 200 KB
@@ -137,6 +134,21 @@ def reference_exe() -> str | None:
     return str(Path(exe).resolve()) if exe else None
 
 
+class Clicks:
+    """The steps that open a window: controls of the window of class cls by name, each with the
+    panel it opens or None. Each is found in the running window when first clicked (an entry
+    once its panel is open) and clicked at that point after: a thousand openings go as fast
+    as the program answers, with no question of the probe between."""
+
+    def __init__(self, s, cls: str, steps: list):
+        self.s, self.cls, self.steps, self.points = s, cls, steps, {}
+
+    def point(self, step: int) -> tuple[int, int]:
+        if step not in self.points:
+            self.points[step] = self.s.center(self.s.control(self.cls, self.steps[step][0]))
+        return self.points[step]
+
+
 class DialogMemory(ProgramTestCase):
     """Private memory left by opening and closing each dialog: 1000 openings within
     200 KB. Should one keep more, a plain Win32 program that opens a popup of the help
@@ -145,7 +157,7 @@ class DialogMemory(ProgramTestCase):
 
     runs_alone = True  # memory read while others' Wine sessions churn would not be the program's alone
 
-    def open_and_close(self, app, origin, clicks: list, window: str, rounds: int) -> int:
+    def open_and_close(self, app, clicks: "Clicks", window: str, rounds: int) -> int:
         """Clicks the places that open the window and closes it with Escape, each step as soon as
         the program has answered the last (its panel open, the window shown and active, the window
         gone); returns how many windows were seen to open and close. A round whose window does not
@@ -156,13 +168,11 @@ class DialogMemory(ProgramTestCase):
         for i in range(rounds):
             # Not twice on one spot: a press on the spot of the last one within the double-click
             # time is a double click (a plain owner-drawn button then tells no click).
-            came += self.open_once(app, origin, clicks, window, -5 if i % 2 else 5)
+            came += self.open_once(app, clicks, window, -5 if i % 2 else 5)
         time.sleep(0.5)  # the closing sound's own thread done before memory is read
         return came
 
-    def open_once(self, app, origin, clicks: list, window: str, dx: int) -> bool:
-        cx, cy = origin
-
+    def open_once(self, app, clicks: "Clicks", window: str, dx: int) -> bool:
         def panel_open(panel):
             node = self.s.probe("control", MAIN, panel)[1]
             return bool(node) and node["local"][1] == 44
@@ -171,8 +181,9 @@ class DialogMemory(ProgramTestCase):
             fg = self.s.probe("focus")[1]["foreground"]
             return fg is not None and fg["class"] == window
 
-        for (x, y, w, h), panel in clicks:
-            self.s.click(cx + x + w // 2 + dx, cy + y + h // 2)  # held 100 ms, as a hand does
+        for step, (_, panel) in enumerate(clicks.steps):
+            x, y = clicks.point(step)
+            self.s.click(x + dx, y)  # held 100 ms, as a hand does
             if panel:
                 try:
                     self.s.wait_until(lambda: panel_open(panel), 5, interval=0.01, what=f"{panel} open")
@@ -190,17 +201,17 @@ class DialogMemory(ProgramTestCase):
         self.s.wait_gone(window, 10)
         return True
 
-    def growth(self, app, origin, clicks: list, window: str) -> tuple[float, str]:
+    def growth(self, app, clicks: "Clicks", window: str) -> tuple[float, str]:
         """Bytes of Pss_Anon an opening leaves, after a first round of 20: the median over
         batches of 25. Wine keeps about a megabyte more or less at times (with the sounds;
         not without them), for one batch or several: each reading is set against the last
         one that held as many of those megabytes. A leak grows every batch alike."""
-        first = self.open_and_close(app, origin, clicks, window, 20)
+        first = self.open_and_close(app, clicks, window, 20)
         self.assertGreater(first, 10, f"{window}: the first round hardly opened anything")
         time.sleep(1.0)
         samples, opened = [memory(app.pid)["Pss_Anon"]], [0]
         for _ in range(BATCHES):
-            n = self.open_and_close(app, origin, clicks, window, BATCH)
+            n = self.open_and_close(app, clicks, window, BATCH)
             self.assertGreater(n, BATCH * 3 // 4, f"{window}: too few openings to judge")
             samples.append(memory(app.pid)["Pss_Anon"])
             opened.append(opened[-1] + n)
@@ -222,7 +233,7 @@ class DialogMemory(ProgramTestCase):
         ours = {}
         for window, clicks in OPENERS.items():
             with self.subTest(window=window):
-                ours[window] = self.growth(self.app, self.origin, clicks, window)
+                ours[window] = self.growth(self.app, Clicks(self.s, MAIN, clicks), window)
         self.app.kill()
         lines = [line for _, line in ours.values()]
         # 1000 openings within 200 KB: 200 B an opening, which a batch leaving one page
@@ -232,8 +243,7 @@ class DialogMemory(ProgramTestCase):
         if any(each > allowed for each, _ in ours.values()):
             churn = self.s.launch(reference_exe(), name="dialog_churn")
             self.s.wait_window("Reference.Main", app=churn)
-            ref, ref_line = self.growth(churn, tuple(self.s.tree("Reference.Main")["client_screen"][:2]),
-                                        [(HELP_BUTTON, None)], "Reference.Popup")
+            ref, ref_line = self.growth(churn, Clicks(self.s, "Reference.Main", [(HELP_BUTTON, None)]), "Reference.Popup")
             churn.kill()
             lines.append(ref_line)
             allowed = max(allowed, 1.5 * ref)

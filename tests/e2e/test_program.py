@@ -5,8 +5,8 @@ import datetime as dt
 import time
 
 from harness import reads
-from program import (ALREADY_RUNNING, CLOCK_TEXT, CLOSE_BUTTON, EXIT_BUTTON, MAIN, ProgramTestCase, date_text,
-                     near)
+from program import (ALREADY_RUNNING, CLOCK_TEXT, CLOSE_BUTTON, EXIT_BUTTON, EXIT_ENTRY, MAIN, SYSTEM_MENU,
+                     ProgramTestCase, date_text, near)
 
 
 class StartUp(ProgramTestCase):
@@ -39,9 +39,7 @@ class StartUp(ProgramTestCase):
         self.assertIn(ctrls["时间标签"]["text"], {date_text(day_before), date_text(dt.date.today())})
 
         first = self.read_clock()
-        time.sleep(2.0)
-        second = self.read_clock()
-        self.assertGreaterEqual((second - first).total_seconds(), 1, "clock label not refreshed")
+        self.s.wait_until(lambda: (self.read_clock() - first).total_seconds() >= 1, 3, what="clock label refreshed")
 
         self.wait_splash_gone(timeout=5)
         x, y, w, h = win["rect"]
@@ -85,20 +83,19 @@ class Exits(ProgramTestCase):
 
     @reads("ExitWindowsEx")
     def test_close_and_exit_buttons_end_the_program(self):
-        for name, place in [("图形按钮1", CLOSE_BUTTON), ("图形按钮6", EXIT_BUTTON)]:
+        for name, place in [(CLOSE_BUTTON, [276, 1, 20, 20]), (EXIT_BUTTON, [248, 165, 45, 20])]:
             with self.subTest(button=name):
                 app = self.start()
-                self.assertEqual(self.s.control(MAIN, name)["local"], list(place))
-                self.click_client(place)
+                self.assertEqual(self.s.control(MAIN, name)["local"], place)
+                self.click_main(name)
                 self.assertEqual(app.wait_for_exit(10), 0)
                 self.assertEqual([w for w in self.s.windows() if w["class"] == MAIN], [])
                 self.assertEqual(app.relay_calls("ExitWindowsEx"), [])
 
     def test_exit_entry_of_the_system_menu_ends_the_program(self):
         app = self.start()
-        self.click_client((5, 25, 70, 20))  # "&S.系统设置"
-        self.s.wait_until(lambda: self.s.control(MAIN, "外形框2")["local"][1] == 44 or None, 3, what="panel open")
-        self.click_client((5 + 2, 44 + 65, 96, 24))  # "&X.退出程序"
+        self.open_panel(SYSTEM_MENU)
+        self.click_main(EXIT_ENTRY)
         self.assertEqual(app.wait_for_exit(10), 0)
         self.assertEqual([w for w in self.s.windows(all=True) if w["class"].startswith("Oravix.")], [])
 

@@ -10,12 +10,12 @@ import unittest
 
 import harness
 from harness import EWX_FORCE, EWX_POWEROFF, NIM_ADD, NIM_DELETE, NIM_MODIFY, SHTDN_REASON_FLAG_PLANNED, ProbeError, reads
-from program import CLOSE_BUTTON, EXIT_BUTTON, MAIN, START_BUTTON, ProgramTestCase, near, safe_target, wall_time
+from program import (CLOSE_BUTTON, COUNTDOWN_START, EXIT_BUTTON, HIDE_BUTTON, MAIN, START_BUTTON, ProgramTestCase, near,
+                     safe_target, wall_time)
 
 MENU = "#32768"               # the system's pop-up menu windows
 CONFIRM = "Oravix.PowerConfirmBox"
 ABOUT = "Oravix.AboutAuthorWindow"
-HIDE_BUTTON = (248, 114, 45, 20)  # 图形按钮4 "隐藏"
 
 CAPTIONS = ["(&H).即时帮助", "(&A).关于作者", "-", "(&Z).注销系统", "(&U).关闭系统", "(&R).重新启动",
             "(&F).系统等待", "-", "(&C).取消设置", "(&O).打开程序", "(&E).退出程序"]
@@ -81,8 +81,7 @@ class TrayTestCase(ProgramTestCase):
         self.s.wait_until(self.no_menu, 5, what="menu closed")
 
     def hide_main(self) -> None:
-        self.origin = tuple(self.s.tree(MAIN)["client_screen"][:2])
-        self.click_client(HIDE_BUTTON)
+        self.click_main(HIDE_BUTTON)
         self.s.wait_until(lambda: not self.s.tree(MAIN)["visible"], 5, what="MainWindow hidden")
 
     def wait_main_at(self, left: int, top: int) -> None:
@@ -239,10 +238,10 @@ class ExitQuestion(TrayTestCase):
         self.choose_mode("倒时单选框")
         self.s.click_control(MAIN, "编辑框2")
         self.s.type("10")
-        self.click_client(START_BUTTON)  # 计时图形按钮 in its place
+        self.click_main(COUNTDOWN_START)
         self.wait_counting()
         # Each way out asks, naming the countdown; 否 (also Enter, the default) leaves it counting.
-        paths = [("退出", lambda: self.click_client(EXIT_BUTTON)), ("×", lambda: self.click_client(CLOSE_BUTTON)),
+        paths = [("退出", lambda: self.click_main(EXIT_BUTTON)), ("×", lambda: self.click_main(CLOSE_BUTTON)),
                  ("退出程序", lambda: self.choose("(&E).退出程序"))]
         for what, leave in paths:
             with self.subTest(path=what):
@@ -265,7 +264,7 @@ class ExitQuestion(TrayTestCase):
         ctrls = self.s.controls(MAIN)
         self.assertEqual([ctrls[f]["enabled"] for f in ("编辑框1", "编辑框2", "编辑框3")], [False] * 3, "still armed")
         # 是: the program ends at once, the icon taken away first, nothing requested.
-        self.click_client(EXIT_BUTTON)
+        self.click_main(EXIT_BUTTON)
         self.s.wait_window(CONFIRM)
         self.s.click_control(CONFIRM, "图形按钮3")
         self.assertEqual(app.wait_for_exit(15), 0)
@@ -307,7 +306,7 @@ class PowerWarning(TrayTestCase):
         target = safe_target(8.0)
         self.enter_target(str(target.hour), str(target.minute), str(target.second))
         before = harness.monotonic_raw()
-        self.click_client(START_BUTTON)
+        self.click_main(START_BUTTON)
         # Less than a minute ahead: the balloon is asked for at arming.
         self.s.wait_until(lambda: [c for c in self.icon_calls(NIM_MODIFY) if c.time > before], 5,
                           what="balloon asked for")

@@ -12,7 +12,7 @@ import unittest
 
 import harness
 from harness import EWX_FORCE, EWX_POWEROFF
-from program import MAIN, START_BUTTON, wall_time
+from program import COUNTDOWN_START, MAIN, wall_time
 from test_tray import TrayTestCase
 
 BOX = "Oravix.PowerWarningBox"
@@ -33,7 +33,7 @@ class WarningBox(TrayTestCase):
         self.s.type(str(LENGTH))
         self.s.wait_until(lambda: self.s.control(MAIN, "编辑框3")["text"] == str(LENGTH) or None, 5, what="typed")
         since = harness.monotonic_raw()
-        self.click_client(START_BUTTON)
+        self.click_main(COUNTDOWN_START)
         armed = self.s.wait_until(lambda: [c for c in self.app.relay_calls("SetTimer")
                                            if c.time >= since and c.args[2] == 1000], 10, what="countdown armed")[0]
         if not notepad:

@@ -82,10 +82,12 @@ class WatchPage(WatchTestCase):
         self.s.click(x + w - 6, y + h // 2)
         want = f"Job to watch ({TARGET_FILE})"
         for _ in range(12):
-            if self.s.control(MAIN, "程序列表框")["text"] == want:
+            shown = self.s.control(MAIN, "程序列表框")["text"]
+            if shown == want:
                 break
             self.s.key("Down")
-            time.sleep(0.2)
+            self.s.wait_until(lambda: self.s.control(MAIN, "程序列表框")["text"] != shown, 5, interval=0.05,
+                              what=f"the list's choice moved on from {shown!r} by Down")
         self.assertEqual(self.s.control(MAIN, "程序列表框")["text"], want)
         self.s.click(x + w - 6, y + h // 2)  # closes the list, the entry kept
         self.s.click_control(MAIN, "重启2")
