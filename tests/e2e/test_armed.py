@@ -144,7 +144,8 @@ class Armed(TrayTestCase):
         self.sleep_until(target.timestamp() + 0.1)
         for _ in range(2):  # a hand's double click: two short presses
             self.s.xdotool("mousedown", "1", "sleep", "0.05", "mouseup", "1", "sleep", "0.05")
-        time.sleep(4)
+        app.wait_relay_call("SetSuspendState", timeout=10, what="standby asked by the presses in the target second")
+        time.sleep(3)  # and no second request comes
         self.assertEqual(len(app.relay_calls("SetSuspendState")), 1)
         # A second press that came after the target second is refused as earlier.
         if not self.no_message_box():

@@ -102,8 +102,7 @@ class WarningBox(TrayTestCase):
         # Counting down.
         first = self.count()
         self.assertLessEqual(first, 30)
-        time.sleep(1.5)
-        self.assertLess(self.count(), first)
+        self.s.wait_until(lambda: self.count() < first, 3, what=f"the box's count down from {first}")
         self.s.screenshot("warning_box.png", region=(x - 10, y - 10, w + 20, h + 20))
         self.s.screenshot("screen_with_box.png")
 
