@@ -60,7 +60,8 @@ if [ "$windows_ok" -eq 1 ]; then
     # once the release's test and the native build and tests have ended.
     python3 tests/e2e/run_all.py --exe build/windows/oravix.exe --probe build/windows/tests/e2e/probe.exe \
         --standin build/windows/tests/e2e/standin.exe --task build/windows/tests/e2e/task.exe \
-        --reference build/windows/tests/e2e/dialog_churn.exe --artifacts build/e2e-artifacts \
+        --reference build/windows/tests/e2e/dialog_churn.exe --fixtures build/windows/tests/e2e \
+        --artifacts build/e2e-artifacts \
         --jobs 3 --alone-after "$release_pid" --alone-after "$native_pid" 2>&1 | tee "$log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
     count_summary

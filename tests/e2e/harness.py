@@ -1101,6 +1101,16 @@ def standin_exe() -> str | None:
     return str(Path(exe).resolve()) if exe else None
 
 
+def fixture_exe(name: str) -> Path:
+    """A fixture program the windows build makes beside probe.exe (tests/e2e/CMakeLists.txt), in
+    the folder run_all.py --fixtures names."""
+    folder = os.environ.get("ORAVIX_E2E_FIXTURES")
+    exe = Path(folder or REPO / "build" / "windows" / "tests" / "e2e") / name
+    if not exe.is_file():
+        raise FileNotFoundError(f"no {exe}: cmake --build --preset windows builds it (or run_all.py --fixtures DIR)")
+    return exe.resolve()
+
+
 def reads(*calls: str):
     """Names the calls (RELAY_FUNCS' names) a test method reads from its programs' relay trace."""
     def mark(test):

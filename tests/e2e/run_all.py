@@ -2,10 +2,12 @@
 """Runs every tests/e2e/test_*.py in one process and one Wine session.
 
   python3 tests/e2e/run_all.py [--exe oravix.exe] [--probe probe.exe] [--standin standin.exe]
-                               [--task task.exe] [--reference dialog_churn.exe]
+                               [--task task.exe] [--reference dialog_churn.exe] [--fixtures DIR]
                                [--artifacts DIR] [--fresh-prefix] [--keep] [-k PATTERN] [--jobs N]
 
-probe.exe and the stand-in are built with mingw-w64 when not given.
+probe.exe and the stand-in are built with mingw-w64 when not given. The other fixture programs
+(wake_notice, tray_shell, foreign_sender, job) come from the windows build, in --fixtures DIR
+(default: the folder of --probe, else tests/e2e of the folder of --exe, else build/windows/tests/e2e).
 --jobs N: the tests run in N lanes at once (default 1), each lane a process with its own Xvfb,
 Wine prefix and session; a free lane takes the longest test left (durations.json). Tests that
 judge a figure others' load could move (runs_alone = True on their class: CPU, memory) then
@@ -80,6 +82,8 @@ def main() -> int:
     ap.add_argument("--standin", help="stand-in exe (built when missing)")
     ap.add_argument("--task", help="the third page's test program (built when missing)")
     ap.add_argument("--reference", help="the plain popup program memory is judged against (built when missing)")
+    ap.add_argument("--fixtures", help="the folder of the fixture programs the windows build makes "
+                                       "(default: beside --probe, else tests/e2e by --exe)")
     ap.add_argument("--artifacts", help="screenshots and logs (default build/e2e-artifacts)")
     ap.add_argument("--fresh-prefix", action="store_true", help="a new Wine prefix for every test (+4 s each)")
     ap.add_argument("--keep", action="store_true", help="keep the temporary prefix for a post-mortem")
@@ -103,6 +107,15 @@ def main() -> int:
     reference = Path(args.reference) if args.reference else build(
         HERE / "fixtures" / "dialog_churn.cpp", tools / "dialog_churn.exe", ["-mwindows", "-lcomctl32", "-lwinmm", "-lgdi32"])
     os.environ["ORAVIX_E2E_REFERENCE"] = str(reference.resolve())
+    if args.fixtures:
+        fixtures = Path(args.fixtures)
+    elif args.probe:
+        fixtures = Path(args.probe).parent
+    elif args.exe:
+        fixtures = Path(args.exe).parent / "tests" / "e2e"
+    else:
+        fixtures = REPO / "build" / "windows" / "tests" / "e2e"
+    os.environ["ORAVIX_E2E_FIXTURES"] = str(fixtures.resolve())
     if args.exe:
         os.environ["ORAVIX_E2E_EXE"] = str(Path(args.exe).resolve())
     if args.artifacts:
@@ -254,7 +267,7 @@ def lane_process(args) -> subprocess.Popen:
     forward = [sys.executable, str(Path(__file__).resolve()), "--serve"]
     for opt, var in (("--exe", "ORAVIX_E2E_EXE"), ("--probe", "ORAVIX_E2E_PROBE"), ("--standin", "ORAVIX_E2E_STANDIN"),
                      ("--task", "ORAVIX_E2E_TASK"), ("--reference", "ORAVIX_E2E_REFERENCE"),
-                     ("--artifacts", "ORAVIX_E2E_ARTIFACTS")):
+                     ("--fixtures", "ORAVIX_E2E_FIXTURES"), ("--artifacts", "ORAVIX_E2E_ARTIFACTS")):
         if os.environ.get(var):
             forward += [opt, os.environ[var]]
     forward += (["--fresh-prefix"] if args.fresh_prefix else []) + (["--keep"] if args.keep else [])

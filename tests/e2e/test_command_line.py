@@ -23,10 +23,8 @@ WINE_ERRORS = "fixme-all"
 
 
 def foreign_sender() -> Path:
-    """The fixture that plays a foreign program, built on first use beside the other tools."""
-    import run_all
-    return run_all.build(Path(__file__).parent / "fixtures" / "foreign_sender.cpp",
-                         harness.REPO / "build" / "e2e-tools" / "foreign_sender.exe", ["-mconsole"])
+    """The fixture that plays a foreign program (fixtures/foreign_sender.cpp)."""
+    return harness.fixture_exe("foreign_sender.exe")
 
 
 def threads(pid: int) -> int:

@@ -34,10 +34,8 @@ LEFT = re.compile(r"^ 剩余时间：(\d+)时(\d+)分(\d+)秒后执行$")
 
 
 def wake_notice() -> Path:
-    """The fixture that posts the system's notices of waking, built on first use beside the other tools."""
-    import run_all
-    return run_all.build(Path(__file__).parent / "fixtures" / "wake_notice.cpp",
-                         harness.REPO / "build" / "e2e-tools" / "wake_notice.exe", ["-mconsole"])
+    """The fixture that posts the system's notices of waking (fixtures/wake_notice.cpp)."""
+    return harness.fixture_exe("wake_notice.exe")
 
 
 class FiresOnlyArmed(OrdersTestCase):

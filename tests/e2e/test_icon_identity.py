@@ -25,9 +25,7 @@ _CALL = re.compile(r"^call msg=(\d+) id=(\d+) flags=0x([0-9a-f]+) guid=(\S+) fil
 
 
 def tray_shell() -> Path:
-    import run_all
-    return run_all.build(Path(__file__).parent / "fixtures" / "tray_shell.cpp",
-                         harness.REPO / "build" / "e2e-tools" / "tray_shell.exe", ["-mconsole", "-lole32"])
+    return harness.fixture_exe("tray_shell.exe")
 
 
 @unittest.skipUnless(harness.exe_under_test(), "no oravix.exe (run_all.py --exe)")

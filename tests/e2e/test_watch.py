@@ -28,9 +28,7 @@ SLACK = 2.5
 
 
 def watch_target() -> Path:
-    import run_all
-    return run_all.build(Path(__file__).parent / "fixtures" / "watch_target.cpp",
-                         harness.REPO / "build" / "e2e-tools" / TARGET_FILE, ["-mwindows", "-lshell32"])
+    return harness.fixture_exe(TARGET_FILE)
 
 
 class WatchTestCase(OrdersTestCase):
