@@ -869,8 +869,10 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         FillRect(reinterpret_cast<HDC>(wp), &rc, reinterpret_cast<HBRUSH>(GetClassLongPtrW(h, GCLP_HBRBACKGROUND)));
         return 0;
     }
+    case WM_HOTKEY: b.hotKeyPressed(*w, wp, lp); return 0;
     case WM_DESTROY:
         w->destroying = true;
+        b.releaseHotKeys(*w);
         for (auto& [id, timer] : w->timers) KillTimer(h, id);
         KillTimer(h, kSecondClockId);
         b.fire(w->desc.onDestroying);
