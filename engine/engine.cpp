@@ -279,7 +279,7 @@ std::optional<Refusal> Engine::tryArmCountdown() {
     panel_->showCountdownPaused(false);
     panel_->runCountdownClock(true);
     // The line tells of it at once, as its first tick will.
-    panel_->showCountdownLine(countdownLine(countdown_.remaining()));
+    panel_->showCountdownLine(countdownLine(countdown_.total()));
     alertLine(PowerPage::Countdown);
     changed();
     return std::nullopt;

@@ -395,6 +395,8 @@ void HeadlessRuntime::openWindow(const WindowDesc& desc) {
     record("open " + desc.name);
     build(desc);
     call(desc.onCreated);
+    // Shown without the focus, it is an alert, as the real backend raises it.
+    if (desc.floating && shown(desc.name, "")) readerEvents_.push_back("alert " + desc.name);
 }
 
 void HeadlessRuntime::destroyWindow(std::string_view window) {
