@@ -15,6 +15,7 @@
 #include "runtime/control_kinds.h"
 #include "runtime/desc.h"
 #include "runtime/dpi.h"
+#include "runtime/runtime.h"
 #include "runtime/win32/assets.h"
 #include "runtime/win32/handles.h"
 
