@@ -9,6 +9,7 @@
 #include "runtime/access_keys.h"
 #include "runtime/edit_rules.h"
 #include "runtime/win32/accessible.h"
+#include "runtime/win32/contrast.h"
 #include "runtime/win32/kind_rows.h"
 #include "runtime/win32/text.h"
 #include "runtime/win32/wakeup.h"
@@ -998,8 +999,17 @@ bool Backend::notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
             if (p && p->desc.background) bg = rgb(*p->desc.background);
             else if (!p && c->window->desc.background) bg = rgb(*c->window->desc.background);
         }
-        if (!bg && !c->desc.textColor) return false;
         HDC dc = reinterpret_cast<HDC>(wp);
+        if (highContrast()) {
+            // The system's colours: a field's face and text, or the window's.
+            const bool field = msg == WM_CTLCOLOREDIT && !(GetWindowLongPtrW(c->hwnd, GWL_STYLE) & ES_READONLY);
+            SetTextColor(dc, GetSysColor(field ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+            const COLORREF face = GetSysColor(field ? COLOR_WINDOW : COLOR_BTNFACE);
+            SetBkColor(dc, face);
+            out = reinterpret_cast<LRESULT>(c->brushFor(face));
+            return true;
+        }
+        if (!bg && !c->desc.textColor) return false;
         if (!bg) bg = GetSysColor(msg == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE);
         if (c->desc.textColor) SetTextColor(dc, rgb(*c->desc.textColor));
         SetBkColor(dc, *bg);
