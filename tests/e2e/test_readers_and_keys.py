@@ -150,8 +150,8 @@ class ReadersAndKeys(Reading, WarningBox):
     def test_hotkey_messages_of_another_program_press_nothing_also_across_a_stop(self):
         sender = fixture("session_keys", ["-mconsole"])
 
-        def post() -> None:
-            app = self.s.launch(sender, "post", "0", "64", name="poster")
+        def post(first: int = 0, last: int = 64, letter: str = "C") -> None:
+            app = self.s.launch(sender, "post", str(first), str(last), letter, name="poster")
             app.wait_for_exit(20)
             self.assertIn("posted=", app.stdout())
 
@@ -160,6 +160,11 @@ class ReadersAndKeys(Reading, WarningBox):
         time.sleep(1.0)
         self.assertRegex(self.s.control(MAIN, "现在时间标签3")["text"], LINE)
         self.wait_box(armed)
+        # The box up: ids it never held with its keys, and its ids with a combination it does not hold.
+        post(1000, 1064)
+        post(0, 64, "X")
+        time.sleep(1.0)
+        self.assertTrue([w for w in self.s.windows() if w["class"] == BOX], "pressed by a key it does not hold")
         self.s.key("ctrl+alt+c")
         self.s.wait_gone(BOX, 5)
         # Stopped with the box gone: a real press and the posts queue up; continued, nothing new is cancelled.
