@@ -8,7 +8,6 @@ colours would stand in for the scheme's. Screenshots hc-*.png."""
 from __future__ import annotations
 
 import os
-import time
 from pathlib import Path
 
 import harness
