@@ -135,6 +135,8 @@ std::string countdownLine(std::int32_t remaining) {
 
 std::string cancelledLine() { return joinTexts(kLine, "已取消"); }
 
+std::string changedLine() { return joinTexts(kLine, "已更改"); }
+
 std::string missedLine(std::int64_t momentMs) { return joinTexts(kLine, missedNotice(momentMs)); }
 
 std::string watchCancelledLine() { return " 已取消"; }

@@ -68,6 +68,8 @@ std::string clockLine(std::int64_t secondsLeft);
 std::string countdownLine(std::int32_t remaining);
 // " 剩余时间：已取消"
 std::string cancelledLine();
+// " 剩余时间：已更改": stopped by its change button.
+std::string changedLine();
 // " 剩余时间：已错过 23:30:00，已取消"
 std::string missedLine(std::int64_t momentMs);
 // The watch's line once dropped: " 已取消", or " 已错过 23:30:00，已取消".

@@ -92,7 +92,10 @@ std::optional<Refusal> Engine::tryArmClockSchedule() {
     if (!clock_.arm(now)) return std::nullopt;
     setTimeFieldsEnabled(false);
     lineHeld_ = false;
+    // The line tells of it at once, not on the clock's next tick.
+    panel_->showClockLines(remainingTimeText());
     checkClockSchedule();
+    if (clock_.armed()) alertLine(PowerPage::Clock);
     changed();
     return std::nullopt;
 }
@@ -145,11 +148,13 @@ void Engine::dropMissedClockSchedule() {
     const std::string notice = missedNotice(clock_.momentMs());
     panel_->showClockLines(missedLine(clock_.momentMs()));
     lineHeld_ = true;  // the clock leaves the line alone until the next arming or change
+    alertLine(PowerPage::Clock);
     changed();
     tell(notice);
 }
 
 void Engine::changeClockSchedule() {
+    const bool clockWas = clock_.armed(), countdownWas = countdown_.armed();
     setTimeFieldsEnabled(true);
     clock_.disarm();
     lineHeld_ = false;
@@ -157,6 +162,13 @@ void Engine::changeClockSchedule() {
     countdown_.stop();
     panel_->clearCountdownFields();
     panel_->lockCountdownFields(false, false);
+    // What was counting says it stopped, not its last count.
+    // (The third page's line goes back to the clock on its next second.)
+    if (clockWas) panel_->showClockLines(changedLine());
+    if (countdownWas) {
+        panel_->showCountdownLine(changedLine());
+        panel_->showCaption("");
+    }
     changed();
 }
 
@@ -186,7 +198,10 @@ ArmedSummary Engine::cancellable() {
 ArmedSummary Engine::cancelArmed() {
     const ArmedSummary dropped = cancellable();
     const bool clockArmed = clock_.armed();
-    if (watch_.armed()) dropWatch(watchCancelledLine());
+    if (watch_.armed()) {
+        dropWatch(watchCancelledLine());
+        alertLine(PowerPage::Watch);
+    }
     if (countdown_.armed()) dropCountdown();
     if (clockArmed) {
         changeClockSchedule();
@@ -197,12 +212,16 @@ ArmedSummary Engine::cancelArmed() {
         panel_->showClockLines(cancelledLine());
         lineHeld_ = true;
     }
+    if (dropped.clock) alertLine(PowerPage::Clock);
     return dropped;
 }
 
 void Engine::cancel(PowerPage page) {
     if (page == PowerPage::Watch) {
-        if (watch_.armed()) dropWatch(watchCancelledLine());
+        if (watch_.armed()) {
+            dropWatch(watchCancelledLine());
+            alertLine(PowerPage::Watch);
+        }
         return;
     }
     if (page == PowerPage::Countdown) {
@@ -214,6 +233,7 @@ void Engine::cancel(PowerPage page) {
     if (clock_.armed()) dropClockSchedule();
     panel_->showClockLines(cancelledLine());
     lineHeld_ = true;
+    alertLine(PowerPage::Clock);
 }
 
 // Disarmed as its change button disarms it, but the countdown is left alone.
@@ -224,9 +244,10 @@ void Engine::dropClockSchedule() {
 }
 
 void Engine::dropCountdown() {
-    changeCountdown();
+    stopCountdown();
     panel_->showCountdownLine(cancelledLine());
     panel_->showCaption("");
+    alertLine(PowerPage::Countdown);
 }
 
 bool Engine::dropOwedPower() {
@@ -244,7 +265,7 @@ void Engine::armCountdown() {
 
 std::optional<Refusal> Engine::orderCountdown(PowerCode code, int hours, int minutes, int seconds) {
     if (auto refusal = refuseCountdown(std::int64_t{hours} * 3600 + minutes * 60 + seconds)) return refusal;
-    if (countdown_.armed()) changeCountdown();
+    if (countdown_.armed()) stopCountdown();
     panel_->showCountdownOrder(code, hours, minutes, seconds);
     return tryArmCountdown();
 }
@@ -257,6 +278,9 @@ std::optional<Refusal> Engine::tryArmCountdown() {
     countdown_.arm(truncateToInt(total), readClocks());
     panel_->showCountdownPaused(false);
     panel_->runCountdownClock(true);
+    // The line tells of it at once, as its first tick will.
+    panel_->showCountdownLine(countdownLine(countdown_.total()));
+    alertLine(PowerPage::Countdown);
     changed();
     return std::nullopt;
 }
@@ -299,6 +323,16 @@ void Engine::resumedFromSleep() {
 }
 
 void Engine::changeCountdown() {
+    const bool was = countdown_.armed();
+    stopCountdown();
+    // A stopped count is not left standing in the line and the caption.
+    if (was) {
+        panel_->showCountdownLine(changedLine());
+        panel_->showCaption("");
+    }
+}
+
+void Engine::stopCountdown() {
     panel_->lockCountdownFields(false, true);
     panel_->runCountdownClock(false);
     countdown_.stop();
@@ -306,9 +340,10 @@ void Engine::changeCountdown() {
 }
 
 void Engine::dropMissedCountdown() {
-    changeCountdown();
+    stopCountdown();
     const std::string notice = missedNotice(countdown_.missedMomentMs());
     panel_->showCountdownLine(missedLine(countdown_.missedMomentMs()));
+    alertLine(PowerPage::Countdown);
     tell(notice);
 }
 

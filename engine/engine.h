@@ -160,6 +160,11 @@ private:
     void dropMissedCountdown();
     void dropClockSchedule();
     void dropCountdown();
+    // Stopped and its fields free again, the lines left to the caller.
+    void stopCountdown();
+    void alertLine(PowerPage page) {
+        if (panel_) panel_->alertLine(page);
+    }
     // Drops the power requests that running task sequences still owe; whether any did.
     bool dropOwedPower();
     void tell(const std::string& text);

@@ -29,6 +29,7 @@ void Engine::watchArmed(const WatchOrder& order, bool ordered) {
     if (ordered && watchPanel_) watchPanel_->showWatchOrder(order);
     if (watchPanel_) watchPanel_->lockWatchChoices(true);
     showWatchLine(watch_.line(lineFits()));
+    alertLine(PowerPage::Watch);
     changed();
 }
 
@@ -50,6 +51,7 @@ void Engine::tickWatch() {
         const std::int64_t moment = watch_.dueWallMs();
         const std::string notice = missedNotice(moment);
         dropWatch(watchMissedLine(moment));
+        alertLine(PowerPage::Watch);
         tell(notice);
         return;
     }

@@ -56,6 +56,9 @@ public:
     virtual void showCountdownOrder(PowerCode code, int hours, int minutes, int seconds) = 0;
     // A question open when a schedule fires closes unanswered.
     virtual void closeQuestions() = 0;
+    // The page's line tells of an arming, a cancel or a miss: readers hear it at once,
+    // wherever the focus is.
+    virtual void alertLine(PowerPage page) = 0;
 
 protected:
     ~SchedulePanel() = default;

@@ -29,6 +29,15 @@ struct PowerAction {
 
 enum class Geometry { Left, Top, Width, Height };
 
+// A key combination of the whole session: the modifiers and a letter or digit.
+struct HotKey {
+    bool ctrl = false, alt = false, shift = false;
+    char key = 0;  // 'A'..'Z', '0'..'9'
+    bool operator==(const HotKey&) const = default;
+};
+// "Ctrl+Alt+C"
+std::string hotKeyText(const HotKey& k);
+
 using NativeHandle = std::uintptr_t;
 
 // A named object made or found by createFileMappingA.
@@ -128,6 +137,19 @@ public:
     // Pops the menu up at the pointer for the window; once it has closed, runs the
     // chosen item's handler. Returns when both are done.
     virtual void popUpMenu(std::string_view window, const MenuDesc& menu) = 0;
+
+    // Readers (screen readers, magnifiers). A change of the control's text that they would
+    // not hear of by themselves (empty control: the window's caption): at most one a second
+    // for each, one asked for sooner comes once its second is up. Nothing for a control out of view.
+    virtual void announce(std::string_view window, std::string_view control) = 0;
+    // Something to hear at once though the focus is elsewhere: the control (or the window) as an alert.
+    virtual void alert(std::string_view window, std::string_view control) = 0;
+
+    // A key combination of the whole session that presses the control, wherever the focus
+    // is, until released or the window goes; readers hear it as the control's shortcut.
+    // False: another program holds it, and nothing is held.
+    virtual bool holdHotKey(std::string_view window, std::string_view control, HotKey key) = 0;
+    virtual void releaseHotKeys(std::string_view window) = 0;
 
     // Modal message box with the text, an OK button and the platform's default title.
     virtual void messageBox(std::string_view text) = 0;

@@ -60,7 +60,8 @@ void PowerWarning::check() {
     }
     dismissed_.reset();
     boxed_ = due;
-    box_.show(powerCountText(due->code, std::max<std::int64_t>((inMs + 999) / 1000, 1)));
+    const std::int64_t seconds = std::max<std::int64_t>((inMs + 999) / 1000, 1);
+    box_.show(powerCountText(due->code, seconds), seconds);
 }
 
 void PowerWarning::postpone() {

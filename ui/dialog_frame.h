@@ -15,7 +15,7 @@ struct DialogButton {
 inline constexpr DialogButton kConfirmButton{"btn_ok", "确定(&E)"};
 inline constexpr DialogButton kCloseButton{"btn_dlgclose", "关闭(&C)"};
 inline constexpr DialogButton kNoButton{"btn_no", "否(&N)"};
-inline constexpr DialogButton kCancelButton{"btn_cancel", "取消"};
+inline constexpr DialogButton kCancelButton{"btn_cancel", "取消(&C)"};
 
 // A window's frame, in window coordinates. Each window holds its own, made by
 // one of the three shapes below.

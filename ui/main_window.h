@@ -87,6 +87,7 @@ public:
     void showReminderBox() override;
     void showInfoBox() override;
     void closeQuestions() override;
+    void alertLine(PowerPage page) override;
     void showClockOrder(PowerCode code, const ClockTarget& target) override;
     void showCountdownOrder(PowerCode code, int hours, int minutes, int seconds) override;
 
@@ -98,6 +99,8 @@ public:
 
 private:
     void browseInto(std::string_view field, std::string_view dialog);
+    // A line or caption of what is armed written; readers hear of it when it is new.
+    void showTold(std::string_view control, std::string_view text);
 
 
     Host& host_;

@@ -135,9 +135,26 @@ void MainWindow::showClockTarget(const ClockTarget& target) {
     for (int i = 0; i < 6; ++i) rt_.setText(kMainWindow, kClockFields[i], std::to_string(values[i % 3]));
 }
 
+void MainWindow::showTold(std::string_view control, std::string_view text) {
+    if (rt_.text(kMainWindow, control) == text) return;
+    rt_.setText(kMainWindow, control, text);
+    rt_.announce(kMainWindow, control);
+}
+
 void MainWindow::showClockLines(std::string_view text) {
-    rt_.setText(kMainWindow, mainw::剩余时间标签, text);
-    rt_.setText(kMainWindow, mainw::现在时间标签1, text);
+    showTold(mainw::剩余时间标签, text);
+    showTold(mainw::现在时间标签1, text);
+}
+
+void MainWindow::alertLine(PowerPage page) {
+    switch (page) {
+    case PowerPage::Clock:
+        rt_.alert(kMainWindow, mainw::剩余时间标签);
+        rt_.alert(kMainWindow, mainw::现在时间标签1);
+        break;
+    case PowerPage::Countdown: rt_.alert(kMainWindow, mainw::现在时间标签3); break;
+    case PowerPage::Watch: rt_.alert(kMainWindow, mainw::等待状态标签); break;
+    }
 }
 
 std::array<std::string, 3> MainWindow::countdownFields() {
@@ -154,13 +171,13 @@ void MainWindow::lockCountdownFields(bool locked, bool withStart) {
     if (withStart) rt_.setEnabled(kMainWindow, mainw::计时图形按钮, !locked);
 }
 
-void MainWindow::showCountdownLine(std::string_view text) { rt_.setText(kMainWindow, mainw::现在时间标签3, text); }
+void MainWindow::showCountdownLine(std::string_view text) { showTold(mainw::现在时间标签3, text); }
 
 void MainWindow::showCaption(std::string_view text) { rt_.setText(kMainWindow, "", text); }
 
 
 void MainWindow::showCountdownPaused(bool paused) {
-    rt_.setText(kMainWindow, mainw::超级按钮4, countdownPauseCaption(paused));
+    showTold(mainw::超级按钮4, countdownPauseCaption(paused));
 }
 
 void MainWindow::runCountdownClock(bool running) {
@@ -309,7 +326,7 @@ void MainWindow::startWatch() {
     if (const auto refusal = engine().armWatch(watchOrderOnPage())) rt_.messageBox(refusalWords(*refusal));
 }
 
-void MainWindow::showWatchLine(std::string_view text) { rt_.setText(kMainWindow, mainw::等待状态标签, text); }
+void MainWindow::showWatchLine(std::string_view text) { showTold(mainw::等待状态标签, text); }
 
 bool MainWindow::watchLineFits(std::string_view text) { return rt_.textFits(kMainWindow, mainw::等待状态标签, text); }
 

@@ -9,20 +9,37 @@ namespace {
 
 constexpr std::string_view kPostponeButton = "图形按钮3";
 constexpr std::string_view kNote = "编辑框2";
+// The keys' lines, below the count.
+constexpr std::string_view kKeyLines[] = {"编辑框3", "编辑框4"};
 constexpr int kCornerGap = 12;
-// Its bottom-right button answers 取消; wide enough for its count on one line.
-constexpr DialogFrameRow kFrame = messageBoxFrame(window::PowerWarningBox, "    关机警告框 版本：V0401", kCancelButton, 50);
+// Its bottom-right button answers 取消; wide enough for its count on one line, tall enough for the keys.
+constexpr DialogFrameRow kFrame = messageBoxFrame(window::PowerWarningBox, "    关机警告框 版本：V0401", kCancelButton, 50, 20);
 
 } // namespace
 
 bool PowerWarningBox::isOpen() { return rt_.windowExists(window::PowerWarningBox); }
 
-void PowerWarningBox::show(std::string_view count) {
+void PowerWarningBox::show(std::string_view count, std::int64_t secondsLeft) {
     if (isOpen()) {
+        if (rt_.text(window::PowerWarningBox, dlg::编辑框1) == count) return;
         rt_.setText(window::PowerWarningBox, dlg::编辑框1, count);
+        // Each second would be too many to hear; its opening was an alert.
+        if (secondsLeft % 10 == 0 || secondsLeft <= 5) rt_.announce(window::PowerWarningBox, dlg::编辑框1);
         return;
     }
     rt_.openWindow(describe(count));
+}
+
+void PowerWarningBox::holdKeys() {
+    const struct {
+        std::string_view button;
+        HotKey key;
+        std::string_view does;
+    } keys[] = {{dlg::图形按钮1, kCancelKey, "取消"}, {kPostponeButton, kPostponeKey, "推迟10分钟"}};
+    std::size_t line = 0;
+    for (const auto& k : keys)
+        if (rt_.holdHotKey(window::PowerWarningBox, k.button, k.key))
+            rt_.setText(window::PowerWarningBox, kKeyLines[line++], "按 " + hotKeyText(k.key) + " " + std::string(k.does));
 }
 
 void PowerWarningBox::showNote(std::string_view note) {
@@ -39,16 +56,19 @@ WindowDesc PowerWarningBox::describe(std::string_view count) {
     w.floating = true;
     w.onCreated = [this] {
         placeInCorner();
+        holdKeys();
         rt_.playSound("open.wav");
     };
     ControlList c;
     // Left of 取消, in the frame box as 取消 is.
     auto& postpone = c.add(ControlKind::PictureButton, kPostponeButton, row.frameBox,
-                           {row.okLeft - 80 - row.frame.left, row.okTop - row.frame.top, 76, 20}, "推迟10分钟");
+                           {row.okLeft - 80 - row.frame.left, row.okTop - row.frame.top, 76, 20}, "推迟10分钟(&P)");
     postpone.pictures = pictureSet("btn_postpone");
     postpone.onClick = [this] { actions_.postpone(); };
     addMessageText(c, row, {59, 37, row.width - 75, 18}, std::string(count));
-    addMessageText(c, row, {59, 59, row.width - 75, 18}, "").name = std::string(kNote);
+    for (int i = 0; i < 2; ++i)
+        addMessageText(c, row, {59, 55 + 16 * i, row.width - 75, 16}, "").name = std::string(kKeyLines[i]);
+    addMessageText(c, row, {59, 89, row.width - 75, 18}, "").name = std::string(kNote);
     addWarningPicture(c, row);
     addDialogFrame(c, row, [this] { actions_.cancel(); }, [this] { actions_.close(); });
     w.controls = c.take();

@@ -395,6 +395,8 @@ void HeadlessRuntime::openWindow(const WindowDesc& desc) {
     record("open " + desc.name);
     build(desc);
     call(desc.onCreated);
+    // Shown without the focus, it is an alert, as the real backend raises it.
+    if (desc.floating && shown(desc.name, "")) readerEvents_.push_back("alert " + desc.name);
 }
 
 void HeadlessRuntime::destroyWindow(std::string_view window) {
@@ -405,6 +407,8 @@ void HeadlessRuntime::destroyWindow(std::string_view window) {
     // Asked whether it may close first; the answer does not stop it.
     call(w.desc.onCloseQuery);
     call(w.desc.onDestroying);
+    releaseHotKeys(name);
+    announced_.forget(name + '\n');
     const auto it = windows_.find(name);
     if (it != windows_.end()) {
         destroyedPlaces_[name] = it->second->desc.rect;
@@ -445,6 +449,84 @@ void HeadlessRuntime::exitProcess(int code) {
     record("exit " + std::to_string(code));
     exitCode_ = code;
     throw HeadlessExit{code};
+}
+
+// ---- readers and session keys ---------------------------------------------
+
+// The window shown, and the control too with each of its containers, on their pages and in view.
+bool HeadlessRuntime::shown(std::string_view window, std::string_view control) {
+    Window* w = findWindow(window);
+    if (!w || !w->visible) return false;
+    if (control.empty()) return true;
+    const Control& target = controlIn(*w, control);
+    for (const Control* c = &target;;) {
+        if (!c->desc.visible) return false;
+        if (c->desc.parent.empty()) break;
+        const Control& parent = controlIn(*w, c->desc.parent);
+        if (parent.desc.kind == ControlKind::Tab && c->desc.page != parent.currentPage) return false;
+        c = &parent;
+    }
+    return inView(*w, target);
+}
+
+void HeadlessRuntime::tellReaders(const std::string& key) {
+    const auto cut = key.find('\n');
+    const std::string window = key.substr(0, cut), control = key.substr(cut + 1);
+    if (!shown(window, control)) return;
+    readerEvents_.push_back("name " + window + (control.empty() ? "" : "." + control));
+}
+
+void HeadlessRuntime::announceDue() {
+    for (const std::string& key : announced_.due(monoMs_)) tellReaders(key);
+}
+
+void HeadlessRuntime::announce(std::string_view window, std::string_view control) {
+    Window& w = this->window(window);
+    if (!control.empty()) controlIn(w, control);  // a misspelt name fails loudly
+    const std::string key = std::string(window) + '\n' + std::string(control);
+    if (announced_.ask(key, monoMs_)) tellReaders(key);
+}
+
+void HeadlessRuntime::alert(std::string_view window, std::string_view control) {
+    Window& w = this->window(window);
+    if (!control.empty()) controlIn(w, control);
+    if (!shown(window, control)) return;
+    readerEvents_.push_back("alert " + std::string(window) + (control.empty() ? "" : "." + std::string(control)));
+}
+
+bool HeadlessRuntime::holdHotKey(std::string_view window, std::string_view control, HotKey key) {
+    Window& w = this->window(window);
+    controlIn(w, control);
+    const std::string text = hotKeyText(key);
+    const auto& elsewhere = system_->hotKeysHeldElsewhere;
+    if (std::find(elsewhere.begin(), elsewhere.end(), text) != elsewhere.end()) return false;
+    for (HeadlessRuntime* other : system_->runtimes_)
+        for (const HeldKey& k : other->hotKeys_)
+            if (k.key == key) return false;  // the system gives a combination to one window
+    hotKeys_.push_back({std::string(window), std::string(control), key});
+    return true;
+}
+
+void HeadlessRuntime::releaseHotKeys(std::string_view window) {
+    std::erase_if(hotKeys_, [&](const HeldKey& k) { return k.window == window; });
+}
+
+bool HeadlessRuntime::pressHotKey(HotKey key) {
+    const auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(), [&](const HeldKey& k) { return k.key == key; });
+    if (it == hotKeys_.end()) return false;
+    Window* w = findWindow(it->window);
+    if (!w) return false;
+    Control& c = controlIn(*w, it->control);
+    // Pressed wherever the focus is, as a click would but without taking it.
+    if (!shown(it->window, it->control) || !c.desc.enabled) return true;
+    call(c.desc.onClick);
+    return true;
+}
+
+std::string HeadlessRuntime::hotKeyOf(std::string_view window, std::string_view control) const {
+    for (const HeldKey& k : hotKeys_)
+        if (k.window == window && k.control == control) return hotKeyText(k.key);
+    return {};
 }
 
 void HeadlessRuntime::messageBox(std::string_view text) {
@@ -489,13 +571,23 @@ std::optional<HeadlessRuntime::Due> HeadlessRuntime::earliestDue(std::int64_t li
 void HeadlessRuntime::advance(std::int64_t ms) {
     if (ms < 0) fail("time does not run backwards");
     const std::int64_t until = monoMs_ + ms;
+    announceDue();
     while (const auto due = earliestDue(until)) {
+        // Name changes waiting for their second go out as the clocks pass it, before a later tick.
+        for (auto next = announced_.nextDue(); next && *next <= due->at; next = announced_.nextDue()) {
+            if (*next > monoMs_) moveClocks(*next - monoMs_);
+            announceDue();
+        }
         if (due->at > monoMs_) moveClocks(due->at - monoMs_);
         Control& c = window(due->window).controls[due->index];
         // A late tick stands for all the missed ones; the next comes a period after it.
         c.due = c.desc.onTheSecond ? firstDue(c.desc) : std::max(due->at, monoMs_) + c.desc.period;
         ++ticks_;
         call(c.desc.onTick);
+    }
+    for (auto next = announced_.nextDue(); next && *next <= until; next = announced_.nextDue()) {
+        if (*next > monoMs_) moveClocks(*next - monoMs_);
+        announceDue();
     }
     if (monoMs_ < until) moveClocks(until - monoMs_);
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/announcing.h"
 #include "runtime/headless/headless_programs.h"
 #include "runtime/runtime.h"
 
@@ -45,6 +46,8 @@ public:
     // starts another process there, in the gap after an open found nothing.
     std::function<void()> beforeCreate;
     int references(std::string_view name) const;
+    // Key combinations another program of the session holds ("Ctrl+Alt+C"): a hold of one fails.
+    std::vector<std::string> hotKeysHeldElsewhere;
     HeadlessPrograms programs;  // the running programs and the network counters
 
 private:
@@ -105,6 +108,11 @@ public:
     void showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
                          Handler onClick) override;
     void popUpMenu(std::string_view window, const MenuDesc& menu) override;
+
+    void announce(std::string_view window, std::string_view control) override;
+    void alert(std::string_view window, std::string_view control) override;
+    bool holdHotKey(std::string_view window, std::string_view control, HotKey key) override;
+    void releaseHotKeys(std::string_view window) override;
 
     void messageBox(std::string_view text) override;
     std::string runFileDialog(std::string_view window, std::string_view dialog) override;
@@ -192,6 +200,17 @@ public:
     // Tab, or Shift+Tab: the focus to the next (previous) Tab stop in reach and in view,
     // as in a dialog box, a multi-line box left as any field. Answers where it is then.
     std::string pressTab(std::string_view window, bool backwards = false);
+
+    // What readers were told, in order, as it went out: "name MainWindow.剩余时间标签",
+    // "alert PowerWarningBox" (a window), "alert MainWindow.现在时间标签3". A name change waiting
+    // for its second goes out as the clocks pass it.
+    const std::vector<std::string>& readerEvents() const { return readerEvents_; }
+    void clearReaderEvents() { readerEvents_.clear(); }
+    // The user presses a key combination of the session: the control that holds it is
+    // pressed if it is shown and enabled; false if nothing of this program holds it.
+    bool pressHotKey(HotKey key);
+    // The combination the control holds, "Ctrl+Alt+C"; empty if none.
+    std::string hotKeyOf(std::string_view window, std::string_view control) const;
 
     // How the process was started: its arguments, and whether from a console
     // (what it prints there is recorded as "console <text>").
@@ -314,6 +333,9 @@ private:
     std::optional<Due> earliestDue(std::int64_t limit);
     void moveClocks(std::int64_t ms);
     void record(std::string entry) { requests_.push_back(std::move(entry)); }
+    bool shown(std::string_view window, std::string_view control);
+    void tellReaders(const std::string& key);
+    void announceDue();
     void noteWrite(std::string_view window, std::string_view control, std::string_view what, std::string_view value);
 
     std::shared_ptr<HeadlessSystem> system_;
@@ -347,6 +369,13 @@ private:
     int systemDpi_ = 96;
     std::vector<bool> keepAwakeCalls_;
     bool keepingAwake_ = false;
+    AnnounceGate announced_;
+    std::vector<std::string> readerEvents_;
+    struct HeldKey {
+        std::string window, control;
+        HotKey key;
+    };
+    std::vector<HeldKey> hotKeys_;
     std::uint32_t processId_ = 2;  // no program the tests start has it: those start from 1000
 };
 

@@ -190,7 +190,10 @@ public:
         *out = nullptr;
         if (!self(child)) return E_INVALIDARG;
         const Control* c = control();
-        return c ? giveString(widen(accessibleShortcut(c->desc, narrow(windowText(h_)))), out) : S_FALSE;
+        if (!c) return S_FALSE;
+        // A key of the whole session that presses it says more than its letter, which needs its window active.
+        const std::string held = b_.hotKeyOf(*c);
+        return giveString(widen(held.empty() ? accessibleShortcut(c->desc, narrow(windowText(h_))) : held), out);
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
         if (!out) return E_POINTER;

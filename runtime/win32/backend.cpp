@@ -8,6 +8,8 @@
 
 #include "runtime/access_keys.h"
 #include "runtime/edit_rules.h"
+#include "runtime/win32/accessible.h"
+#include "runtime/win32/contrast.h"
 #include "runtime/win32/kind_rows.h"
 #include "runtime/win32/text.h"
 #include "runtime/win32/wakeup.h"
@@ -710,6 +712,8 @@ HWND Backend::startupHwnd() const {
 }
 
 void Backend::forget(Window& w) {
+    releaseHotKeys(w);
+    announced_.forget(w.desc.name + '\n');
     if (w.hwnd) {
         RemovePropW(w.hwnd, kNameProp);
         RemovePropW(w.hwnd, kUnfinishedProp);
@@ -791,6 +795,10 @@ void Backend::startTimer(Control& c) {
 
 void Backend::tick(Window& w, UINT_PTR id) {
     if (id == kSecondClockId) return tickSecondClock(w);
+    if (id == kAnnounceTimerId) {
+        KillTimer(w.hwnd, id);
+        return announceDue();
+    }
     auto it = w.timers.find(id);
     if (it == w.timers.end() || it->second->desc.period <= 0) return;
     Control& c = *it->second;
@@ -826,6 +834,93 @@ void Backend::tickSecondClock(Window& w) {
         c->nextDue = now + delay;
         fire(c->desc.onTick);
     }
+}
+
+namespace {
+std::string announceKey(const Window& w, const Control* c) { return w.desc.name + '\n' + (c ? c->desc.name : std::string()); }
+
+// Wine raises no name change for a window's new text, as Windows does: told here on both.
+void raiseNameChange(HWND h, HWND top) {
+    if (h && IsWindow(h) && IsWindowVisible(h) && (h == top || inView(h, top)))
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, h, OBJID_CLIENT, CHILDID_SELF);
+}
+} // namespace
+
+void Backend::announce(Window& w, Control* c) {
+    if (!w.hwnd || (c && !c->hwnd)) return;
+    const auto now = static_cast<std::int64_t>(GetTickCount64());
+    if (announced_.ask(announceKey(w, c), now)) return raiseNameChange(c ? c->hwnd : w.hwnd, w.hwnd);
+    const HWND clock = startupHwnd() ? startupHwnd() : w.hwnd;
+    if (const auto next = announced_.nextDue())
+        SetTimer(clock, kAnnounceTimerId, static_cast<UINT>(std::max<std::int64_t>(*next - now, 1)), nullptr);
+}
+
+void Backend::announceDue() {
+    const auto now = static_cast<std::int64_t>(GetTickCount64());
+    for (const std::string& key : announced_.due(now)) {
+        const auto cut = key.find('\n');
+        Window* w = window(std::string_view(key).substr(0, cut));
+        if (!w) continue;
+        const std::string name = key.substr(cut + 1);
+        if (name.empty()) {
+            raiseNameChange(w->hwnd, w->hwnd);
+        } else if (auto it = w->byName.find(name); it != w->byName.end()) {
+            raiseNameChange(it->second->hwnd, w->hwnd);
+        }
+    }
+    if (const auto next = announced_.nextDue(); next && startupHwnd())
+        SetTimer(startupHwnd(), kAnnounceTimerId, static_cast<UINT>(std::max<std::int64_t>(*next - now, 1)), nullptr);
+}
+
+bool Backend::holdHotKey(Control& c, HotKey key) {
+    Window& w = *c.window;
+    if (!w.hwnd || !key.key) return false;
+    // An id of its own for each hold: a WM_HOTKEY of an earlier one, still queued, presses nothing.
+    int id = lastHotKeyId_;
+    do id = id % 0xBFFF + 1;
+    while (std::any_of(hotKeys_.begin(), hotKeys_.end(), [&](const HeldKey& k) { return k.id == id; }));
+    lastHotKeyId_ = id;
+    const UINT mods = (key.ctrl ? MOD_CONTROL : 0) | (key.alt ? MOD_ALT : 0) | (key.shift ? MOD_SHIFT : 0);
+    const UINT vk = static_cast<UINT>(static_cast<unsigned char>(key.key));
+    // A held key presses once.
+    if (!RegisterHotKey(w.hwnd, id, mods | MOD_NOREPEAT, vk) && !RegisterHotKey(w.hwnd, id, mods, vk)) return false;
+    hotKeys_.push_back({&w, c.desc.name, key, id, static_cast<DWORD>(GetTickCount())});
+    NotifyWinEvent(EVENT_OBJECT_ACCELERATORCHANGE, c.hwnd, OBJID_CLIENT, CHILDID_SELF);
+    return true;
+}
+
+void Backend::releaseHotKeys(Window& w) {
+    std::erase_if(hotKeys_, [&](const HeldKey& k) {
+        if (k.window != &w) return false;
+        if (w.hwnd) UnregisterHotKey(w.hwnd, k.id);
+        return true;
+    });
+}
+
+void Backend::hotKeyPressed(Window& w, WPARAM id, LPARAM keys) {
+    const auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(),
+                                 [&](const HeldKey& k) { return k.window == &w && static_cast<WPARAM>(k.id) == id; });
+    if (it == hotKeys_.end()) return;
+    const HotKey& k = it->key;
+    const UINT mods = (k.ctrl ? MOD_CONTROL : 0) | (k.alt ? MOD_ALT : 0) | (k.shift ? MOD_SHIFT : 0);
+    if ((LOWORD(keys) & (MOD_CONTROL | MOD_ALT | MOD_SHIFT | MOD_WIN)) != mods ||
+        HIWORD(keys) != static_cast<unsigned char>(k.key))
+        return;
+    // Posted before the combination was ours.
+    if (static_cast<LONG>(static_cast<DWORD>(GetMessageTime()) - it->since) < 0) return;
+    const auto found = w.byName.find(it->control);
+    if (found == w.byName.end()) return;
+    Control& c = *found->second;
+    if (!c.hwnd || !IsWindowVisible(c.hwnd) || !IsWindowEnabled(c.hwnd)) return;
+    auto keep = w.weak_from_this().lock();
+    // The focus stays where the user types: the press is the control's handler alone.
+    fire(c.desc.onClick);
+}
+
+std::string Backend::hotKeyOf(const Control& c) const {
+    for (const HeldKey& k : hotKeys_)
+        if (k.window == c.window && k.control == c.desc.name) return hotKeyText(k.key);
+    return {};
 }
 
 void Backend::releasePicture(std::string_view name) {
@@ -904,8 +999,17 @@ bool Backend::notify(UINT msg, WPARAM wp, LPARAM lp, LRESULT& out) {
             if (p && p->desc.background) bg = rgb(*p->desc.background);
             else if (!p && c->window->desc.background) bg = rgb(*c->window->desc.background);
         }
-        if (!bg && !c->desc.textColor) return false;
         HDC dc = reinterpret_cast<HDC>(wp);
+        if (highContrast()) {
+            // The system's colours: a field's face and text, or the window's.
+            const bool field = msg == WM_CTLCOLOREDIT && !(GetWindowLongPtrW(c->hwnd, GWL_STYLE) & ES_READONLY);
+            SetTextColor(dc, GetSysColor(field ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+            const COLORREF face = GetSysColor(field ? COLOR_WINDOW : COLOR_BTNFACE);
+            SetBkColor(dc, face);
+            out = reinterpret_cast<LRESULT>(c->brushFor(face));
+            return true;
+        }
+        if (!bg && !c->desc.textColor) return false;
         if (!bg) bg = GetSysColor(msg == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE);
         if (c->desc.textColor) SetTextColor(dc, rgb(*c->desc.textColor));
         SetBkColor(dc, *bg);

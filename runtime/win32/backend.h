@@ -11,9 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/announcing.h"
 #include "runtime/control_kinds.h"
 #include "runtime/desc.h"
 #include "runtime/dpi.h"
+#include "runtime/runtime.h"
 #include "runtime/win32/assets.h"
 #include "runtime/win32/handles.h"
 
@@ -163,6 +165,17 @@ public:
     LRESULT defaultId(Window& w);
     void placePages(Control& tab);
 
+    // Readers: a name change of the control (null: the window), at most one a second each.
+    void announce(Window& w, Control* c);
+    void announceDue();
+    // Session keys that press a control while its window is there.
+    bool holdHotKey(Control& c, HotKey key);
+    void releaseHotKeys(Window& w);
+    // WM_HOTKEY reaching the window: pressed only for a combination it holds now, of its own id.
+    void hotKeyPressed(Window& w, WPARAM id, LPARAM keys);
+    // The combination that presses the control, "Ctrl+Alt+C"; empty if none.
+    std::string hotKeyOf(const Control& c) const;
+
 private:
     // Tab and Shift+Tab: the next control that can be seen and used, in the
     // window's Tab order.
@@ -191,6 +204,16 @@ private:
     std::vector<std::shared_ptr<Window>> windows_;
     std::weak_ptr<Window> startup_;
     std::unordered_map<HWND, Control*> byHwnd_;
+    AnnounceGate announced_;
+    struct HeldKey {
+        Window* window = nullptr;
+        std::string control;
+        HotKey key;
+        int id = 0;
+        DWORD since = 0;  // the message time it was registered at
+    };
+    std::vector<HeldKey> hotKeys_;
+    int lastHotKeyId_ = 0;
 };
 
 // Self-drawn control classes and their window procedures (controls.cpp).
@@ -215,6 +238,8 @@ inline constexpr int kFirstControlId = 100;
 // One system timer per window ticks all its 1-second clocks that tick as the second
 // turns, in their order of description: one wake-up a second instead of one each.
 inline constexpr UINT_PTR kSecondClockId = 0x5EC;
+// The start-up window's timer for the name changes that wait for their second.
+inline constexpr UINT_PTR kAnnounceTimerId = 0x5ED;
 inline constexpr wchar_t kLabelClass[] = L"OravixLabel";
 inline constexpr wchar_t kShapeClass[] = L"OravixShape";
 inline constexpr wchar_t kGroupClass[] = L"OravixGroupBox";

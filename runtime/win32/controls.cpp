@@ -12,6 +12,7 @@
 #include "runtime/edit_rules.h"
 #include "runtime/win32/accessible.h"
 #include "runtime/win32/backend.h"
+#include "runtime/win32/contrast.h"
 #include "runtime/win32/kind_rows.h"
 #include "runtime/win32/text.h"
 #include "runtime/win32/window_class.h"
@@ -87,10 +88,21 @@ void paintBeneath(HWND h, HDC dc) {
 
 COLORREF textColor(const Control& c, bool enabled) {
     if (!enabled) return GetSysColor(COLOR_GRAYTEXT);
-    return c.desc.textColor ? rgb(*c.desc.textColor) : RGB(0, 0, 0);
+    // In high contrast every text takes the system's colour, the unit labels' too.
+    return shade(c.desc.gradient ? Part::TitleText : Part::Text, c.desc.textColor ? rgb(*c.desc.textColor) : RGB(0, 0, 0));
 }
 
-COLORREF faceOr(const std::optional<Color>& c, COLORREF fallback) { return c ? rgb(*c) : fallback; }
+COLORREF faceOr(const std::optional<Color>& c, COLORREF fallback) { return shade(Part::Face, c ? rgb(*c) : fallback); }
+
+// A picture's own face: the title strip's behind the title icon, else the window's.
+COLORREF pictureFace(const Control& c) {
+    const COLORREF designed = rgb(*c.desc.background);
+    if (!highContrast()) return designed;
+    for (const auto& s : c.window->controls)
+        if (s->desc.gradient && s->parent == c.parent && rgb((*s->desc.gradient)[0]) == designed)
+            return shade(Part::TitleFace, designed);
+    return shade(Part::Face, designed);
+}
 
 // ---- self-drawn kinds -------------------------------------------------------
 
@@ -124,7 +136,8 @@ LONG clearOfCovers(const Control& c, HDC dc, const std::wstring& text, LONG left
 
 void paintLabel(Control& c, HDC dc, const RECT& rc) {
     const ControlDesc& d = c.desc;
-    if (d.gradient) gradient(dc, rc, *d.gradient);
+    if (d.gradient && highContrast()) fill(dc, rc, shade(Part::TitleFace, 0));
+    else if (d.gradient) gradient(dc, rc, *d.gradient);
     else if (d.transparent) paintBeneath(c.hwnd, dc);
     else fill(dc, rc, faceOr(d.background, GetSysColor(COLOR_BTNFACE)));
     RECT r = rc;
@@ -158,7 +171,7 @@ void paintLabel(Control& c, HDC dc, const RECT& rc) {
 
 void paintShape(Control& c, HDC dc, const RECT& rc) {
     fill(dc, rc, faceOr(c.desc.background, RGB(255, 255, 255)));
-    frame(dc, rc, faceOr(c.desc.outline, RGB(0, 0, 0)));
+    frame(dc, rc, shade(Part::Outline, c.desc.outline ? rgb(*c.desc.outline) : RGB(0, 0, 0)));
 }
 
 void paintGroupBox(Control& c, HDC dc, const RECT& rc) {
@@ -184,7 +197,7 @@ void paintGroupBox(Control& c, HDC dc, const RECT& rc) {
 
 void paintPicture(Control& c, HDC dc, const RECT& rc) {
     // Without a colour of its own the container shows around the picture.
-    if (c.desc.background) fill(dc, rc, rgb(*c.desc.background));
+    if (c.desc.background) fill(dc, rc, pictureFace(c));
     else paintBeneath(c.hwnd, dc);
     RECT r = rc;
     drawBorder(dc, r, c.desc.border);
@@ -738,7 +751,8 @@ void drawPictureButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool en
 void drawSuperButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enabled) {
     Backend& b = *c.window->backend;
     const bool hover = c.hover && enabled;
-    fill(dc, rc, rgb(c.desc.stateColors[pressed ? 2 : hover ? 1 : 0]));
+    const bool hot = (pressed || hover) && highContrast();
+    fill(dc, rc, hot ? shade(Part::Hot, 0) : shade(Part::Face, rgb(c.desc.stateColors[pressed ? 2 : hover ? 1 : 0])));
     RECT edge = rc;
     if (pressed) DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
     else if (hover) DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
@@ -756,7 +770,7 @@ void drawSuperButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enab
     const std::wstring text = windowText(c.hwnd);
     Selection font(dc, c.font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, textColor(c, enabled));
+    SetTextColor(dc, hot && enabled ? shade(Part::HotText, 0) : textColor(c, enabled));
     // "&" marks the access letter, drawn underlined.
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr,
               DT_SINGLELINE | DT_VCENTER | (c.desc.icon.empty() ? DT_CENTER : DT_LEFT));
@@ -863,14 +877,27 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETOBJECT:
         if (answerGetObject(b, h, wp, lp, out)) return out;
         break;
+    case WM_ERASEBKGND:
+        if (!highContrast()) break;
+        [[fallthrough]];
     case WM_PRINTCLIENT: {
         RECT rc{};
         GetClientRect(h, &rc);
-        FillRect(reinterpret_cast<HDC>(wp), &rc, reinterpret_cast<HBRUSH>(GetClassLongPtrW(h, GCLP_HBRBACKGROUND)));
-        return 0;
+        const HDC dc = reinterpret_cast<HDC>(wp);
+        if (highContrast()) fill(dc, rc, GetSysColor(COLOR_BTNFACE));
+        else FillRect(dc, &rc, reinterpret_cast<HBRUSH>(GetClassLongPtrW(h, GCLP_HBRBACKGROUND)));
+        return msg == WM_ERASEBKGND ? 1 : 0;
     }
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+        // A scheme turned on or off, or its colours changed: drawn again in the colours now due.
+        rereadContrast();
+        RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        break;
+    case WM_HOTKEY: b.hotKeyPressed(*w, wp, lp); return 0;
     case WM_DESTROY:
         w->destroying = true;
+        b.releaseHotKeys(*w);
         for (auto& [id, timer] : w->timers) KillTimer(h, id);
         KillTimer(h, kSecondClockId);
         b.fire(w->desc.onDestroying);

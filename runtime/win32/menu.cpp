@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "runtime/win32/backend.h"
+#include "runtime/win32/contrast.h"
 #include "runtime/win32/handles.h"
 #include "runtime/win32/text.h"
 #include "runtime/win32/wakeup.h"
@@ -94,7 +95,7 @@ int SkinnedMenu::track(HWND owner, POINT pt) {
         item.dwTypeData = separator ? nullptr : caption.data();
         InsertMenuItemW(menu.get(), static_cast<UINT>(i), TRUE, &item);
     }
-    Brush face(CreateSolidBrush(RGB(kFace.r, kFace.g, kFace.b)));
+    Brush face(CreateSolidBrush(highContrast() ? GetSysColor(COLOR_MENU) : RGB(kFace.r, kFace.g, kFace.b)));
     MENUINFO info{};
     info.cbSize = sizeof info;
     info.fMask = MIM_STYLE | MIM_BACKGROUND;
@@ -169,16 +170,23 @@ void SkinnedMenu::draw(const DRAWITEMSTRUCT& d) {
     BufferedDc buffer(d.hDC, rc);
     HDC dc = buffer.get();
     const Color start = desc_.gradient[0], end = desc_.gradient[1];
+    // In high contrast the system's menu colours, the band and the tile left out.
+    const bool contrast = highContrast();
 
     // The band: one gradient from the top of the column to its bottom, item by item.
     const RECT band{rc.left, rc.top, rc.left + px(kBand), rc.bottom};
     const double total = std::max(total_, 1);
-    gradient(dc, band, mix(start, end, tops_[i] / total), mix(start, end, (tops_[i] + (rc.bottom - rc.top)) / total),
-             GRADIENT_FILL_RECT_V);
+    if (contrast)
+        fill(dc, band, GetSysColor(COLOR_MENU));
+    else
+        gradient(dc, band, mix(start, end, tops_[i] / total), mix(start, end, (tops_[i] + (rc.bottom - rc.top)) / total),
+                 GRADIENT_FILL_RECT_V);
 
     const RECT face{band.right, rc.top, rc.right, rc.bottom};
     const bool selected = (d.itemState & ODS_SELECTED) && !isSeparator(item);
-    if (selected) {
+    if (contrast) {
+        fill(dc, selected ? rc : face, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+    } else if (selected) {
         gradient(dc, face, mix(start, end, 0.0), mix(start, end, 1.0), GRADIENT_FILL_RECT_H);
     } else if (const Picture* tile = b_.assets().picture(desc_.extraPicture, dpi_)) {
         Clip clip(dc, face);
@@ -191,8 +199,8 @@ void SkinnedMenu::draw(const DRAWITEMSTRUCT& d) {
 
     if (isSeparator(item)) {
         const int y = (rc.top + rc.bottom) / 2;
-        fill(dc, {face.left + px(4), y - 1, face.right - px(4), y}, RGB(128, 128, 128));
-        fill(dc, {face.left + px(4), y, face.right - px(4), y + 1}, RGB(255, 255, 255));
+        fill(dc, {face.left + px(4), y - 1, face.right - px(4), y}, contrast ? GetSysColor(COLOR_MENUTEXT) : RGB(128, 128, 128));
+        if (!contrast) fill(dc, {face.left + px(4), y, face.right - px(4), y + 1}, RGB(255, 255, 255));
         return;
     }
 
@@ -213,7 +221,8 @@ void SkinnedMenu::draw(const DRAWITEMSTRUCT& d) {
     RECT text{face.left + px(kTextGap), rc.top, face.right, rc.bottom};
     Selection font(dc, b_.font(desc_.font, dpi_));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    SetTextColor(dc, contrast ? GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT)
+                              : selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_LEFT | ((d.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0));
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "runtime/win32/accessible.h"
 #include "runtime/win32/backend.h"
 #include "runtime/win32/copies.h"
 #include "runtime/win32/kind_rows.h"
@@ -367,6 +368,40 @@ Rect Win32Runtime::workAreaNear(int left, int top) {
 void Win32Runtime::runMessageLoop() { b_->runMainLoop(); }
 
 void Win32Runtime::exitProcess(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+// ---- readers and session keys ------------------------------------------------
+
+void Win32Runtime::announce(std::string_view window, std::string_view control) {
+    Window* w = b_->window(window);
+    if (!w) return;
+    if (control.empty()) return b_->announce(*w, nullptr);
+    Control* c = b_->control(window, control);
+    if (!c) return unknown(window, control);
+    b_->announce(*w, c);
+}
+
+void Win32Runtime::alert(std::string_view window, std::string_view control) {
+    Window* w = b_->window(window);
+    if (!w || !w->hwnd) return;
+    HWND h = w->hwnd;
+    if (!control.empty()) {
+        Control* c = b_->control(window, control);
+        if (!c) return unknown(window, control);
+        if (!c->hwnd || !win32::inView(c->hwnd, w->hwnd)) return;
+        h = c->hwnd;
+    }
+    if (IsWindowVisible(h)) NotifyWinEvent(EVENT_SYSTEM_ALERT, h, OBJID_CLIENT, CHILDID_SELF);
+}
+
+bool Win32Runtime::holdHotKey(std::string_view window, std::string_view control, HotKey key) {
+    Control* c = b_->control(window, control);
+    if (!c) return unknown(window, control), false;
+    return b_->holdHotKey(*c, key);
+}
+
+void Win32Runtime::releaseHotKeys(std::string_view window) {
+    if (Window* w = b_->window(window)) b_->releaseHotKeys(*w);
+}
 
 // ---- the notification area -------------------------------------------------
 

@@ -61,6 +61,11 @@ public:
                          Handler onClick) override;
     void popUpMenu(std::string_view window, const MenuDesc& menu) override;
 
+    void announce(std::string_view window, std::string_view control) override;
+    void alert(std::string_view window, std::string_view control) override;
+    bool holdHotKey(std::string_view window, std::string_view control, HotKey key) override;
+    void releaseHotKeys(std::string_view window) override;
+
     void messageBox(std::string_view text) override;
     std::string runFileDialog(std::string_view window, std::string_view dialog) override;
 

@@ -62,7 +62,8 @@ class Reading:
                 mark = ACCESS_MARK.search(texts.get(n.get("control"), ""))
                 if mark:
                     self.assertFalse(n["name"].upper().startswith(mark.group(1).upper()), n)
-                    self.assertEqual(n["shortcut"], f"Alt+{mark.group(1).upper()}", n)
+                    # A warning box's button says the session's key that presses it, on the same letter.
+                    self.assertIn(n["shortcut"], (f"Alt+{mark.group(1).upper()}", f"Ctrl+Alt+{mark.group(1).upper()}"), n)
 
 
 class AccessibilityCase(Reading, ProgramTestCase):

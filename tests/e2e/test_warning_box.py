@@ -92,7 +92,7 @@ class WarningBox(TrayTestCase):
         # Top-most at the bottom-right corner, the focus still in Notepad.
         self.assertTrue(box["topmost"])
         x, y, w, h = box["rect"]
-        self.assertEqual((w, h), (250, 121))
+        self.assertEqual((w, h), (250, 141))
         self.assertTrue(harness.SCREEN[0] - 40 < x + w <= harness.SCREEN[0], box["rect"])
         self.assertTrue(harness.SCREEN[1] - 80 < y + h <= harness.SCREEN[1], box["rect"])
         focus = self.s.probe("focus")[1]

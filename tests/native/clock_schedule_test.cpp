@@ -116,7 +116,8 @@ TEST(ClockSchedule, ChangeButtonDisarmsUntilArmedAgain) {
     EXPECT_TRUE(w.timeFieldsEnabled(true));
     w.runUntil(22, 30, 40);
     EXPECT_TRUE(w.powerRequests().empty());
-    EXPECT_EQ(w.text("剩余时间标签"), kWelcome);
+    // The line says it was changed, not the count it had.
+    EXPECT_EQ(w.text("剩余时间标签"), " 剩余时间：已更改");
 
     // The targets were kept, and are past now.
     w.click("定时图形按钮");

@@ -45,6 +45,7 @@ public:
     void showClockOrder(PowerCode, const ClockTarget&) override {}
     void showCountdownOrder(PowerCode, int, int, int) override {}
     void closeQuestions() override {}
+    void alertLine(PowerPage) override {}
 };
 
 struct Seen {

@@ -81,7 +81,7 @@ TEST_F(AppTest, WarningBoxFloatsAtTheCornerOfTheScreenWithMainWindowWithoutTakin
     armClockTime(rt, "10", "0", "20");
     ASSERT_TRUE(rt.windowExists(kBox));
     EXPECT_EQ(rt.geometry(kBox, "", Geometry::Left), 1920 + 1280 - 250 - 12);
-    EXPECT_EQ(rt.geometry(kBox, "", Geometry::Top), 984 - 121 - 12);
+    EXPECT_EQ(rt.geometry(kBox, "", Geometry::Top), 984 - 141 - 12);
     EXPECT_EQ(rt.requests(), (Texts{"open PowerWarningBox", "sound open.wav"}));
     rt.advance(3000);
     EXPECT_EQ(opened(rt), 1u);  // the open sound once
@@ -94,7 +94,7 @@ TEST_F(AppTest, WarningBoxFloatsAtTheCornerOfTheScreenWithMainWindowWithoutTakin
     rt.advance(12 * 1000);
     ASSERT_TRUE(rt.windowExists(kBox));
     EXPECT_EQ(rt.geometry(kBox, "", Geometry::Left), 1920 - 250 - 12);
-    EXPECT_EQ(rt.geometry(kBox, "", Geometry::Top), 1040 - 121 - 12);
+    EXPECT_EQ(rt.geometry(kBox, "", Geometry::Top), 1040 - 141 - 12);
 }
 
 TEST_F(AppTest, WarningBoxCancelDropsTheScheduleAndTheCloseButtonOnlyTheBox) {
