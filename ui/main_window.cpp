@@ -440,7 +440,8 @@ void clocks(ControlList& c, MainWindow& win) {
 
 } // namespace
 
-// Below its button, or above it where the window ends first; its right edge at the button's.
+// Below its button with its right edge at the button's, or above it where the window ends
+// first; where neither has room (below the menu bar), left of the button, as low as it goes.
 void MainWindow::openFurtherPowerPanel(PowerPage page) {
     const bool open = rt_.visible(kMainWindow, mainw::外形框11) &&
                       rt_.geometry(kMainWindow, mainw::外形框11, Geometry::Top) < 194 && furtherPage_ == page;
@@ -448,10 +449,16 @@ void MainWindow::openFurtherPowerPanel(PowerPage page) {
     if (open) return;
     const ChoiceRow& place = *std::find_if(std::begin(kChoiceRows), std::end(kChoiceRows),
                                            [page](const ChoiceRow& r) { return r.page == page; });
-    const int left = kPageLeft + place.groupLeft + kFurtherButton.left + kFurtherButton.width - kFurtherPanelParked.width;
+    constexpr int kBottom = 192, kMenuBarBottom = 48;
+    const int buttonLeft = kPageLeft + place.groupLeft + kFurtherButton.left;
+    int left = buttonLeft + kFurtherButton.width - kFurtherPanelParked.width;
     const int buttonTop = kPageTop + place.groupTop + place.top;
     int top = buttonTop + kFurtherButton.height;
-    if (top + kFurtherPanelParked.height > 192) top = buttonTop - kFurtherPanelParked.height;
+    if (top + kFurtherPanelParked.height > kBottom) top = buttonTop - kFurtherPanelParked.height;
+    if (top < kMenuBarBottom) {
+        left = buttonLeft - kFurtherPanelParked.width;
+        top = kBottom - kFurtherPanelParked.height;
+    }
     furtherPage_ = page;
     rt_.setGeometry(kMainWindow, mainw::外形框11, Geometry::Left, left);
     rt_.setGeometry(kMainWindow, mainw::外形框11, Geometry::Top, top);

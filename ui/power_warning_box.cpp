@@ -10,19 +10,20 @@ namespace {
 constexpr std::string_view kPostponeButton = "图形按钮3";
 constexpr std::string_view kNote = "编辑框2";
 constexpr int kCornerGap = 12;
-// Its bottom-right button answers 取消; wide enough for its count on one line.
-constexpr DialogFrameRow kFrame = messageBoxFrame(window::PowerWarningBox, "    关机警告框 版本：V0401", kCancelButton, 50);
+// Its bottom-right button answers 取消; wide enough for its count on one line. Its
+// title names the action it warns of.
+constexpr DialogFrameRow kFrame = messageBoxFrame(window::PowerWarningBox, "", kCancelButton, 50);
 
 } // namespace
 
 bool PowerWarningBox::isOpen() { return rt_.windowExists(window::PowerWarningBox); }
 
-void PowerWarningBox::show(std::string_view count) {
+void PowerWarningBox::show(std::string_view title, std::string_view count) {
     if (isOpen()) {
         rt_.setText(window::PowerWarningBox, dlg::编辑框1, count);
         return;
     }
-    rt_.openWindow(describe(count));
+    rt_.openWindow(describe(title, count));
 }
 
 void PowerWarningBox::showNote(std::string_view note) {
@@ -33,8 +34,10 @@ void PowerWarningBox::close() {
     if (isOpen()) rt_.destroyWindow(window::PowerWarningBox);
 }
 
-WindowDesc PowerWarningBox::describe(std::string_view count) {
-    const DialogFrameRow& row = kFrame;
+WindowDesc PowerWarningBox::describe(std::string_view title, std::string_view count) {
+    const std::string caption = "    " + std::string(title) + " 版本：V0401";
+    DialogFrameRow row = kFrame;
+    row.caption = caption;
     WindowDesc w = dialogWindow(row);
     w.floating = true;
     w.onCreated = [this] {

@@ -22,15 +22,15 @@ public:
     PowerWarningBox& operator=(const PowerWarningBox&) = delete;
 
     bool isOpen();
-    // Opens with the open sound, once; an open box just shows the new count.
-    void show(std::string_view count);
+    // Opens with the open sound, once, titled "关机警告框"; an open box just shows the new count.
+    void show(std::string_view title, std::string_view count);
     // A second line below the count; empty clears it.
     void showNote(std::string_view note);
     // Gone without a sound: the moment it warned of has passed or moved.
     void close();
 
 private:
-    WindowDesc describe(std::string_view count);
+    WindowDesc describe(std::string_view title, std::string_view count);
     void placeInCorner();
 
     Runtime& rt_;

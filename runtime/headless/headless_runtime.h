@@ -46,6 +46,8 @@ public:
     std::function<void()> beforeCreate;
     int references(std::string_view name) const;
     HeadlessPrograms programs;  // the running programs and the network counters
+    // What the machine says it can: a desktop with S3 and hibernation on unless set.
+    PowerCapabilities power{.s3 = true, .hibernation = true};
 
 private:
     friend class HeadlessRuntime;
@@ -116,7 +118,7 @@ public:
     std::string playMusic(std::string_view path) override;
     void playSound(std::string_view asset) override;
     PowerOutcome requestPower(PowerAction action) override;
-    PowerCapabilities powerCapabilities() override { return powerCapabilities_; }
+    PowerCapabilities powerCapabilities() override { return system_->power; }
 
     std::vector<std::string> arguments() override { return arguments_; }
     void acceptOrders(std::function<std::string(std::string_view)> handler, std::function<void(bool)> held) override;
@@ -214,9 +216,7 @@ public:
     // as "program <line> failed: <reason>"); the program's script does not run.
     void failNextProgram(std::string reason) { programFailures_.push_back(std::move(reason)); }
     void failNextMusic(std::string reason) { musicFailures_.push_back(std::move(reason)); }
-    // What the machine says it can (a desktop with S3 and hibernation on unless set), and
-    // the system's answer to the next power call: refused with this error and its words.
-    void setPowerCapabilities(PowerCapabilities caps) { powerCapabilities_ = caps; }
+    // The system's answer to the next power call: refused with this error and its words.
     void failNextPower(std::uint32_t error, std::string words) { powerFailures_.push_back({false, error, std::move(words)}); }
     // The calls made, in order, beside the requests' "power N force".
     const std::vector<PowerCall>& powerCalls() const { return powerCalls_; }
@@ -335,7 +335,6 @@ private:
     std::deque<std::function<void()>> modalScripts_, messageScripts_, programScripts_;
     std::deque<std::optional<std::string>> fileAnswers_;
     std::deque<std::string> menuAnswers_, programFailures_, musicFailures_;
-    PowerCapabilities powerCapabilities_{.s3 = true, .hibernation = true};
     std::deque<PowerOutcome> powerFailures_;
     std::vector<PowerCall> powerCalls_;
     std::string fileDialogOpenedAt_;

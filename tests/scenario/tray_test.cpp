@@ -301,6 +301,12 @@ TEST(PowerEntries, ActOnlyAfterYesInTheProgramsOwnBox) {
         {"超级按钮9", false, 1, "确定要立即\r\n关闭系统吗？"},
         {"超级按钮10", false, 2, "确定要立即\r\n重新启动吗？"},
         {"超级按钮12", false, 4, "确定要立即\r\n进入待机状态吗？"},
+        {"(&X).系统休眠", true, 5, "确定要立即\r\n休眠吗？"},
+        {"(&L).锁定系统", true, 6, "确定要立即\r\n锁定计算机吗？"},
+        {"(&D).关闭显示器", true, 7, "确定要立即\r\n关闭显示器吗？"},
+        {"超级按钮16", false, 5, "确定要立即\r\n休眠吗？"},
+        {"超级按钮17", false, 6, "确定要立即\r\n锁定计算机吗？"},
+        {"超级按钮18", false, 7, "确定要立即\r\n关闭显示器吗？"},
     };
     struct Answer {
         const char* name;
