@@ -18,8 +18,9 @@ ABOUT = "Oravix.AboutAuthorWindow"
 HIDE_BUTTON = (248, 114, 45, 20)  # 图形按钮4 "隐藏"
 
 CAPTIONS = ["(&H).即时帮助", "(&A).关于作者", "-", "(&Z).注销系统", "(&U).关闭系统", "(&R).重新启动",
-            "(&F).系统等待", "-", "(&C).取消设置", "(&O).打开程序", "(&E).退出程序"]
-CELLS = [16, 19, None, 29, 30, 28, 25, None, 5, 2, 44]
+            "(&F).系统等待", "(&X).系统休眠", "(&L).锁定系统", "(&D).关闭显示器", "-", "(&C).取消设置", "(&O).打开程序",
+            "(&E).退出程序"]
+CELLS = [16, 19, None, 29, 30, 28, 25, 47, 48, 49, None, 5, 2, 44]
 # The skin's measures at 96 DPI: item and separator heights, the image band.
 ITEM_H, SEPARATOR_H, BAND, TEXT_GAP = 22, 7, 26, 8
 FACE = (236, 236, 236)
