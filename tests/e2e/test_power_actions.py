@@ -5,7 +5,7 @@ Wine's GetPwrCapabilities says S1 and S4 with a hibernation file and no S3: stan
 sleeps through SetSuspendState(FALSE) and hibernate is allowed, both stubs that
 return TRUE; LockWorkStation and SC_MONITORPOWER end nothing. The look of the
 choices and the menus at 96 and 192 dpi: choices-<page>-<dpi>.png, panel-<dpi>.png,
-menu-<dpi>.png."""
+menu-<dpi>.png (and at 144 dpi)."""
 
 from __future__ import annotations
 
@@ -219,6 +219,9 @@ class FurtherLook(TrayTestCase):
 
     def test_96_dpi(self):
         self.look_at(96)
+
+    def test_144_dpi(self):
+        self.look_at(144)
 
     def test_192_dpi(self):
         self.look_at(192)
