@@ -387,7 +387,7 @@ std::optional<PowerCode> Engine::checkedPower(PowerPage page) {
 
 // Asked again at the moment: hibernation may have been turned off since the arming.
 void Engine::performPowerAction(PowerCode code, bool force, std::optional<PowerPage> page) {
-    const auto plan = planPower(code, rt_.powerCapabilities());
+    const auto plan = planPower(code, dependsOnMachine(code) ? rt_.powerCapabilities() : PowerCapabilities{});
     if (const auto* refusal = std::get_if<Refusal>(&plan)) {
         powerRefused(page, refusalWords(*refusal));
         return;
@@ -396,7 +396,10 @@ void Engine::performPowerAction(PowerCode code, bool force, std::optional<PowerP
     if (!outcome.done) powerRefused(page, powerFailureWords(code, outcome.error, outcome.words));
 }
 
-std::optional<Refusal> Engine::refusePowerHere(PowerCode code) { return refusePower(code, rt_.powerCapabilities()); }
+std::optional<Refusal> Engine::refusePowerHere(PowerCode code) {
+    if (!dependsOnMachine(code)) return std::nullopt;
+    return refusePower(code, rt_.powerCapabilities());
+}
 
 std::optional<Refusal> Engine::refuseChoiceHere(PowerPage page) {
     for (PowerCode code : checkedPowers(page))

@@ -16,6 +16,10 @@ namespace oravix {
 // machine with Modern Standby alone gets there by turning its display off.
 std::variant<PowerCall, Refusal> planPower(PowerCode code, const PowerCapabilities& caps);
 
+// Whether the machine is asked at all: the others need nothing of it (and the system's
+// power library stays unloaded for them).
+constexpr bool dependsOnMachine(PowerCode code) { return code == PowerCode::Standby || code == PowerCode::Hibernate; }
+
 // Refused at arming (the same words as any refusal); nothing when the machine can.
 std::optional<Refusal> refusePower(PowerCode code, const PowerCapabilities& caps);
 

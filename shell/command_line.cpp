@@ -264,8 +264,8 @@ std::optional<std::string> refuseAtOnce(const Order& order, Runtime& rt) {
     const auto* power = std::get_if<PowerOrder>(&order);
     const auto* watch = std::get_if<WatchOrder>(&order);
     if (power || watch)
-        if (const auto refusal = refusePower(power ? power->code : watch->power, rt.powerCapabilities()))
-            return std::string(refusalWords(*refusal));
+        if (const PowerCode code = power ? power->code : watch->power; dependsOnMachine(code))
+            if (const auto refusal = refusePower(code, rt.powerCapabilities())) return std::string(refusalWords(*refusal));
     if (const auto* p = power) {
         const auto refusal = p->countdown
                                  ? refuseCountdown(std::int64_t{p->hour} * 3600 + p->minute * 60 + p->second)
