@@ -9,7 +9,10 @@ menu-<dpi>.png (and at 144 dpi)."""
 
 from __future__ import annotations
 
+import datetime as dt
+import os
 import re
+import signal
 import time
 
 import harness
@@ -31,6 +34,8 @@ FURTHER = [
 ]
 PAGE_BUTTONS = {0: "其他操作按钮", 1: "其他操作按钮1", 3: "其他操作按钮2"}
 FOUR = ("关机", "重启", "注销", "待机")
+MISSED = re.compile(r"^ 剩余时间：已错过 \d\d:\d\d:\d\d，已取消$")
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 REFUSED = re.compile(r"^ 系统拒绝了.+的请求（错误 \d+(：.+)?）$")
 
 
@@ -153,6 +158,58 @@ class PowerCalls(OrdersTestCase):
         code, printed = self.order("/cancel")
         self.assertEqual(code, 0)
         self.assertRegex(printed, r"^已取消倒计时 \d\d:\d\d:\d\d 锁定计算机$")
+
+
+class FurtherAdversaries(PowerCalls):
+    """The further actions against a stalled program and a moved wall clock: a lock
+    target the program was stopped across comes once, when it runs again; a display-off
+    target its wall clock stepped an hour past is dropped without the call."""
+
+    test_each_from_the_first_page_at_its_moment = None  # PowerCalls' own, run there
+    test_each_from_the_icons_menu_after_yes = None
+    test_each_from_the_command_line_and_its_usage = None
+
+    def arm_further(self, choice: str, entry: str) -> dt.datetime:
+        self.choose_further(0, entry)
+        target = safe_target(LEAD)
+        self.enter_target(str(target.hour), str(target.minute), str(target.second))
+        if time.time() > target.timestamp() - 3:
+            self.skipTest("typed too late to arm before the target; raise LEAD")
+        self.click_client(START_BUTTON)
+        self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框")["enabled"] or None, 5, what="armed")
+        return target
+
+    def test_lock_target_across_a_stop_comes_once_when_it_runs_again(self):
+        app = self.start()
+        target = self.arm_further("锁定", "超级按钮20")
+        stop_at = target.timestamp() - 2
+        if time.time() > stop_at - 0.3:
+            self.skipTest("armed too late to stop the program before its target; raise LEAD")
+        time.sleep(max(0.0, stop_at - time.time()))
+        os.kill(app.pid, signal.SIGSTOP)
+        try:
+            time.sleep(7)
+        finally:
+            os.kill(app.pid, signal.SIGCONT)
+        resumed = time.time()
+        call = self.wait_call(app, "锁定", 10)
+        self.assertLess(wall_time(call.time) - resumed, 3.0, "locked late after the program ran again")
+        time.sleep(3)
+        self.assertEqual(len(self.calls_of(app, "锁定")), 1)
+        self.assertTrue(app.running())
+
+    def test_display_off_target_the_wall_clock_stepped_past_is_dropped(self):
+        offset = self.s.test_dir / "faketime"
+        offset.write_text("+0\n")
+        env = {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME_TIMESTAMP_FILE": str(offset), "FAKETIME_NO_CACHE": "1",
+               "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+        app = self.start(env=env)
+        target = self.arm_further("关闭显示器", "超级按钮21")
+        offset.write_text("+3600\n")
+        self.s.wait_until(lambda: MISSED.match(self.s.control(MAIN, "剩余时间标签")["text"]), 10, what="missed line")
+        time.sleep(max(0.0, target.timestamp() + 3 - time.time()))
+        self.assertEqual(self.calls_of(app, "关闭显示器"), [])
+        self.assertTrue(app.running())
 
 
 class FurtherLook(TrayTestCase):
