@@ -975,6 +975,44 @@ def icon_sleep():
     return c
 
 
+def moon(c, cx, cy, r, col, dark, aa=True):
+    crescent = diff(circle(cx, cy, r), circle(cx + 0.45 * r, cy - 0.3 * r, 0.78 * r))
+    c.paint(crescent, dark, aa)
+    c.paint(grow(crescent, -hair(0.9)), col, aa)
+
+
+def padlock(c, cx, top, s, body, dark, aa=True):
+    c.paint(arc(cx, top + 3.6 * s, 2.6 * s, 1.3 * s, 180, 360), (110, 110, 120), aa)
+    case = rrect(cx - 4 * s, top + 3.6 * s, cx + 4 * s, top + 10 * s, 1.2 * s)
+    c.paint(case, dark, aa)
+    c.paint(grow(case, -hair(0.9)), vgrad(top + 3.6 * s, top + 10 * s, tuple(min(255, v + 50) for v in body), body), aa)
+    c.paint(circle(cx, top + 6.2 * s, 0.9 * s), dark, aa)
+    c.paint(rrect(cx - 0.4 * s, top + 6.4 * s, cx + 0.4 * s, top + 8.4 * s), dark, aa)
+
+
+def icon_hibernate():
+    c = Canvas(18, 18, FACE)
+    moon(c, 8, 9.5, 7, (255, 214, 70), (150, 100, 0))
+    c.paint(seg(12, 2, 16, 2, 1.2), (40, 70, 170))
+    c.paint(seg(16, 2, 12, 6, 1.2), (40, 70, 170))
+    c.paint(seg(12, 6, 16, 6, 1.2), (40, 70, 170))
+    return c
+
+
+def icon_lock():
+    c = Canvas(18, 18, FACE)
+    padlock(c, 9, 1.5, 1.5, (220, 170, 40), (120, 80, 0))
+    return c
+
+
+def icon_displayoff():
+    c = Canvas(18, 18, FACE)
+    monitor(c, 1, 1.5, 17, 13, screen=(20, 24, 40))
+    c.paint(arc(9, 7.4, 2.6, 1.1, -55, 235), (230, 230, 240))
+    c.paint(seg(9, 3.9, 9, 7, 1.1), (230, 230, 240))
+    return c
+
+
 def icon_notes():
     c = Canvas(18, 18, FACE)
     pad = rrect(2.5, 2.5, 15.5, 17, 1)
@@ -1211,8 +1249,11 @@ def make_cells():
         lambda c: (cell_folder(c, 0.5, 2, 12, 13), cell_arrow(c, 0, cx=11, cy=11, size=10)),  # 44
         lambda c: cell_star(c, (255, 150, 40), (160, 70, 0)),
         lambda c: (cell_arrow(c, 180, cx=6, cy=5, size=11), cell_arrow(c, 0, cx=10, cy=11, size=11)),
+        lambda c: moon(c, 7.5, 8.5, 6.8, (255, 214, 70), (130, 90, 0), False),                # 47 hibernate
+        lambda c: padlock(c, 8, 1, 1.45, (230, 180, 40), (120, 80, 0), False),                # 48 lock
+        lambda c: (cell_computer(c, 1, 1, 15, 11.5), c.paint(rrect(3, 3, 13, 9.5), (16, 18, 30), False)),  # 49 display off
     ]
-    assert len(cells) == 47
+    assert len(cells) == 50
     return cells
 
 
@@ -1264,7 +1305,8 @@ def pictures():
                      ('icon_shutdown', icon_shutdown), ('icon_restart', icon_restart),
                      ('icon_hidewin', icon_hidewin), ('icon_sleep', icon_sleep),
                      ('icon_notes', icon_notes), ('icon_about', icon_about),
-                     ('icon_help', icon_help)):
+                     ('icon_help', icon_help), ('icon_hibernate', icon_hibernate),
+                     ('icon_lock', icon_lock), ('icon_displayoff', icon_displayoff)):
         save_gif(name + '.gif', fn())
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/power_plan.h"
 #include "engine/power_rows.h"
 #include "engine/timetext.h"
 
@@ -89,6 +90,7 @@ void Engine::armClockSchedule() {
 std::optional<Refusal> Engine::tryArmClockSchedule() {
     const DateTime now = rt_.now();
     if (auto refusal = clock_.refuse(now)) return refusal;
+    if (auto refusal = refuseChoiceHere(PowerPage::Clock)) return refusal;
     if (!clock_.arm(now)) return std::nullopt;
     setTimeFieldsEnabled(false);
     lineHeld_ = false;
@@ -103,6 +105,7 @@ std::optional<Refusal> Engine::tryArmClockSchedule() {
 std::optional<Refusal> Engine::orderClockSchedule(PowerCode code, const ClockTarget& t) {
     // Refused, nothing changes: neither the targets nor what is armed.
     if (auto refusal = refuseTarget(t, rt_.now())) return refusal;
+    if (auto refusal = refusePowerHere(code)) return refusal;
     clock_.setTarget(t);
     if (clock_.armed()) {
         setTimeFieldsEnabled(true);
@@ -265,6 +268,7 @@ void Engine::armCountdown() {
 
 std::optional<Refusal> Engine::orderCountdown(PowerCode code, int hours, int minutes, int seconds) {
     if (auto refusal = refuseCountdown(std::int64_t{hours} * 3600 + minutes * 60 + seconds)) return refusal;
+    if (auto refusal = refusePowerHere(code)) return refusal;
     if (countdown_.armed()) stopCountdown();
     panel_->showCountdownOrder(code, hours, minutes, seconds);
     return tryArmCountdown();
@@ -274,6 +278,7 @@ std::optional<Refusal> Engine::tryArmCountdown() {
     const auto [hours, minutes, seconds] = panel_->countdownFields();
     const double total = textToNumber(hours) * 3600 + textToNumber(minutes) * 60 + textToNumber(seconds);
     if (auto refusal = refuseCountdown(truncateToInt(total))) return refusal;
+    if (auto refusal = refuseChoiceHere(PowerPage::Countdown)) return refusal;
     panel_->lockCountdownFields(true, true);
     countdown_.arm(truncateToInt(total), readClocks());
     panel_->showCountdownPaused(false);
@@ -382,7 +387,7 @@ void Engine::runTaskActions() {
     if (const auto music = panel_->musicToPlay()) playMusicFile(*music);
     if (reminderConfigured()) panel_->showInfoBox();
     if (!panel_->panelOpen() || powerDrops_ != drops) return;  // cancelled while it waited
-    for (PowerCode code : power) performPowerAction(code, true);
+    for (PowerCode code : power) performPowerAction(code, true, PowerPage::Clock);
 }
 
 bool Engine::reminderConfigured() { return panel_->reminderConfigured(); }
@@ -399,7 +404,7 @@ void Engine::playMusicFile(std::string_view path) {
 }
 
 void Engine::performCheckedPowerAction(PowerPage page) {
-    for (PowerCode code : checkedPowers(page)) performPowerAction(code, true);
+    for (PowerCode code : checkedPowers(page)) performPowerAction(code, true, page);
 }
 
 std::vector<PowerCode> Engine::checkedPowers(PowerPage page) {
@@ -415,6 +420,40 @@ std::optional<PowerCode> Engine::checkedPower(PowerPage page) {
     return std::nullopt;
 }
 
-void Engine::performPowerAction(PowerCode code, bool force) { rt_.requestPower(PowerAction{code, force}); }
+// Asked again at the moment: hibernation may have been turned off since the arming.
+void Engine::performPowerAction(PowerCode code, bool force, std::optional<PowerPage> page) {
+    const auto plan = planPower(code, dependsOnMachine(code) ? rt_.powerCapabilities() : PowerCapabilities{});
+    if (const auto* refusal = std::get_if<Refusal>(&plan)) {
+        powerRefused(page, refusalWords(*refusal));
+        return;
+    }
+    const PowerOutcome outcome = rt_.requestPower(PowerAction{code, force, std::get<PowerCall>(plan)});
+    if (!outcome.done) powerRefused(page, powerFailureWords(code, outcome.error, outcome.words));
+}
+
+std::optional<Refusal> Engine::refusePowerHere(PowerCode code) {
+    if (!dependsOnMachine(code)) return std::nullopt;
+    return refusePower(code, rt_.powerCapabilities());
+}
+
+std::optional<Refusal> Engine::refuseChoiceHere(PowerPage page) {
+    for (PowerCode code : checkedPowers(page))
+        if (auto refusal = refusePowerHere(code)) return refusal;
+    return std::nullopt;
+}
+
+// The schedule has fired and stays done: its line says why nothing happened.
+void Engine::powerRefused(std::optional<PowerPage> page, const std::string& words) {
+    if (page == PowerPage::Clock) {
+        panel_->showClockLines(" " + words);
+        lineHeld_ = true;
+    } else if (page == PowerPage::Countdown) {
+        panel_->showCountdownLine(" " + words);
+    } else if (page == PowerPage::Watch) {
+        showWatchLine(" " + words);
+    }
+    if (watcher_) watcher_->powerRefused(words);
+    tell(words);
+}
 
 } // namespace oravix

@@ -50,6 +50,8 @@ class ArmedWatcher {
 public:
     virtual void armedChanged() = 0;
     virtual void secondCounted() = 0;
+    // The system refused a power request: the words, for the icon's tooltip.
+    virtual void powerRefused(const std::string& /*words*/) {}
 
 protected:
     ~ArmedWatcher() = default;
@@ -146,7 +148,12 @@ public:
     // because its moment was seen too late.
     void setNoticeHook(std::function<void(const std::string&)> tell) { noticeHook_ = std::move(tell); }
     void performCheckedPowerAction(PowerPage page);
-    void performPowerAction(PowerCode code, bool force);
+    // The call this machine makes the action with; a refusal of the system is told
+    // (the page's line, when a page's schedule asked, a balloon, the tooltip) and
+    // not tried again.
+    void performPowerAction(PowerCode code, bool force, std::optional<PowerPage> page = std::nullopt);
+    // Why this machine cannot do the action (hibernation off); nothing when it can.
+    std::optional<Refusal> refusePowerHere(PowerCode code);
     // Every checked choice of the page, in code order.
     std::vector<PowerCode> checkedPowers(PowerPage page);
     // The first checked choice of the page, as the firing reads them.
@@ -155,6 +162,8 @@ public:
 private:
     ClockReading readClocks();
     std::optional<Refusal> tryArmClockSchedule();
+    std::optional<Refusal> refuseChoiceHere(PowerPage page);
+    void powerRefused(std::optional<PowerPage> page, const std::string& words);
     std::optional<Refusal> tryArmCountdown();
     void dropMissedClockSchedule();
     void dropMissedCountdown();

@@ -14,12 +14,14 @@ std::vector<RunningProgram> Engine::programsToWatch() {
 }
 
 std::optional<Refusal> Engine::armWatch(const WatchOrder& order) {
+    if (auto refusal = refusePowerHere(order.power)) return refusal;
     if (auto refusal = watch_.arm(order)) return refusal;
     watchArmed(order, false);
     return std::nullopt;
 }
 
 std::optional<Refusal> Engine::orderWatch(const WatchOrder& order) {
+    if (auto refusal = refusePowerHere(order.power)) return refusal;
     if (auto refusal = watch_.arm(order)) return refusal;
     watchArmed(order, true);
     return std::nullopt;
@@ -73,7 +75,7 @@ void Engine::fireWatch() {
     if (watchPanel_) watchPanel_->lockWatchChoices(false);
     if (panel_) panel_->closeQuestions();
     changed();
-    performPowerAction(code, true);
+    performPowerAction(code, true, PowerPage::Watch);
 }
 
 void Engine::closeDown() {

@@ -17,9 +17,11 @@ struct PowerRow {
     std::string_view action;       // the balloon, the tooltip and what a cancel dropped
     std::string_view shortAction;  // the warning box's count and the usage: less room
     std::string_view question;     // before the action at once; two lines, the box is narrow
+    std::string_view warningTitle; // PowerWarningBox's title: what it warns of
     // The pages' radio controls: this name on the first page, with the page's suffix on the others.
     std::string_view choice;
-    // The command panel's entry and the tray menu's, both at the same place of their menus.
+    // The command panel's entry and the tray menu's, both at the same place of their menus;
+    // the panel's first column holds the first four places.
     int menuPlace;
     char accessKey;
     std::string_view panelEntry;  // the entry's control
@@ -32,17 +34,33 @@ struct PowerRow {
 // In code order: the order the pages list their choices and a firing requests them.
 inline constexpr PowerRow kPowerRows[] = {
     {.code = PowerCode::Shutdown, .word = "shutdown", .caption = "关机", .action = "关闭系统", .shortAction = "关闭系统",
-     .question = "确定要立即\r\n关闭系统吗？", .choice = "关机", .menuPlace = 1, .accessKey = 'U',
-     .panelEntry = "超级按钮9", .panelText = "关闭系统", .panelIcon = "icon_shutdown.gif", .trayText = "关闭系统", .trayCell = 30},
+     .question = "确定要立即\r\n关闭系统吗？", .warningTitle = "关机警告框", .choice = "关机", .menuPlace = 1,
+     .accessKey = 'U', .panelEntry = "超级按钮9", .panelText = "关闭系统", .panelIcon = "icon_shutdown.gif",
+     .trayText = "关闭系统", .trayCell = 30},
     {.code = PowerCode::Restart, .word = "restart", .caption = "重启", .action = "重新启动", .shortAction = "重新启动",
-     .question = "确定要立即\r\n重新启动吗？", .choice = "重启", .menuPlace = 2, .accessKey = 'R',
-     .panelEntry = "超级按钮10", .panelText = "重新启动", .panelIcon = "icon_restart.gif", .trayText = "重新启动", .trayCell = 28},
+     .question = "确定要立即\r\n重新启动吗？", .warningTitle = "重启警告框", .choice = "重启", .menuPlace = 2,
+     .accessKey = 'R', .panelEntry = "超级按钮10", .panelText = "重新启动", .panelIcon = "icon_restart.gif",
+     .trayText = "重新启动", .trayCell = 28},
     {.code = PowerCode::LogOff, .word = "logoff", .caption = "注销", .action = "注销系统", .shortAction = "注销系统",
-     .question = "确定要立即\r\n注销系统吗？", .choice = "注销", .menuPlace = 0, .accessKey = 'Z',
-     .panelEntry = "超级按钮8", .panelText = "注销系统", .panelIcon = "icon_logoff.gif", .trayText = "注销系统", .trayCell = 29},
+     .question = "确定要立即\r\n注销系统吗？", .warningTitle = "注销警告框", .choice = "注销", .menuPlace = 0,
+     .accessKey = 'Z', .panelEntry = "超级按钮8", .panelText = "注销系统", .panelIcon = "icon_logoff.gif",
+     .trayText = "注销系统", .trayCell = 29},
     {.code = PowerCode::Standby, .word = "standby", .caption = "待机", .action = "进入待机状态", .shortAction = "进入待机",
-     .question = "确定要立即\r\n进入待机状态吗？", .choice = "待机", .menuPlace = 3, .accessKey = 'F',
-     .panelEntry = "超级按钮12", .panelText = "休眠状态", .panelIcon = "icon_sleep.gif", .trayText = "系统等待", .trayCell = 25},
+     .question = "确定要立即\r\n进入待机状态吗？", .warningTitle = "待机警告框", .choice = "待机", .menuPlace = 3,
+     .accessKey = 'F', .panelEntry = "超级按钮12", .panelText = "休眠状态", .panelIcon = "icon_sleep.gif",
+     .trayText = "系统等待", .trayCell = 25},
+    {.code = PowerCode::Hibernate, .word = "hibernate", .caption = "休眠", .action = "休眠", .shortAction = "休眠",
+     .question = "确定要立即\r\n休眠吗？", .warningTitle = "休眠警告框", .choice = "休眠", .menuPlace = 4,
+     .accessKey = 'X', .panelEntry = "超级按钮16", .panelText = "系统休眠", .panelIcon = "icon_hibernate.gif",
+     .trayText = "系统休眠", .trayCell = 47},
+    {.code = PowerCode::Lock, .word = "lock", .caption = "锁定", .action = "锁定计算机", .shortAction = "锁定计算机",
+     .question = "确定要立即\r\n锁定计算机吗？", .warningTitle = "锁定警告框", .choice = "锁定", .menuPlace = 5,
+     .accessKey = 'L', .panelEntry = "超级按钮17", .panelText = "锁定系统", .panelIcon = "icon_lock.gif",
+     .trayText = "锁定系统", .trayCell = 48},
+    {.code = PowerCode::DisplayOff, .word = "displayoff", .caption = "关闭显示器", .action = "关闭显示器", .shortAction = "关闭显示器",
+     .question = "确定要立即\r\n关闭显示器吗？", .warningTitle = "显示器警告框", .choice = "关闭显示器",
+     .menuPlace = 6, .accessKey = 'D', .panelEntry = "超级按钮18", .panelText = "关闭显示器", .panelIcon = "icon_displayoff.gif",
+     .trayText = "关闭显示器", .trayCell = 49},
 };
 
 // The row of a code's number (as orders carry it between copies), or none.
@@ -82,6 +100,9 @@ constexpr std::array<const PowerRow*, std::size(kPowerRows)> powerMenuOrder() {
     return order;
 }
 inline constexpr auto kPowerMenu = powerMenuOrder();
+
+// The pages show the first four as radio buttons; the rest are further actions beside them.
+inline constexpr std::size_t kPageRadios = 4;
 
 // Each place of the menus is taken once.
 constexpr bool everyMenuPlaceTaken() {

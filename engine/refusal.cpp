@@ -24,6 +24,7 @@ std::string refusalWords(const Refusal& r) {
         const std::string what = !r.file.empty() ? r.file : r.pid ? joinTexts("进程 ", std::to_string(*r.pid)) : "";
         return joinTexts("无法监视 ", what, "：它属于其他用户或以管理员身份运行");
     }
+    case Refusal::NoHibernation: return "此电脑未启用休眠";
     }
     return "错误";
 }

@@ -27,6 +27,8 @@ struct Refusal {
         NoSuchPid,       // `pid`
         SeveralRunning,  // `number` copies of `file`
         CannotWatch,     // `file`, else the program by its `pid`
+        // The machine's: it cannot do the power action chosen.
+        NoHibernation,
     };
     Refusal(Kind k) : kind(k) {}  // NOLINT: a kind alone is a refusal
     Refusal(Kind k, std::string f, std::optional<std::uint32_t> p = std::nullopt, std::int64_t n = 0)

@@ -19,12 +19,42 @@ enum class PowerCode : int {
     Restart = 2,
     LogOff = 3,
     Standby = 4,
+    Hibernate = 5,
+    Lock = 6,
+    DisplayOff = 7,
     End,  // one past the last, to count them by: no action
+};
+
+// What the system is asked to do: the engine picks it from the action and what the machine can.
+enum class PowerCall {
+    PowerOff,    // ExitWindowsEx EWX_POWEROFF
+    Reboot,      // EWX_REBOOT
+    LogOff,      // EWX_LOGOFF
+    Sleep,       // SetSuspendState(FALSE, ...): S1 to S3
+    Hibernate,   // SetSuspendState(TRUE, ...)
+    Lock,        // LockWorkStation
+    DisplayOff,  // SC_MONITORPOWER 2: Modern Standby's way in, too
 };
 
 struct PowerAction {
     PowerCode code = PowerCode::Shutdown;
     bool force = true;
+    PowerCall call = PowerCall::PowerOff;
+};
+
+// The sleeping states the system says it has (GetPwrCapabilities).
+struct PowerCapabilities {
+    bool s1 = false, s2 = false, s3 = false;
+    bool aoac = false;              // Modern Standby (S0 low-power idle)
+    bool hibernation = false;       // S4 and its file present: hibernation is on
+    bool operator==(const PowerCapabilities&) const = default;
+};
+
+// A power call's answer: refused, the system's error and its own words for it.
+struct PowerOutcome {
+    bool done = true;
+    std::uint32_t error = 0;
+    std::string words;  // FormatMessage's, in the system's language; may be empty
 };
 
 enum class Geometry { Left, Top, Width, Height };
@@ -166,7 +196,9 @@ public:
     virtual std::string startProgramAndWait(std::string_view commandLine) = 0;
     virtual std::string playMusic(std::string_view path) = 0;
     virtual void playSound(std::string_view asset) = 0;
-    virtual void requestPower(PowerAction action) = 0;
+    // Makes the call; the system's answer. A call the system takes may end this process.
+    virtual PowerOutcome requestPower(PowerAction action) = 0;
+    virtual PowerCapabilities powerCapabilities() = 0;
 
     // Orders between copies of the program. The arguments after the program's own name.
     virtual std::vector<std::string> arguments() = 0;

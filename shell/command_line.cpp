@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/power_plan.h"
 #include "engine/power_rows.h"
 
 namespace oravix {
@@ -168,6 +169,9 @@ std::string usageLine() {
 
 std::string usageText() {
     std::string text = usageLine() + "\r\n";
+    std::string others;  // "/restart、/logoff、/standby"
+    for (const PowerRow& row : kPowerRows)
+        if (&row != &kPowerRows[0]) others += (others.empty() ? "/" : "、/") + std::string(row.word);
     // Their words line up with those of /cancel and the rest below.
     for (const PowerRow& row : kPowerRows)
         text += "  /" + std::string(row.word) + " 时间" + std::string(11 - row.word.size(), ' ') +
@@ -180,7 +184,7 @@ std::string usageText() {
            "                   程序的 CPU 占用低于 N%（默认 5）持续若干分钟（默认 5）后关闭系统\r\n"
            "  /shutdown /net [分钟] [/kbps N]\r\n"
            "                   网速低于 N KB/s（默认 50）持续若干分钟（默认 5）后关闭系统\r\n"
-           "    程序为程序文件名（如 downloader.exe）或进程号（PID）；/restart、/logoff、/standby 同样可用。\r\n"
+           "    程序为程序文件名（如 downloader.exe）或进程号（PID）；" + others + " 同样可用。\r\n"
            "    条件满足后 30 秒执行，其间可取消或推迟。\r\n"
            "  /cancel          取消已设置的任务\r\n"
            "  /hide            启动时不显示主窗口，只在通知区域显示图标\r\n"
@@ -256,7 +260,13 @@ std::variant<Orders, BadArguments> decodeOrders(std::string_view line) {
 }
 
 std::optional<std::string> refuseAtOnce(const Order& order, Runtime& rt) {
-    if (const auto* p = std::get_if<PowerOrder>(&order)) {
+    // What this machine cannot do is refused before anything else of the order.
+    const auto* power = std::get_if<PowerOrder>(&order);
+    const auto* watch = std::get_if<WatchOrder>(&order);
+    if (power || watch)
+        if (const PowerCode code = power ? power->code : watch->power; dependsOnMachine(code))
+            if (const auto refusal = refusePower(code, rt.powerCapabilities())) return std::string(refusalWords(*refusal));
+    if (const auto* p = power) {
         const auto refusal = p->countdown
                                  ? refuseCountdown(std::int64_t{p->hour} * 3600 + p->minute * 60 + p->second)
                                  : refuseTarget(ClockTarget{p->hour, p->minute, p->second}, rt.now());

@@ -1,5 +1,6 @@
 #include "shell/power_warning.h"
 
+#include "engine/power_rows.h"
 #include "engine/timetext.h"
 #include "ui/dialog_frame.h"
 #include "ui/names.h"
@@ -11,12 +12,20 @@ PowerWarning::PowerWarning(Runtime& rt, Engine& engine, MainWindow& mainWindow, 
       box_(rt, {[this] { cancelBoxed(); }, [this] { postpone(); }, [this] { dismissBox(); }}) {}
 
 void PowerWarning::armedChanged() {
+    refused_.clear();  // a new arming or a drop: the refusal before it is old news
     showTooltip();
     check();
 }
 
+// After the firing's own change: the tooltip keeps the words until the next.
+void PowerWarning::powerRefused(const std::string& words) {
+    refused_ = words;
+    showTooltip();
+}
+
 void PowerWarning::showTooltip() {
     std::string text = armedTooltip(engine_.armedSummary());
+    if (!refused_.empty()) text += "\n" + refused_;
     if (channelLost_) text += "\n命令行暂不可用：通道被另一个程序占用";
     tray_.showTooltip(text);
 }
@@ -61,7 +70,7 @@ void PowerWarning::check() {
     dismissed_.reset();
     boxed_ = due;
     const std::int64_t seconds = std::max<std::int64_t>((inMs + 999) / 1000, 1);
-    box_.show(powerCountText(due->code, seconds), seconds);
+    box_.show(powerRow(due->code).warningTitle, powerCountText(due->code, seconds), seconds);
 }
 
 void PowerWarning::postpone() {

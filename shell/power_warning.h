@@ -27,6 +27,7 @@ public:
 
     void armedChanged() override;
     void secondCounted() override { check(); }
+    void powerRefused(const std::string& words) override;
     // What the engine wants the user to hear of: a task dropped, a task that failed.
     void tell(const std::string& text);
     // Whether the orders channel is this copy's: while another program holds its name,
@@ -58,6 +59,7 @@ private:
     std::optional<Moment> boxed_;      // by the box while it is open
     std::optional<Moment> dismissed_;  // its box closed by the user
     bool channelLost_ = false;
+    std::string refused_;  // the system's last refusal of a power request
 };
 
 } // namespace oravix

@@ -1,5 +1,6 @@
 // MainWindow: frame, title bar, menu bar with its drop-down panels, command
 // column, start-up picture and the three task pages.
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -21,6 +22,24 @@ constexpr Color kUnitMaroon = rgb(0x800000);
 constexpr const char* kTitleText = "    Oravix  版本：V0401 作者：Oravix";
 constexpr const char* kWaitingClock = "      获取当前时间数据,请稍后...";
 constexpr const char* kWelcome = "    欢迎访问 oravix.example.org";
+
+// The pages' rows of power choices: the four radio buttons' places (the further actions'
+// hidden ones lie under their button, right of the four), and the button's.
+constexpr int kRadioLefts[] = {16, 70, 123, 176};
+constexpr Rect kFurtherButton = {220, 0, 14, 16};  // top: the row's
+// The panel of further actions, parked below the visible part until a button opens it.
+constexpr Rect kFurtherPanelParked = {222, 322, 104, 82};
+// Each page's row in the window: its group's place on the page, then the row's top in it.
+struct ChoiceRow {
+    PowerPage page;
+    int groupLeft, groupTop, top;
+};
+constexpr ChoiceRow kChoiceRows[] = {
+    {PowerPage::Clock, 4, 6, 37},
+    {PowerPage::Countdown, 4, 6, 45},
+    {PowerPage::Watch, 4, 6, 80},
+};
+constexpr int kPageLeft = 3, kPageTop = 50;  // the task pages' tab control
 
 // The controls above the drop-down panels in the stacking order.
 void topLayer(ControlList& c, MainWindow& win) {
@@ -67,21 +86,42 @@ void menuPanels(ControlList& c, MainWindow& win) {
     separator("标签5", "外形框2", 59);
     entry("外形框2", {"超级按钮7", 65, "&X.退出程序", "icon_exit.gif"}).onClick = [&win] { win.exitThroughHelperWindow(); };
 
-    // The power entries 26 apart, then the hairline and 隐藏窗口; the panel ends level with the others.
-    constexpr int kHairline = 3 + 26 * static_cast<int>(std::size(kPowerMenu)) + 4;
+    // Two columns: the first four power entries 26 apart, the hairline and 隐藏窗口 below
+    // them, the further actions beside; the panel ends level with the others.
+    constexpr int kColumn = static_cast<int>(kPageRadios);
+    constexpr int kHairline = 3 + 26 * kColumn + 4;
     constexpr int kPanelHeight = kHairline + 32;
-    panel("外形框1", {111, 404 - kPanelHeight, 100, kPanelHeight});
+    constexpr int kSecondLeft = 100, kSecondWidth = 110;
+    panel("外形框1", {111, 404 - kPanelHeight, kSecondLeft + kSecondWidth + 2, kPanelHeight});
     for (std::size_t place = 0; place < std::size(kPowerMenu); ++place) {
         const PowerRow& row = *kPowerMenu[place];
+        const int at = static_cast<int>(place);
         const std::string caption = std::string("&") + row.accessKey + "." + std::string(row.panelText);
-        entry("外形框1", {row.panelEntry, 3 + 26 * static_cast<int>(place), caption, row.panelIcon}).onClick =
-            [&win, code = row.code] { win.powerActionNow(code); };
+        auto& e = entry("外形框1", {row.panelEntry, 3 + 26 * (at % kColumn), caption, row.panelIcon});
+        if (at >= kColumn) {
+            e.rect.left = kSecondLeft;
+            e.rect.width = kSecondWidth;
+        }
+        e.onClick = [&win, code = row.code] { win.powerActionNow(code); };
     }
     separator("标签6", "外形框1", kHairline);
     entry("外形框1", {"超级按钮11", kHairline + 6, "&M.隐藏窗口", "icon_hidewin.gif"}).onLeftDown = [&win] {
         win.hideMainWindow();
         win.hideDropDownPanel(mainw::外形框1);
     };
+
+    // The pages' further actions, opened beside the page's button for them.
+    panel("外形框11", kFurtherPanelParked);
+    constexpr const char* kFurtherEntries[] = {"超级按钮19", "超级按钮20", "超级按钮21"};
+    static_assert(std::size(kFurtherEntries) == std::size(kPowerRows) - kPageRadios);
+    for (std::size_t i = kPageRadios; i < std::size(kPowerRows); ++i) {
+        const PowerRow& row = kPowerRows[i];
+        const std::string caption = std::string("&") + row.accessKey + "." + std::string(row.caption);
+        auto& e = entry("外形框11", {kFurtherEntries[i - kPageRadios], 3 + 26 * static_cast<int>(i - kPageRadios), caption,
+                                     row.panelIcon});
+        e.rect.width = kFurtherPanelParked.width - 4;
+        e.onClick = [&win, code = row.code] { win.chooseFurtherPower(code); };
+    }
 
     panel("外形框3", {216, 313, 100, 91});
     entry("外形框3", {"超级按钮15", 3, "&H.即时帮助", "icon_help.gif"}).onClick = [&win] {
@@ -160,15 +200,26 @@ ControlDesc& pathField(ControlList& c, const char* name, const char* parent, Rec
     return e;
 }
 
-void radioRow(ControlList& c, std::string_view parent, int top, PowerPage page) {
-    static constexpr int kLefts[] = {16, 70, 123, 176};
-    static_assert(std::size(kLefts) == std::size(kPowerRows));
+void radioRow(ControlList& c, MainWindow& win, std::string_view parent, PowerPage page) {
+    const ChoiceRow& place = *std::find_if(std::begin(kChoiceRows), std::end(kChoiceRows),
+                                           [page](const ChoiceRow& r) { return r.page == page; });
+    static_assert(std::size(kRadioLefts) == kPageRadios);
+    // Listed before the four: a further action's radio lies under the button, out of sight.
+    auto& more = c.add(ControlKind::SuperButton, furtherPowerButtonName(page), parent,
+                       {kFurtherButton.left, place.top, kFurtherButton.width, kFurtherButton.height}, "▼");
+    more.accName = "其他操作";
+    more.accPopup = std::string(mainw::外形框11);
+    more.stateColors = {kFace, rgb(0xC0C0C0), kFace};
+    more.onClick = [&win, page] { win.openFurtherPowerPanel(page); };
     for (std::size_t i = 0; i < std::size(kPowerRows); ++i) {
         const PowerRow& row = kPowerRows[i];
-        auto& r = c.add(ControlKind::Radio, powerChoiceName(page, row.code), parent, {kLefts[i], top, 44, 16},
-                        std::string(row.caption));
-        r.background = kFace;
-        r.checked = i == 0;  // what the mode dialog shows first, too
+        const bool radio = i < kPageRadios;
+        const Rect r = radio ? Rect{kRadioLefts[i], place.top, 44, 16} : Rect{kFurtherButton.left, place.top, 14, 16};
+        auto& choice = c.add(ControlKind::Radio, powerChoiceName(page, row.code), parent, r, std::string(row.caption));
+        choice.background = kFace;
+        choice.checked = i == 0;  // what the mode dialog shows first, too
+        choice.visible = radio;
+        if (radio) choice.onClick = [&win, page] { showFurtherPowerMark(win.host().runtime(), page); };
     }
 }
 
@@ -249,7 +300,7 @@ void watchPage(ControlList& c, MainWindow& win) {
     label("标签25", 128, 26, "网速");
     number(网速编辑框, 154, 34, 7, "50", "网速 KB/s");
     label("标签26", 190, 30, "KB/s");
-    radioRow(c, kGroup, 80, PowerPage::Watch);
+    radioRow(c, win, kGroup, PowerPage::Watch);
     timeDisplay(c, "等待状态标签", kGroup, 102, " 请选择要等待的任务");
 }
 
@@ -263,7 +314,7 @@ void taskPages(ControlList& c, MainWindow& win) {
     clockTimeRow(c, win, "分组框2", {"时间标签", "标签9", "时编辑框", "标签12", "分编辑框", "标签10", "秒编辑框"}, kUnitPurple,
                  "定时关机");
     unitLabel(c, "标签11", "分组框2", 215, 14, "秒", kUnitPurple);
-    radioRow(c, "分组框2", 37, PowerPage::Clock);
+    radioRow(c, win, "分组框2", PowerPage::Clock);
     groupBox(c, "分组框1", "外形框6", {4, 71, 237, 66}, "时间显示");
     timeDisplay(c, "现在时间标签", "分组框1", 14, kWaitingClock);
     timeDisplay(c, "剩余时间标签", "分组框1", 37, kWelcome);
@@ -288,7 +339,7 @@ void taskPages(ControlList& c, MainWindow& win) {
     auto& pause = c.add(ControlKind::SuperButton, "超级按钮4", "分组框5", {185, 18, 45, 20}, "暂停");
     pause.font = Font{"宋体", 12, true};
     pause.onClick = [&win] { win.engine().toggleCountdownPause(); };
-    radioRow(c, "分组框5", 45, PowerPage::Countdown);
+    radioRow(c, win, "分组框5", PowerPage::Countdown);
     auto& rule = c.add(ControlKind::Label, "标签17", "分组框5", {5, 68, 226, 1});
     rule.background = rgb(0x808080);
     rule.border = Border::Sunken;
@@ -389,6 +440,31 @@ void clocks(ControlList& c, MainWindow& win) {
 
 } // namespace
 
+// Below its button with its right edge at the button's, or above it where the window ends
+// first; where neither has room (below the menu bar), left of the button, as low as it goes.
+void MainWindow::openFurtherPowerPanel(PowerPage page) {
+    const bool open = rt_.visible(kMainWindow, mainw::外形框11) &&
+                      rt_.geometry(kMainWindow, mainw::外形框11, Geometry::Top) < 194 && furtherPage_ == page;
+    hideDropDownPanels();
+    if (open) return;
+    const ChoiceRow& place = *std::find_if(std::begin(kChoiceRows), std::end(kChoiceRows),
+                                           [page](const ChoiceRow& r) { return r.page == page; });
+    constexpr int kBottom = 192, kMenuBarBottom = 48;
+    const int buttonLeft = kPageLeft + place.groupLeft + kFurtherButton.left;
+    int left = buttonLeft + kFurtherButton.width - kFurtherPanelParked.width;
+    const int buttonTop = kPageTop + place.groupTop + place.top;
+    int top = buttonTop + kFurtherButton.height;
+    if (top + kFurtherPanelParked.height > kBottom) top = buttonTop - kFurtherPanelParked.height;
+    if (top < kMenuBarBottom) {
+        left = buttonLeft - kFurtherPanelParked.width;
+        top = kBottom - kFurtherPanelParked.height;
+    }
+    furtherPage_ = page;
+    rt_.setGeometry(kMainWindow, mainw::外形框11, Geometry::Left, left);
+    rt_.setGeometry(kMainWindow, mainw::外形框11, Geometry::Top, top);
+    rt_.setVisible(kMainWindow, mainw::外形框11, true);
+}
+
 MainWindow::MainWindow(Host& host) : host_(host), rt_(host.runtime()) {}
 
 WindowDesc MainWindow::describe() {
@@ -414,6 +490,7 @@ WindowDesc MainWindow::describe() {
     // bottom, then the menu bar with its panel's entries and the close button.
     const auto choices = [&w](PowerPage page) {
         for (const PowerRow& row : kPowerRows) w.tabOrder.push_back(powerChoiceName(page, row.code));
+        w.tabOrder.push_back(furtherPowerButtonName(page));
     };
     w.tabOrder = {"时编辑框", "分编辑框", "秒编辑框"};
     choices(PowerPage::Clock);
@@ -425,6 +502,8 @@ WindowDesc MainWindow::describe() {
         "程序结束单选框", "程序空闲单选框", "下载完成单选框", "程序列表框", "空闲分钟编辑框", "占用编辑框", "网速编辑框",
     });
     choices(PowerPage::Watch);
+    // The further actions' panel, in reach only while open: next after any page's button.
+    w.tabOrder.insert(w.tabOrder.end(), {"超级按钮19", "超级按钮20", "超级按钮21"});
     w.tabOrder.insert(w.tabOrder.end(), {
         "定时图形按钮", "计时图形按钮", "完成图形按钮", "定时更改按钮", "计时更改按钮", "完成更改按钮", "图形按钮4", "图形按钮5", "图形按钮6",
         "超级按钮1", "超级按钮5", "超级按钮6", "超级按钮7",

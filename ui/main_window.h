@@ -21,6 +21,10 @@ void clearThirdPageTasks(Runtime& rt);
 std::string powerChoiceName(PowerPage page, PowerCode code);
 // A page's power choice shown as the code's alone; none ticked without one.
 void showPowerChoice(Runtime& rt, PowerPage page, std::optional<PowerCode> code);
+// The button beside a page's four choices that offers the further actions.
+std::string furtherPowerButtonName(PowerPage page);
+// Its mark: "●" while one of the further actions is the page's choice, else "▼".
+void showFurtherPowerMark(Runtime& rt, PowerPage page);
 
 // The countdown's clock ticks each second while it runs.
 inline constexpr int kCountdownPeriodMs = 1000;
@@ -45,6 +49,9 @@ public:
     void showMainWindow(ShowFrom from);
     void hideMainWindow();
     void hideDropDownPanels();
+    // The page's further actions in their panel beside its button; a second press closes it.
+    void openFurtherPowerPanel(PowerPage page);
+    void chooseFurtherPower(PowerCode code);
     void openDropDownPanel(std::string_view panel, std::string_view button);
     void hideDropDownPanel(std::string_view panel);
     // Hides the panels other than the one of the menu button the pointer is on.
@@ -106,6 +113,7 @@ private:
     Host& host_;
     Runtime& rt_;
     std::vector<RunningProgram> listed_;  // the list's entries as last filled, for their numbers
+    PowerPage furtherPage_ = PowerPage::Clock;  // whose further actions the panel offers
 };
 
 } // namespace oravix

@@ -14,7 +14,7 @@
 namespace oravix {
 
 namespace {
-constexpr std::string_view kPanels[] = {mainw::外形框1, mainw::外形框2, mainw::外形框3};
+constexpr std::string_view kPanels[] = {mainw::外形框1, mainw::外形框2, mainw::外形框3, mainw::外形框11};
 } // namespace
 
 void MainWindow::showMainWindow(ShowFrom from) {
@@ -122,6 +122,26 @@ std::string powerChoiceName(PowerPage page, PowerCode code) {
 
 void showPowerChoice(Runtime& rt, PowerPage page, std::optional<PowerCode> code) {
     for (const PowerRow& row : kPowerRows) rt.setChecked(kMainWindow, powerChoiceName(page, row.code), row.code == code);
+    showFurtherPowerMark(rt, page);
+}
+
+std::string furtherPowerButtonName(PowerPage page) {
+    return "其他操作按钮" + powerChoiceName(page, PowerCode::Shutdown).substr(powerRow(PowerCode::Shutdown).choice.size());
+}
+
+void showFurtherPowerMark(Runtime& rt, PowerPage page) {
+    bool further = false;
+    for (std::size_t i = kPageRadios; i < std::size(kPowerRows); ++i)
+        further = further || rt.checked(kMainWindow, powerChoiceName(page, kPowerRows[i].code)) != 0;
+    rt.setText(kMainWindow, furtherPowerButtonName(page), further ? "●" : "▼");
+}
+
+// The panel's entry: the page's choice, as a click on one of its four would make it.
+void MainWindow::chooseFurtherPower(PowerCode code) {
+    hideDropDownPanel(mainw::外形框11);
+    const PowerPage page = furtherPage_;
+    if (page == PowerPage::Watch && !rt_.enabled(kMainWindow, powerChoiceName(page, code))) return;  // armed: locked
+    showPowerChoice(rt_, page, code);
 }
 
 bool MainWindow::panelOpen() { return rt_.windowExists(kMainWindow); }
@@ -335,6 +355,7 @@ void MainWindow::lockWatchChoices(bool locked) {
     for (auto field : {mainw::程序列表框, mainw::空闲分钟编辑框, mainw::占用编辑框, mainw::网速编辑框})
         rt_.setEnabled(kMainWindow, field, !locked);
     for (const PowerRow& row : kPowerRows) rt_.setEnabled(kMainWindow, powerChoiceName(PowerPage::Watch, row.code), !locked);
+    rt_.setEnabled(kMainWindow, furtherPowerButtonName(PowerPage::Watch), !locked);
     rt_.setEnabled(kMainWindow, mainw::完成图形按钮, !locked);
 }
 

@@ -53,6 +53,8 @@ inline constexpr std::string_view 现在时间标签2 = "现在时间标签2";
 inline constexpr std::string_view 现在时间标签3 = "现在时间标签3";
 inline constexpr std::string_view 剩余时间标签 = "剩余时间标签";
 inline constexpr std::string_view 外形框1 = "外形框1";
+// The pages' further power actions: their drop-down panel, shared by the pages.
+inline constexpr std::string_view 外形框11 = "外形框11";
 inline constexpr std::string_view 外形框2 = "外形框2";
 inline constexpr std::string_view 外形框3 = "外形框3";
 inline constexpr std::string_view 时钟2 = "时钟2";

@@ -108,6 +108,11 @@ void requestPowerActionNow(Host& host, PowerCode code) {
     Runtime& rt = host.runtime();
     // Asked from the notification area, the box may already be open.
     if (rt.windowExists(window::PowerConfirmBox)) return;
+    // What this machine cannot do is said before it is asked.
+    if (const auto refusal = host.engine().refusePowerHere(code)) {
+        rt.messageBox(refusalWords(*refusal));
+        return;
+    }
     if (!openPowerConfirmBox(host, code)) return;
     // The program may have been ended while the question was open.
     if (!rt.windowExists(kMainWindow)) return;

@@ -12,14 +12,15 @@ constexpr std::string_view kNote = "编辑框2";
 // The keys' lines, below the count.
 constexpr std::string_view kKeyLines[] = {"编辑框3", "编辑框4"};
 constexpr int kCornerGap = 12;
-// Its bottom-right button answers 取消; wide enough for its count on one line, tall enough for the keys.
-constexpr DialogFrameRow kFrame = messageBoxFrame(window::PowerWarningBox, "    关机警告框 版本：V0401", kCancelButton, 50, 20);
+// Its bottom-right button answers 取消; wide enough for its count on one line, tall enough for the
+// keys. Its title names the action it warns of.
+constexpr DialogFrameRow kFrame = messageBoxFrame(window::PowerWarningBox, "", kCancelButton, 50, 20);
 
 } // namespace
 
 bool PowerWarningBox::isOpen() { return rt_.windowExists(window::PowerWarningBox); }
 
-void PowerWarningBox::show(std::string_view count, std::int64_t secondsLeft) {
+void PowerWarningBox::show(std::string_view title, std::string_view count, std::int64_t secondsLeft) {
     if (isOpen()) {
         if (rt_.text(window::PowerWarningBox, dlg::编辑框1) == count) return;
         rt_.setText(window::PowerWarningBox, dlg::编辑框1, count);
@@ -27,7 +28,7 @@ void PowerWarningBox::show(std::string_view count, std::int64_t secondsLeft) {
         if (secondsLeft % 10 == 0 || secondsLeft <= 5) rt_.announce(window::PowerWarningBox, dlg::编辑框1);
         return;
     }
-    rt_.openWindow(describe(count));
+    rt_.openWindow(describe(title, count));
 }
 
 void PowerWarningBox::holdKeys() {
@@ -50,8 +51,10 @@ void PowerWarningBox::close() {
     if (isOpen()) rt_.destroyWindow(window::PowerWarningBox);
 }
 
-WindowDesc PowerWarningBox::describe(std::string_view count) {
-    const DialogFrameRow& row = kFrame;
+WindowDesc PowerWarningBox::describe(std::string_view title, std::string_view count) {
+    const std::string caption = "    " + std::string(title) + " 版本：V0401";
+    DialogFrameRow row = kFrame;
+    row.caption = caption;
     WindowDesc w = dialogWindow(row);
     w.floating = true;
     w.onCreated = [this] {

@@ -28,16 +28,16 @@ public:
     static constexpr HotKey kCancelKey{true, true, false, 'C'};
     static constexpr HotKey kPostponeKey{true, true, false, 'P'};
 
-    // Opens with the open sound, once; an open box just shows the new count, which
+    // Opens with the open sound, once, titled by its action; an open box just shows the new count, which
     // readers hear every ten seconds and in the last five.
-    void show(std::string_view count, std::int64_t secondsLeft);
+    void show(std::string_view title, std::string_view count, std::int64_t secondsLeft);
     // A second line below the count; empty clears it.
     void showNote(std::string_view note);
     // Gone without a sound: the moment it warned of has passed or moved.
     void close();
 
 private:
-    WindowDesc describe(std::string_view count);
+    WindowDesc describe(std::string_view title, std::string_view count);
     void placeInCorner();
     // The keys it could have, and the lines that say so: none for a key another program holds.
     void holdKeys();

@@ -989,8 +989,13 @@ std::string HeadlessRuntime::playMusic(std::string_view path) {
 
 void HeadlessRuntime::playSound(std::string_view asset) { record("sound " + std::string(asset)); }
 
-void HeadlessRuntime::requestPower(PowerAction action) {
+PowerOutcome HeadlessRuntime::requestPower(PowerAction action) {
     record("power " + std::to_string(static_cast<int>(action.code)) + (action.force ? " force" : ""));
+    powerCalls_.push_back(action.call);
+    if (powerFailures_.empty()) return {};
+    PowerOutcome refused = std::move(powerFailures_.front());
+    powerFailures_.pop_front();
+    return refused;
 }
 
 std::optional<NativeHandle> HeadlessRuntime::openFileMappingA(std::string_view name) {

@@ -49,6 +49,8 @@ public:
     // Key combinations another program of the session holds ("Ctrl+Alt+C"): a hold of one fails.
     std::vector<std::string> hotKeysHeldElsewhere;
     HeadlessPrograms programs;  // the running programs and the network counters
+    // What the machine says it can: a desktop with S3 and hibernation on unless set.
+    PowerCapabilities power{.s3 = true, .hibernation = true};
 
 private:
     friend class HeadlessRuntime;
@@ -123,7 +125,8 @@ public:
     std::string startProgramAndWait(std::string_view commandLine) override;
     std::string playMusic(std::string_view path) override;
     void playSound(std::string_view asset) override;
-    void requestPower(PowerAction action) override;
+    PowerOutcome requestPower(PowerAction action) override;
+    PowerCapabilities powerCapabilities() override { return system_->power; }
 
     std::vector<std::string> arguments() override { return arguments_; }
     void acceptOrders(std::function<std::string(std::string_view)> handler, std::function<void(bool)> held) override;
@@ -232,6 +235,10 @@ public:
     // as "program <line> failed: <reason>"); the program's script does not run.
     void failNextProgram(std::string reason) { programFailures_.push_back(std::move(reason)); }
     void failNextMusic(std::string reason) { musicFailures_.push_back(std::move(reason)); }
+    // The system's answer to the next power call: refused with this error and its words.
+    void failNextPower(std::uint32_t error, std::string words) { powerFailures_.push_back({false, error, std::move(words)}); }
+    // The calls made, in order, beside the requests' "power N force".
+    const std::vector<PowerCall>& powerCalls() const { return powerCalls_; }
     // The file the user picks in the next file dialog; a cancel leaves the dialog's
     // file name as it was. None queued: a cancel.
     void fileDialogAnswer(std::string fileName) { fileAnswers_.push_back(std::move(fileName)); }
@@ -350,6 +357,8 @@ private:
     std::deque<std::function<void()>> modalScripts_, messageScripts_, programScripts_;
     std::deque<std::optional<std::string>> fileAnswers_;
     std::deque<std::string> menuAnswers_, programFailures_, musicFailures_;
+    std::deque<PowerOutcome> powerFailures_;
+    std::vector<PowerCall> powerCalls_;
     std::string fileDialogOpenedAt_;
     std::map<std::string, TrayIcon, std::less<>> trayIcons_;
     std::vector<std::string> trayRequests_;

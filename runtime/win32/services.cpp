@@ -258,23 +258,59 @@ void Win32Runtime::playSound(std::string_view asset) {
     if (play) play(reinterpret_cast<LPCWSTR>(bytes.data()), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
 }
 
-void Win32Runtime::requestPower(PowerAction action) {
-    enableShutdownPrivilege();
+// The system's own words for an error, in the user's language.
+static std::string systemWords(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string words = n && buffer ? narrow(std::wstring_view(buffer, n)) : std::string();
+    if (buffer) LocalFree(buffer);
+    return words;
+}
+
+PowerOutcome Win32Runtime::requestPower(PowerAction action) {
     const UINT force = action.force ? EWX_FORCE : 0;
     const DWORD reason = SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER | SHTDN_REASON_FLAG_PLANNED;
-    switch (action.code) {
-    case PowerCode::Shutdown: ExitWindowsEx(EWX_POWEROFF | force, reason); break;
-    case PowerCode::Restart: ExitWindowsEx(EWX_REBOOT | force, reason); break;
-    case PowerCode::LogOff: ExitWindowsEx(EWX_LOGOFF | force, reason); break;
-    case PowerCode::Standby:
-        // Machines with only Modern Standby refuse S3; turning the display
-        // off is what is left.
-        static auto* suspend = win32::systemFunction<decltype(SetSuspendState)>(L"powrprof.dll", "SetSuspendState");
-        if (!suspend || !suspend(FALSE, TRUE, FALSE))
-            if (HWND main = b_->startupHwnd()) SendMessageW(main, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
+    static auto* suspend = win32::systemFunction<decltype(SetSuspendState)>(L"powrprof.dll", "SetSuspendState");
+    BOOL done = TRUE;
+    switch (action.call) {
+    case PowerCall::PowerOff:
+    case PowerCall::Reboot:
+    case PowerCall::LogOff: {
+        const UINT how = action.call == PowerCall::PowerOff ? EWX_POWEROFF : action.call == PowerCall::Reboot ? EWX_REBOOT : EWX_LOGOFF;
+        if (how != EWX_LOGOFF) enableShutdownPrivilege();
+        done = ExitWindowsEx(how | force, reason);
         break;
-    default: break;
     }
+    case PowerCall::Sleep:
+    case PowerCall::Hibernate:
+        enableShutdownPrivilege();
+        if (!suspend) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            done = FALSE;
+        } else {
+            done = suspend(action.call == PowerCall::Hibernate, TRUE, FALSE);
+        }
+        break;
+    case PowerCall::Lock: done = LockWorkStation(); break;
+    case PowerCall::DisplayOff:
+        // Answered by the default window procedure, which reports nothing.
+        if (HWND main = b_->startupHwnd()) SendMessageW(main, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
+        break;
+    }
+    if (done) return {};
+    const DWORD error = GetLastError();
+    return {false, error, systemWords(error)};
+}
+
+PowerCapabilities Win32Runtime::powerCapabilities() {
+    static auto* read = win32::systemFunction<decltype(GetPwrCapabilities)>(L"powrprof.dll", "GetPwrCapabilities");
+    SYSTEM_POWER_CAPABILITIES c{};
+    // Unknown: sleep as before, and hibernation is left to the system to refuse.
+    if (!read || !read(&c)) return {.s3 = true, .hibernation = true};
+    // The SDK's AoAc is the last of mingw's spare2 (after Hiberboot and WakeAlarmPresent).
+    return {.s1 = c.SystemS1 != 0, .s2 = c.SystemS2 != 0, .s3 = c.SystemS3 != 0, .aoac = c.spare2[2] != 0,
+            .hibernation = c.SystemS4 && c.HiberFilePresent};
 }
 
 std::optional<NativeHandle> Win32Runtime::openFileMappingA(std::string_view name) {

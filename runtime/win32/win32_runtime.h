@@ -75,7 +75,8 @@ public:
     std::string startProgramAndWait(std::string_view commandLine) override;
     std::string playMusic(std::string_view path) override;
     void playSound(std::string_view asset) override;
-    void requestPower(PowerAction action) override;
+    PowerOutcome requestPower(PowerAction action) override;
+    PowerCapabilities powerCapabilities() override;
 
     std::vector<std::string> arguments() override;
     void acceptOrders(std::function<std::string(std::string_view)> handler, std::function<void(bool)> held) override;

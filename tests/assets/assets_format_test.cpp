@@ -297,7 +297,7 @@ struct GifCase {
 
 std::vector<GifCase> gifCases() {
     std::vector<GifCase> cases = {
-        {"menu_strip.gif", "87a", 752, 16, 256},
+        {"menu_strip.gif", "87a", 800, 16, 256},
         {"menu_extra.gif", "89a", 18, 18, 2},
         {"startup.gif", "89a", 250, 160, 0},
         {"warning.gif", "89a", 40, 40, 0},
@@ -311,7 +311,7 @@ std::vector<GifCase> gifCases() {
         for (const char* look : {"_normal.gif", "_hover.gif", "_pressed.gif"})
             cases.push_back({std::string(set) + look, "89a", width, 20, 0});
     for (const char* icon : {"basic", "hideprog", "exit", "logoff", "shutdown", "restart",
-                             "hidewin", "sleep", "notes", "about", "help"})
+                             "hidewin", "sleep", "notes", "about", "help", "hibernate", "lock", "displayoff"})
         cases.push_back({std::string("icon_") + icon + ".gif", "89a", 18, 18, 0});
     return cases;
 }

@@ -47,13 +47,15 @@ SCREEN = (1024, 768)
 # show when a countdown was armed, paused and continued; mciSendStringW the music, PlaySoundW the
 # cues; the notification-area icon's adds (0), changes (1) and removals (2); UpdateWindow's return,
 # a window built and first painted; BeginPaint, a repaint; CreateWindowExW, each window and control
-# made. A program started with relay traces only those its test names (reads_calls), as each
+# made; LockWorkStation, SendMessageW (SC_MONITORPOWER turns the display off) and
+# GetPwrCapabilities, the further power actions and what the machine can. A program started with relay traces only those its test names (reads_calls), as each
 # traced call costs the loaded machine a line; +relay also logs every window procedure call, so a
 # start whose test reads no call is not traced at all.
 RELAY_FUNCS = {name.split(".")[1]: name for name in (
     "user32.ExitWindowsEx", "powrprof.SetSuspendState", "user32.SetTimer", "user32.KillTimer",
     "winmm.mciSendStringW", "winmm.PlaySoundW", "shell32.Shell_NotifyIconW", "user32.UpdateWindow",
-    "user32.SetWindowTextW", "user32.BeginPaint", "user32.CreateWindowExW", "kernel32.SetThreadExecutionState")}
+    "user32.SetWindowTextW", "user32.BeginPaint", "user32.CreateWindowExW", "kernel32.SetThreadExecutionState",
+    "user32.LockWorkStation", "user32.SendMessageW", "powrprof.GetPwrCapabilities")}
 RELAY_INCLUDE = ";".join(RELAY_FUNCS.values())  # the prefix's own, for a run by hand with +relay
 NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETVERSION = 0, 1, 2, 4
 RELAY_DEBUG = "-all,+timestamp,+relay"

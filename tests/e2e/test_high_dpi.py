@@ -14,8 +14,8 @@ from program import MAIN, ProgramTestCase, near
 ASSETS = harness.REPO / "assets"
 ABOUT = "Oravix.AboutAuthorWindow"
 MENU = "#32768"
-# The pop-up menu at 96 dpi: nine items of 22 pixels and two separators of 7.
-MENU_ITEMS_HEIGHT = 9 * 22 + 2 * 7
+# The pop-up menu at 96 dpi: twelve items of 22 pixels and two separators of 7.
+MENU_ITEMS_HEIGHT = 12 * 22 + 2 * 7
 # The time displays of the four pages, and the longest lines written into them later.
 TIME_DISPLAYS = ("剩余时间标签", "现在时间标签3", "现在时间标签1", "等待状态标签")
 # (The fourth page fits its own line to its label: test_watch checks what it writes.)
@@ -177,7 +177,7 @@ class HighDpi(ProgramTestCase):
         menu = self.s.wait_until(lambda: [w for w in self.s.windows(all=True) if w["class"] == MENU and w["visible"]],
                                  5, what="pop-up menu")[0]
         self.s.screenshot(f"menu-{dpi}.png", region=tuple(menu["rect"]))
-        items = scaled(22, dpi) * 9 + scaled(7, dpi) * 2
+        items = scaled(22, dpi) * 12 + scaled(7, dpi) * 2
         self.assertGreaterEqual(menu["rect"][3], items)
         self.assertLessEqual(menu["rect"][3], items + 8, "the menu is not measured at this DPI")
         self.s.key("Escape")

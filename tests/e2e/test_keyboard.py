@@ -10,7 +10,7 @@ from program import COUNTDOWN_START, EXIT_BUTTON, MAIN, MODE_DIALOG, START_BUTTO
 from test_look import differences, picture
 
 # The first page with the clock-time buttons shown, as at start-up.
-TAB_ORDER = ["时编辑框", "分编辑框", "秒编辑框", "关机", "重启", "注销", "待机",
+TAB_ORDER = ["时编辑框", "分编辑框", "秒编辑框", "关机", "重启", "注销", "待机", "其他操作按钮",
              "定时图形按钮", "定时更改按钮", "图形按钮4", "图形按钮5", "图形按钮6",
              "超级按钮1", "超级按钮2", "超级按钮3", "图形按钮1"]
 # Dialog commands that Enter, Escape and the like send: IDOK .. IDCONTINUE.

@@ -65,7 +65,7 @@ COMMANDS = [("定时图形按钮", 62, "btn_start"), ("定时更改按钮", 88, 
 # Menu-bar button, its rect, its panel and the panel's size.
 MENUS = {
     "超级按钮1": ((5, 25, 70, 20), "外形框2", (100, 91)),
-    "超级按钮2": ((79, 25, 70, 20), "外形框1", (100, 143)),
+    "超级按钮2": ((79, 25, 70, 20), "外形框1", (212, 143)),  # two columns: the four, the three further actions
     "超级按钮3": ((153, 25, 50, 20), "外形框3", (100, 91)),
 }
 

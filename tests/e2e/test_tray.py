@@ -18,8 +18,9 @@ CONFIRM = "Oravix.PowerConfirmBox"
 ABOUT = "Oravix.AboutAuthorWindow"
 
 CAPTIONS = ["(&H).即时帮助", "(&A).关于作者", "-", "(&Z).注销系统", "(&U).关闭系统", "(&R).重新启动",
-            "(&F).系统等待", "-", "(&C).取消设置", "(&O).打开程序", "(&E).退出程序"]
-CELLS = [16, 19, None, 29, 30, 28, 25, None, 5, 2, 44]
+            "(&F).系统等待", "(&X).系统休眠", "(&L).锁定系统", "(&D).关闭显示器", "-", "(&C).取消设置", "(&O).打开程序",
+            "(&E).退出程序"]
+CELLS = [16, 19, None, 29, 30, 28, 25, 47, 48, 49, None, 5, 2, 44]
 # The skin's measures at 96 DPI: item and separator heights, the image band.
 ITEM_H, SEPARATOR_H, BAND, TEXT_GAP = 22, 7, 26, 8
 FACE = (236, 236, 236)
@@ -111,8 +112,8 @@ class TrayIcon(TrayTestCase):
         shot = self.s.screenshot("menu.png", region=(x, y, w, h))
         bx, by = self.menu_origin(shot, menu)
         tops = self.item_tops(by)
-        self.assertEqual(tops[-1] + ITEM_H - by, 9 * ITEM_H + 2 * SEPARATOR_H)
-        self.assertLessEqual(tops[-1] + ITEM_H, y + h, "eleven items fill the menu")
+        self.assertEqual(tops[-1] + ITEM_H - by, 12 * ITEM_H + 2 * SEPARATOR_H)
+        self.assertLessEqual(tops[-1] + ITEM_H, y + h, "fourteen items fill the menu")
         strip = strip_image()
         text_left = bx + BAND + TEXT_GAP
         for i, (caption, cell, top) in enumerate(zip(CAPTIONS, CELLS, tops)):
@@ -131,7 +132,7 @@ class TrayIcon(TrayTestCase):
                 self.assertGreaterEqual(same, 250, f"cell {cell}: {same} of 256 pixels")
                 # Its caption in black on the face.
                 ink = shot.count(dark, (text_left, top + 3, w - (text_left - x) - 4, ITEM_H - 6))
-                self.assertGreater(ink, 40, "no caption drawn")
+                self.assertGreater(ink, 25, "no caption drawn")  # "(L).锁定系统" inks 35 of its pixels dark
                 self.assertTrue(near(shot.pixel(x + w - 8, top + 2), FACE), "face under the caption")
         tops_red = shot.pixel(bx + 1, by + 1)[0]
         bottom_red = shot.pixel(bx + 1, tops[-1] + ITEM_H - 2)[0]

@@ -24,6 +24,9 @@ TEST_F(AccessibleMain, EveryControlActedOnIsNamedNeverByItsLetter) {
         {"运行程序编辑框", "运行程序路径"}, {"播放音乐编辑框", "播放音乐路径"}, {"窗口内容编辑框", "提醒内容"},
         {"图形按钮1", "关闭"},         {"超级按钮1", "系统设置"},     {"超级按钮2", "执行命令"},
         {"超级按钮3", "帮助"},         {"超级按钮5", "基本设置"},     {"图形按钮2", "浏览"},
+        {"其他操作按钮", "其他操作"},  {"其他操作按钮1", "其他操作"}, {"其他操作按钮2", "其他操作"},
+        {"超级按钮19", "休眠"},        {"超级按钮20", "锁定"},        {"超级按钮21", "关闭显示器"},
+        {"超级按钮16", "系统休眠"},    {"超级按钮17", "锁定系统"},    {"超级按钮18", "关闭显示器"},
     };
     int acted = 0;
     for (const std::string& name : rt.controlNames(kMain)) {
@@ -46,6 +49,7 @@ TEST_F(AccessibleMain, EveryControlActedOnIsNamedNeverByItsLetter) {
     // The menu bar's entries open their panels; the title strip and the covering frame are drawn only.
     EXPECT_EQ(accessibleRole(rt.control(kMain, "超级按钮2")), AccRole::ButtonMenu);
     EXPECT_EQ(rt.control(kMain, "超级按钮2").accPopup, "外形框1");
+    EXPECT_EQ(accessibleRole(rt.control(kMain, "其他操作按钮")), AccRole::ButtonMenu);
     for (const char* drawn : {"标签2", "标签1", "按钮1", "图片框1", "标签3", "外形框2"})
         EXPECT_TRUE(outOfAccessibleTree(rt.control(kMain, drawn), rt.control(kMain, drawn).text)) << drawn;
 }
@@ -60,6 +64,7 @@ TEST(AccessibleTitles, EachWindowIsNamedByItsTitleStripsWords) {
         {"    关于作者 版本：V0401", "关于作者"},   {"    软件说明  版本：V0401", "软件说明"},
         {"    信息提示框 版本：V0401", "信息提示框"}, {"    任务提醒框 版本：V0401", "任务提醒框"},
         {"    操作确认框 版本：V0401", "操作确认框"}, {"    关机警告框 版本：V0401", "关机警告框"},
+        {"    休眠警告框 版本：V0401", "休眠警告框"}, {"    显示器警告框 版本：V0401", "显示器警告框"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.strip);
