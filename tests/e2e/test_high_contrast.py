@@ -53,6 +53,12 @@ class HighContrast(TrayTestCase):
 
     def title_strip(self, cls: str) -> tuple[int, int, int]:
         x, y, w, h = self.s.wait_window(cls, timeout=10)["rect"]
+        # The arming balloon may lie over the strip for its seconds.
+        def covers(t) -> bool:
+            r = t["rect"]
+            return r[0] < x + w and x < r[0] + r[2] and r[1] < y + 8 and y < r[1] + r[3]
+        self.s.wait_until(lambda: not [t for t in self.s.windows(all=True) if t["class"] == "tooltips_class32"
+                                       and t["visible"] and covers(t)], 20, what="no balloon over the title strip")
         shot = self.s.screenshot(region=(x, y, w, h))
         return shot.pixel(x + w // 2, y + 4)  # above the words
 

@@ -91,7 +91,7 @@ class PowerCalls(OrdersTestCase):
                 if time.time() > target.timestamp() - 1:
                     self.skipTest("typed too late to arm before the target; raise LEAD")
                 before = harness.monotonic_raw()
-                self.click_client(START_BUTTON)
+                self.click_main(START_BUTTON)
                 self.balloon_shot(f"balloon-{choice}.png", before)
                 self.wait_box(title, action)
                 self.s.screenshot(f"box-{choice}.png", region=tuple(self.s.tree(BOX)["rect"]))
@@ -175,7 +175,7 @@ class FurtherAdversaries(PowerCalls):
         self.enter_target(str(target.hour), str(target.minute), str(target.second))
         if time.time() > target.timestamp() - 3:
             self.skipTest("typed too late to arm before the target; raise LEAD")
-        self.click_client(START_BUTTON)
+        self.click_main(START_BUTTON)
         self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框")["enabled"] or None, 5, what="armed")
         return target
 
@@ -227,15 +227,12 @@ class FurtherLook(TrayTestCase):
             r = ctrls[c + suffix]["rect"]
             self.assertTrue(r[0] + r[2] <= button[0] or button[0] + button[2] <= r[0], f"{c} and the button overlap")
         self.assertTrue(group[0] < button[0] and button[0] + button[2] < group[0] + group[2], "inside its group")
-        self.click_client_control(PAGE_BUTTONS[page])
+        self.click_main(PAGE_BUTTONS[page])
         panel = self.s.wait_until(lambda: (p := self.s.control(MAIN, "外形框11"))["visible"] and p["rect"], 5,
                                   what="panel open")
         self.assertTrue(main[0] <= panel[0] and panel[0] + panel[2] <= main[0] + main[2]
                         and main[1] <= panel[1] and panel[1] + panel[3] <= main[1] + main[3], "panel in the window")
         return main
-
-    def click_client_control(self, name: str) -> None:
-        self.s.click_control(MAIN, name)
 
     def choose_mode_at_any_dpi(self, choice: str) -> None:
         """系统设置 > 基本设置 by the controls' own places, then the choice and 确定."""

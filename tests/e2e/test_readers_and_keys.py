@@ -169,7 +169,7 @@ class ReadersAndKeys(Reading, WarningBox):
         finally:
             os.kill(self.app.pid, signal.SIGCONT)
         self.s.wait_text(MAIN, "现在时间标签3", " 剩余时间：已取消")
-        self.click_client(START_BUTTON)  # the same 40 s again
+        self.click_main(START_BUTTON)  # the same 40 s again
         second = self.s.wait_window(BOX, timeout=LENGTH + 10)
         first = self.count()
         time.sleep(2.5)
