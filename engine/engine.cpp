@@ -131,6 +131,16 @@ void Engine::checkClockSchedule() {
 
 void Engine::fireClockSchedule() {
     clock_.fired();
+    if (!panel_->programToRun() && !reminderConfigured() && !panel_->musicToPlay()) {
+        // No task first: the request is what the second was for; the windows follow.
+        clock_.disarm();
+        holdAwake();  // let go before the request
+        performCheckedPowerAction(PowerPage::Clock);
+        panel_->closeQuestions();  // a 是 given after this would make a second power request
+        setTimeFieldsEnabled(true);
+        changed();
+        return;
+    }
     panel_->closeQuestions();  // a 是 given after this would make a second power request
     setTimeFieldsEnabled(true);
     clock_.disarm();
@@ -276,9 +286,11 @@ void Engine::tickCountdown() {
 void Engine::fireCountdown() {
     countdown_.stop();
     panel_->runCountdownClock(false);
+    holdAwake();  // let go before the request
+    // The request first: the window work can wait, the moment cannot.
+    performCheckedPowerAction(PowerPage::Countdown);
     panel_->closeQuestions();
     changed();
-    performCheckedPowerAction(PowerPage::Countdown);
 }
 
 void Engine::toggleCountdownPause() {

@@ -68,10 +68,12 @@ void Engine::tickWatch() {
 void Engine::fireWatch() {
     const PowerCode code = watch_.power();
     watch_.drop();
+    holdAwake();  // let go before the request
+    // The request first: the window work can wait, the moment cannot.
+    performPowerAction(code, true);
     if (watchPanel_) watchPanel_->lockWatchChoices(false);
     if (panel_) panel_->closeQuestions();
     changed();
-    performPowerAction(code, true);
 }
 
 void Engine::closeDown() {
