@@ -163,7 +163,7 @@ void Engine::changeClockSchedule() {
     setTimeFieldsEnabled(true);
     clock_.disarm();
     lineHeld_ = false;
-    panel_->runCountdownClock(false);
+    panel_->runCountdownClock(0);
     countdown_.stop();
     panel_->clearCountdownFields();
     panel_->lockCountdownFields(false, false);
@@ -176,7 +176,10 @@ std::optional<Refusal> Engine::postpone(PowerPage page) {
         return std::nullopt;
     }
     if (page == PowerPage::Countdown) {
-        if (countdown_.postpone()) changed();
+        if (countdown_.postpone()) {
+            panel_->runCountdownClock(countdown_.clockPeriodMs(rt_.monotonicMs()));  // back on the second clock
+            changed();
+        }
         return std::nullopt;
     }
     if (!clock_.armed()) return std::nullopt;
@@ -266,7 +269,7 @@ std::optional<Refusal> Engine::tryArmCountdown() {
     panel_->lockCountdownFields(true, true);
     countdown_.arm(truncateToInt(total), readClocks());
     panel_->showCountdownPaused(false);
-    panel_->runCountdownClock(true);
+    panel_->runCountdownClock(countdown_.clockPeriodMs(rt_.monotonicMs()));
     changed();
     return std::nullopt;
 }
@@ -277,6 +280,8 @@ void Engine::tickCountdown() {
     case Countdown::Step::Fire: fireCountdown(); return;
     case Countdown::Step::Counted: break;
     }
+    // On the second clock; the last tick aimed at the request's moment, between its turns.
+    panel_->runCountdownClock(countdown_.clockPeriodMs(rt_.monotonicMs()));
     const std::int32_t left = countdown_.remaining();
     panel_->showCountdownLine(countdownLine(left));
     panel_->showCaption(numberToText(left));
@@ -285,7 +290,7 @@ void Engine::tickCountdown() {
 
 void Engine::fireCountdown() {
     countdown_.stop();
-    panel_->runCountdownClock(false);
+    panel_->runCountdownClock(0);
     holdAwake();  // let go before the request
     // The request first: the window work can wait, the moment cannot.
     performCheckedPowerAction(PowerPage::Countdown);
@@ -297,7 +302,7 @@ void Engine::toggleCountdownPause() {
     const bool wasArmed = countdown_.togglePause(readClocks());
     panel_->showCountdownPaused(countdown_.paused());
     if (!wasArmed) return;  // a countdown that fired or was stopped stays stopped
-    panel_->runCountdownClock(countdown_.running());
+    panel_->runCountdownClock(countdown_.clockPeriodMs(rt_.monotonicMs()));
     changed();
 }
 
@@ -312,7 +317,7 @@ void Engine::resumedFromSleep() {
 
 void Engine::changeCountdown() {
     panel_->lockCountdownFields(false, true);
-    panel_->runCountdownClock(false);
+    panel_->runCountdownClock(0);
     countdown_.stop();
     changed();
 }

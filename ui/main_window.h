@@ -22,8 +22,6 @@ std::string powerChoiceName(PowerPage page, PowerCode code);
 // A page's power choice shown as the code's alone; none ticked without one.
 void showPowerChoice(Runtime& rt, PowerPage page, std::optional<PowerCode> code);
 
-// The countdown's clock ticks each second while it runs.
-inline constexpr int kCountdownPeriodMs = 1000;
 // The pause button's caption: what a press would do.
 constexpr std::string_view countdownPauseCaption(bool paused) { return paused ? "继续" : "暂停"; }
 
@@ -77,7 +75,7 @@ public:
     void showCountdownLine(std::string_view text) override;
     void showCaption(std::string_view text) override;
     void showCountdownPaused(bool paused) override;
-    void runCountdownClock(bool running) override;
+    void runCountdownClock(int periodMs) override;
     void showDate(std::string_view text) override;
     void showClock(std::string_view text, bool thirdPageToo) override;
     std::optional<std::string> programToRun() override;

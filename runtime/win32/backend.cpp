@@ -774,7 +774,7 @@ void Backend::startTimer(Control& c) {
         c.repeat = 0;
     }
     if (c.desc.period <= 0) return;
-    const UINT delay = c.desc.onTheSecond ? delayToNextSecond(c.desc.period) : static_cast<UINT>(c.desc.period);
+    const UINT delay = onSecondClock(c) ? delayToNextSecond(c.desc.period) : static_cast<UINT>(c.desc.period);
     c.nextDue = GetTickCount64() + delay;
     if (onSecondClock(c)) {
         // Its first tick is the second clock's next: both come as the second turns.
@@ -803,8 +803,7 @@ void Backend::tick(Window& w, UINT_PTR id) {
     const ULONGLONG now = GetTickCount64();
     const auto period = static_cast<ULONGLONG>(c.desc.period);
     bool lost = false;  // a tick later than a whole period: where the system timer stands is unknown
-    if (c.desc.onTheSecond) c.nextDue = now + delayToNextSecond(c.desc.period);
-    else if (c.nextDue + period > now) c.nextDue += period;
+    if (c.nextDue + period > now) c.nextDue += period;
     else c.nextDue = now + period, lost = true;
     c.repeat = aim(w.hwnd, c.timerId, c.repeat, static_cast<UINT>(c.nextDue - now), static_cast<UINT>(period), lost);
     fire(c.desc.onTick);
