@@ -274,15 +274,22 @@ void Backend::placeInStack(Window& w, Control& c) {
         if (x.get() == &c) break;
         if (x->hwnd && parentHwnd(w, *x) == parent) after = x->hwnd;
     }
+    // Most are in place already, as they were made: a move costs a trip to the server and its messages.
+    const HWND above = GetWindow(c.hwnd, GW_HWNDPREV);
+    if (after == HWND_TOP ? !above : above == after) return;
     SetWindowPos(c.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 // Once nothing is queued (under Wine, a look that finds the queue empty also puts
 // what was drawn on the screen), the controls every window left for later are made.
 void Backend::whenIdle() {
-    if (std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->deferred; })) return;
+    if (atFirstIdle_.empty() && std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->deferred; }))
+        return;
     MSG m;
     if (PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) return;
+    idleSeen_ = true;
+    for (auto jobs = std::move(atFirstIdle_); auto& job : jobs) job();
+    atFirstIdle_.clear();
     for (auto& w : windows_) {
         if (!w->deferred) continue;
         w->deferred = false;
