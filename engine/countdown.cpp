@@ -25,29 +25,38 @@ Countdown::Step Countdown::tick(const ClockReading& now) {
     // The tick count alone, which counts a sleep: no wall-clock step and no notice moves the end.
     runMs_ += realStepMs(since_, now);
     since_ = now;
-    // Ticks lost to a stall or a sleep are made up, so the end stays where it was:
-    // arming, plus the length, plus the pauses.
-    const std::int64_t ticksDue = runMs_ / kTickMs;
-    if (ticksDue > std::int64_t{elapsed_} + 1)
-        elapsed_ = static_cast<std::int32_t>(std::min<std::int64_t>(ticksDue - 1, INT32_MAX));
-    if (elapsed_ > total_) {
-        const std::int64_t endMs = (std::int64_t{total_} + 2) * kTickMs;
+    // The end stays where it was, whenever the ticks come (late, made up after a stall
+    // or a sleep, or on the second clock's turn): arming, plus the length, plus the pauses.
+    const std::int64_t endMs = endRunMs();
+    if (runMs_ >= endMs) {
         if (judgeMoment(endMs, runMs_) == Due::Missed) {
             missedMomentMs_ = now.wallMs - (runMs_ - endMs);
             return Step::Missed;
         }
+        elapsed_ = plusOne(total_);
         return Step::Fire;
     }
-    remaining_ = truncateToInt(static_cast<double>(total_) - static_cast<double>(elapsed_));
-    elapsed_ = plusOne(elapsed_);
+    // What a tick a second from arming would show now: the seconds left before the last one,
+    // counted up, so a tick between those seconds shows what the last of them showed.
+    const std::int64_t secondsLeft = (endMs - runMs_ + kTickMs - 1) / kTickMs - 1;
+    remaining_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(secondsLeft, 0, total_));
+    elapsed_ = plusOne(static_cast<std::int32_t>(std::int64_t{total_} - remaining_));
     return Step::Counted;
+}
+
+int Countdown::clockPeriodMs(std::int64_t nowMonoMs) const {
+    if (!running()) return 0;
+    const std::int64_t left = endRunMs() - runMs_ - std::max<std::int64_t>(nowMonoMs - since_.monoMs, 0);
+    return static_cast<int>(std::clamp<std::int64_t>(left, 1, kTickMs));
 }
 
 bool Countdown::togglePause(const ClockReading& now) {
     paused_ = !paused_;
     if (!armed_) return false;  // a countdown that fired or was stopped stays stopped
-    // The part of a second run before the pause counts; the pause does not.
+    // The pause does not count. Continued, it goes on from what it shows, with a whole
+    // second to the next: the part of a second before the pause is given back.
     if (paused_) runMs_ += realStepMs(since_, now);
+    else runMs_ = std::int64_t{elapsed_} * kTickMs;
     since_ = now;
     return true;
 }
@@ -61,11 +70,10 @@ bool Countdown::postpone() {
 
 std::optional<std::int64_t> Countdown::dueInMs(std::int64_t nowMonoMs) const {
     if (!running()) return std::nullopt;
-    // Its clock's next tick comes a second after the last (or the arming, or the
-    // continuing); the tick after the one that shows 0 requests it.
-    const std::int64_t next = std::max<std::int64_t>(since_.monoMs + kTickMs - nowMonoMs, 0);
-    const std::int64_t ticksAfterNext = std::max<std::int64_t>(std::int64_t{total_} - elapsed_ + 1, 0);
-    return next + ticksAfterNext * kTickMs;
+    // The tick after the one that shows 0 requests it: a second after that one, had the
+    // ticks come a second apart from arming; the run time counts to that moment.
+    const std::int64_t ranMs = runMs_ + std::max<std::int64_t>(nowMonoMs - since_.monoMs, 0);
+    return std::max<std::int64_t>(endRunMs() - ranMs, 0);
 }
 
 } // namespace oravix

@@ -11,7 +11,8 @@ namespace oravix {
 
 class Countdown {
 public:
-    // Its clock ticks each second, from arming or continuing.
+    // Its clock ticks each second, on the window's shared second clock; the last
+    // tick is aimed at the request's own moment.
     static constexpr std::int64_t kTickMs = 1000;
 
     // Armed and running from `now`, replacing whatever was armed.
@@ -21,7 +22,11 @@ public:
 
     enum class Step { Counted, Fire, Missed };
     // One tick of its clock: a second shown, the end come, or the end seen too late.
+    // Whenever it comes: what it shows is counted from the tick count.
     Step tick(const ClockReading& now);
+    // The period its clock runs at after a tick: a second, or, with less than a
+    // second left, what is left; 0 when it is not running.
+    int clockPeriodMs(std::int64_t nowMonoMs) const;
     // The pause button: paused or continued; it turns even with nothing armed.
     // Whether it paused or continued an armed countdown.
     bool togglePause(const ClockReading& now);
@@ -42,10 +47,13 @@ public:
     std::int64_t missedMomentMs() const { return missedMomentMs_; }
 
 private:
+    // The run time of the request: the tick after the one that shows 0.
+    std::int64_t endRunMs() const { return (std::int64_t{total_} + 2) * kTickMs; }
+
     bool armed_ = false;
     bool paused_ = false;         // the pause button shows 继续
     std::int32_t total_ = 0;
-    std::int32_t elapsed_ = 0;    // ticks counted, as shown
+    std::int32_t elapsed_ = 0;    // seconds counted, as shown
     std::int32_t remaining_ = 0;  // shown by the last tick
     ClockReading since_;          // arming, continuing or the last tick
     std::int64_t runMs_ = 0;      // real time counted since arming, pauses left out

@@ -137,6 +137,17 @@ void Engine::checkClockSchedule() {
 
 void Engine::fireClockSchedule() {
     clock_.fired();
+    if (!panel_->programToRun() && !reminderConfigured() && !panel_->musicToPlay()) {
+        // No task first: the request is what the second was for; the windows follow.
+        clock_.disarm();
+        holdAwake();  // let go before the request
+        const auto refusals = requestPowers(checkedPowers(PowerPage::Clock), true);
+        panel_->closeQuestions();  // a 是 given after this would make a second power request
+        setTimeFieldsEnabled(true);
+        changed();
+        tellRefused(PowerPage::Clock, refusals);
+        return;
+    }
     panel_->closeQuestions();  // a 是 given after this would make a second power request
     setTimeFieldsEnabled(true);
     clock_.disarm();
@@ -161,7 +172,7 @@ void Engine::changeClockSchedule() {
     setTimeFieldsEnabled(true);
     clock_.disarm();
     lineHeld_ = false;
-    panel_->runCountdownClock(false);
+    panel_->runCountdownClock(0);
     countdown_.stop();
     panel_->clearCountdownFields();
     panel_->lockCountdownFields(false, false);
@@ -181,7 +192,10 @@ std::optional<Refusal> Engine::postpone(PowerPage page) {
         return std::nullopt;
     }
     if (page == PowerPage::Countdown) {
-        if (countdown_.postpone()) changed();
+        if (countdown_.postpone()) {
+            panel_->runCountdownClock(countdown_.clockPeriodMs(rt_.monotonicMs()));  // back on the second clock
+            changed();
+        }
         return std::nullopt;
     }
     if (!clock_.armed()) return std::nullopt;
@@ -282,7 +296,7 @@ std::optional<Refusal> Engine::tryArmCountdown() {
     panel_->lockCountdownFields(true, true);
     countdown_.arm(truncateToInt(total), readClocks());
     panel_->showCountdownPaused(false);
-    panel_->runCountdownClock(true);
+    panel_->runCountdownClock(countdown_.clockPeriodMs(rt_.monotonicMs()));
     // The line tells of it at once, as its first tick will.
     panel_->showCountdownLine(countdownLine(countdown_.total()));
     alertLine(PowerPage::Countdown);
@@ -296,6 +310,8 @@ void Engine::tickCountdown() {
     case Countdown::Step::Fire: fireCountdown(); return;
     case Countdown::Step::Counted: break;
     }
+    // On the second clock; the last tick aimed at the request's moment, between its turns.
+    panel_->runCountdownClock(countdown_.clockPeriodMs(rt_.monotonicMs()));
     const std::int32_t left = countdown_.remaining();
     panel_->showCountdownLine(countdownLine(left));
     panel_->showCaption(numberToText(left));
@@ -304,17 +320,20 @@ void Engine::tickCountdown() {
 
 void Engine::fireCountdown() {
     countdown_.stop();
-    panel_->runCountdownClock(false);
+    panel_->runCountdownClock(0);
+    holdAwake();  // let go before the request
+    // The request first: the window work can wait, the moment cannot.
+    const auto refusals = requestPowers(checkedPowers(PowerPage::Countdown), true);
     panel_->closeQuestions();
     changed();
-    performCheckedPowerAction(PowerPage::Countdown);
+    tellRefused(PowerPage::Countdown, refusals);
 }
 
 void Engine::toggleCountdownPause() {
     const bool wasArmed = countdown_.togglePause(readClocks());
     panel_->showCountdownPaused(countdown_.paused());
     if (!wasArmed) return;  // a countdown that fired or was stopped stays stopped
-    panel_->runCountdownClock(countdown_.running());
+    panel_->runCountdownClock(countdown_.clockPeriodMs(rt_.monotonicMs()));
     changed();
 }
 
@@ -339,7 +358,7 @@ void Engine::changeCountdown() {
 
 void Engine::stopCountdown() {
     panel_->lockCountdownFields(false, true);
-    panel_->runCountdownClock(false);
+    panel_->runCountdownClock(0);
     countdown_.stop();
     changed();
 }
@@ -403,10 +422,6 @@ void Engine::playMusicFile(std::string_view path) {
     if (!why.empty()) tell(joinTexts("无法播放音乐 ", shortName(path), "：", why));
 }
 
-void Engine::performCheckedPowerAction(PowerPage page) {
-    for (PowerCode code : checkedPowers(page)) performPowerAction(code, true, page);
-}
-
 std::vector<PowerCode> Engine::checkedPowers(PowerPage page) {
     std::vector<PowerCode> codes;
     for (const PowerRow& row : kPowerRows)
@@ -420,15 +435,27 @@ std::optional<PowerCode> Engine::checkedPower(PowerPage page) {
     return std::nullopt;
 }
 
-// Asked again at the moment: hibernation may have been turned off since the arming.
 void Engine::performPowerAction(PowerCode code, bool force, std::optional<PowerPage> page) {
-    const auto plan = planPower(code, dependsOnMachine(code) ? rt_.powerCapabilities() : PowerCapabilities{});
-    if (const auto* refusal = std::get_if<Refusal>(&plan)) {
-        powerRefused(page, refusalWords(*refusal));
-        return;
+    tellRefused(page, requestPowers({code}, force));
+}
+
+// Asked again at the moment: hibernation may have been turned off since the arming.
+std::vector<std::string> Engine::requestPowers(const std::vector<PowerCode>& codes, bool force) {
+    std::vector<std::string> refusals;
+    for (PowerCode code : codes) {
+        const auto plan = planPower(code, dependsOnMachine(code) ? rt_.powerCapabilities() : PowerCapabilities{});
+        if (const auto* refusal = std::get_if<Refusal>(&plan)) {
+            refusals.push_back(refusalWords(*refusal));
+            continue;
+        }
+        const PowerOutcome outcome = rt_.requestPower(PowerAction{code, force, std::get<PowerCall>(plan)});
+        if (!outcome.done) refusals.push_back(powerFailureWords(code, outcome.error, outcome.words));
     }
-    const PowerOutcome outcome = rt_.requestPower(PowerAction{code, force, std::get<PowerCall>(plan)});
-    if (!outcome.done) powerRefused(page, powerFailureWords(code, outcome.error, outcome.words));
+    return refusals;
+}
+
+void Engine::tellRefused(std::optional<PowerPage> page, const std::vector<std::string>& refusals) {
+    for (const std::string& words : refusals) powerRefused(page, words);
 }
 
 std::optional<Refusal> Engine::refusePowerHere(PowerCode code) {

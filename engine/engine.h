@@ -147,7 +147,6 @@ public:
     // Told what the user should hear of beyond the pages: a schedule dropped
     // because its moment was seen too late.
     void setNoticeHook(std::function<void(const std::string&)> tell) { noticeHook_ = std::move(tell); }
-    void performCheckedPowerAction(PowerPage page);
     // The call this machine makes the action with; a refusal of the system is told
     // (the page's line, when a page's schedule asked, a balloon, the tooltip) and
     // not tried again.
@@ -163,6 +162,9 @@ private:
     ClockReading readClocks();
     std::optional<Refusal> tryArmClockSchedule();
     std::optional<Refusal> refuseChoiceHere(PowerPage page);
+    // A firing asks first and tells after its window work, which would write over the words.
+    std::vector<std::string> requestPowers(const std::vector<PowerCode>& codes, bool force);
+    void tellRefused(std::optional<PowerPage> page, const std::vector<std::string>& refusals);
     void powerRefused(std::optional<PowerPage> page, const std::string& words);
     std::optional<Refusal> tryArmCountdown();
     void dropMissedClockSchedule();

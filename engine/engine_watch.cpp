@@ -72,10 +72,13 @@ void Engine::tickWatch() {
 void Engine::fireWatch() {
     const PowerCode code = watch_.power();
     watch_.drop();
+    holdAwake();  // let go before the request
+    // The request first: the window work can wait, the moment cannot.
+    const auto refusals = requestPowers({code}, true);
     if (watchPanel_) watchPanel_->lockWatchChoices(false);
     if (panel_) panel_->closeQuestions();
     changed();
-    performPowerAction(code, true, PowerPage::Watch);
+    tellRefused(PowerPage::Watch, refusals);
 }
 
 void Engine::closeDown() {

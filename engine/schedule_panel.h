@@ -36,8 +36,9 @@ public:
     virtual void showCaption(std::string_view text) = 0;
     // The pause button offers to continue a paused countdown, else to pause.
     virtual void showCountdownPaused(bool paused) = 0;
-    // The countdown's clock, ticking each second while it runs.
-    virtual void runCountdownClock(bool running) = 0;
+    // The countdown's clock, ticking at that period (a second, or what is left of
+    // the last one) while it runs; 0 stops it.
+    virtual void runCountdownClock(int periodMs) = 0;
 
     // The date and clock lines; the third page's line only when `thirdPageToo`.
     virtual void showDate(std::string_view text) = 0;

@@ -70,7 +70,8 @@ struct ControlDesc {
     bool enabled = true;
     int checked = 0;
     int period = 0;          // timers, in ms; 0 = stopped
-    bool onTheSecond = false; // timers of whole seconds: tick just after the wall clock's second turns
+    bool onTheSecond = false; // timers of whole seconds: at 1000 ms, tick just after the wall clock's
+                              // second turns, on the window's one second clock; at another period, plain
 
     // Look.
     std::optional<Color> textColor;

@@ -2,7 +2,7 @@
 # Benchmark (not a test; CI does not run it): what oravix.exe costs at start-up
 # and at rest against a bare window program and a one-label clock, under Wine.
 #   bash scripts/bench.sh [--runs N] [--rest SECONDS]    (defaults: 5 runs, 60 s at rest)
-# Takes about runs x 5 x (rest + 10 s). See tests/perf/bench.py.
+# Takes about runs x 9 x (rest + 10 s). See tests/perf/bench.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +26,10 @@ done
 (cd tests/perf && x86_64-w64-mingw32-windres themed.rc -O coff -o "../../$out/themed.res")
 x86_64-w64-mingw32-g++-posix -std=c++20 -Os -municode -mwindows -static -s -o "$out/themed.exe" tests/perf/themed.cpp \
     "$out/themed.res" -lcomctl32
+# What /after and /idle watch: the e2e tests' watch target, at rest.
+x86_64-w64-mingw32-g++-posix -std=c++20 -Os -municode -mwindows -static -s -o "$out/job.exe" \
+    tests/e2e/fixtures/watch_target.cpp -lshell32
 gcc -O2 -o "$out/mapwatch" tests/perf/mapwatch.c -lX11
 
 python3 tests/perf/bench.py --exe build/windows/oravix.exe --floor "$out/floor.exe" --clock "$out/clock.exe" --themed "$out/themed.exe" \
-    --probe build/windows/tests/e2e/probe.exe --watcher "$out/mapwatch" "$@"
+    --target "$out/job.exe" --probe build/windows/tests/e2e/probe.exe --watcher "$out/mapwatch" "$@"

@@ -434,7 +434,8 @@ void clocks(ControlList& c, MainWindow& win) {
     timer("时钟1", 1000, [&win] { win.engine().refreshDateLabels(); }).onTheSecond = true;
     timer("现在时间时钟", 1000, [&win] { win.engine().refreshClockLabels(); }).onTheSecond = true;
     timer("剩余时间时钟", 1000, [&win] { win.engine().tickClockSchedule(); }).onTheSecond = true;
-    timer("时钟2", 0, [&win] { win.engine().tickCountdown(); });
+    // The countdown too: no second wake-up each second.
+    timer("时钟2", 0, [&win] { win.engine().tickCountdown(); }).onTheSecond = true;
     timer("时钟3", 500, [&win] { win.advanceSplashCounter(); });
 }
 

@@ -26,8 +26,6 @@ std::string furtherPowerButtonName(PowerPage page);
 // Its mark: "●" while one of the further actions is the page's choice, else "▼".
 void showFurtherPowerMark(Runtime& rt, PowerPage page);
 
-// The countdown's clock ticks each second while it runs.
-inline constexpr int kCountdownPeriodMs = 1000;
 // The pause button's caption: what a press would do.
 constexpr std::string_view countdownPauseCaption(bool paused) { return paused ? "继续" : "暂停"; }
 
@@ -84,7 +82,7 @@ public:
     void showCountdownLine(std::string_view text) override;
     void showCaption(std::string_view text) override;
     void showCountdownPaused(bool paused) override;
-    void runCountdownClock(bool running) override;
+    void runCountdownClock(int periodMs) override;
     void showDate(std::string_view text) override;
     void showClock(std::string_view text, bool thirdPageToo) override;
     std::optional<std::string> programToRun() override;

@@ -200,8 +200,9 @@ void MainWindow::showCountdownPaused(bool paused) {
     showTold(mainw::超级按钮4, countdownPauseCaption(paused));
 }
 
-void MainWindow::runCountdownClock(bool running) {
-    rt_.setPeriod(kMainWindow, mainw::时钟2, running ? kCountdownPeriodMs : 0);
+void MainWindow::runCountdownClock(int periodMs) {
+    if (periodMs == rt_.period(kMainWindow, mainw::时钟2)) return;  // set once, not each second
+    rt_.setPeriod(kMainWindow, mainw::时钟2, periodMs);
 }
 
 void MainWindow::showDate(std::string_view text) {

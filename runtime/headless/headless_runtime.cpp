@@ -13,6 +13,9 @@
 namespace oravix {
 namespace {
 
+// As the real runtime: a whole-second clock only at a period of a second.
+bool onTheSecond(const ControlDesc& timer) { return timer.onTheSecond && timer.period == 1000; }
+
 [[noreturn]] void fail(std::string what) { throw std::logic_error(std::move(what)); }
 
 void call(const Handler& h) {
@@ -180,7 +183,7 @@ int HeadlessRuntime::period(std::string_view window, std::string_view timer) {
 
 std::int64_t HeadlessRuntime::firstDue(const ControlDesc& timer) const {
     // Whole-second clocks tick as the wall clock's second turns.
-    const std::int64_t intoSecond = timer.onTheSecond ? ((wallMs_ % 1000) + 1000) % 1000 : 0;
+    const std::int64_t intoSecond = onTheSecond(timer) ? ((wallMs_ % 1000) + 1000) % 1000 : 0;
     return monoMs_ + timer.period - intoSecond;
 }
 
@@ -581,7 +584,7 @@ void HeadlessRuntime::advance(std::int64_t ms) {
         if (due->at > monoMs_) moveClocks(due->at - monoMs_);
         Control& c = window(due->window).controls[due->index];
         // A late tick stands for all the missed ones; the next comes a period after it.
-        c.due = c.desc.onTheSecond ? firstDue(c.desc) : std::max(due->at, monoMs_) + c.desc.period;
+        c.due = onTheSecond(c.desc) ? firstDue(c.desc) : std::max(due->at, monoMs_) + c.desc.period;
         ++ticks_;
         call(c.desc.onTick);
     }

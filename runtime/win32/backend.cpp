@@ -276,15 +276,22 @@ void Backend::placeInStack(Window& w, Control& c) {
         if (x.get() == &c) break;
         if (x->hwnd && parentHwnd(w, *x) == parent) after = x->hwnd;
     }
+    // Most are in place already, as they were made: a move costs a trip to the server and its messages.
+    const HWND above = GetWindow(c.hwnd, GW_HWNDPREV);
+    if (after == HWND_TOP ? !above : above == after) return;
     SetWindowPos(c.hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 // Once nothing is queued (under Wine, a look that finds the queue empty also puts
 // what was drawn on the screen), the controls every window left for later are made.
 void Backend::whenIdle() {
-    if (std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->deferred; })) return;
+    if (atFirstIdle_.empty() && std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->deferred; }))
+        return;
     MSG m;
     if (PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) return;
+    idleSeen_ = true;
+    for (auto jobs = std::move(atFirstIdle_); auto& job : jobs) job();
+    atFirstIdle_.clear();
     for (auto& w : windows_) {
         if (!w->deferred) continue;
         w->deferred = false;
@@ -778,7 +785,7 @@ void Backend::startTimer(Control& c) {
         c.repeat = 0;
     }
     if (c.desc.period <= 0) return;
-    const UINT delay = c.desc.onTheSecond ? delayToNextSecond(c.desc.period) : static_cast<UINT>(c.desc.period);
+    const UINT delay = onSecondClock(c) ? delayToNextSecond(c.desc.period) : static_cast<UINT>(c.desc.period);
     c.nextDue = GetTickCount64() + delay;
     if (onSecondClock(c)) {
         // Its first tick is the second clock's next: both come as the second turns.
@@ -811,8 +818,7 @@ void Backend::tick(Window& w, UINT_PTR id) {
     const ULONGLONG now = GetTickCount64();
     const auto period = static_cast<ULONGLONG>(c.desc.period);
     bool lost = false;  // a tick later than a whole period: where the system timer stands is unknown
-    if (c.desc.onTheSecond) c.nextDue = now + delayToNextSecond(c.desc.period);
-    else if (c.nextDue + period > now) c.nextDue += period;
+    if (c.nextDue + period > now) c.nextDue += period;
     else c.nextDue = now + period, lost = true;
     c.repeat = aim(w.hwnd, c.timerId, c.repeat, static_cast<UINT>(c.nextDue - now), static_cast<UINT>(period), lost);
     fire(c.desc.onTick);

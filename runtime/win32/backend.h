@@ -159,6 +159,10 @@ public:
     void setPage(Control& tab, int index);
     // Makes a control that was left out of sight, with what it holds.
     void realize(Control& c);
+    // Whether the loop has found the queue empty yet: the first picture is on screen.
+    bool idleSeen() const { return idleSeen_; }
+    // Done then, once (what need not come before the first picture).
+    void whenFirstIdle(std::function<void()> f) { atFirstIdle_.push_back(std::move(f)); }
     // Frees a picture's pixels once only hidden picture boxes show it (the start-up picture).
     void releasePicture(std::string_view name);
     // The button Enter presses (the focused one, else the default one), for DM_GETDEFID.
@@ -198,6 +202,8 @@ private:
     HINSTANCE instance_;
     int dpi_ = 96;
     bool shuttingDown_ = false;
+    bool idleSeen_ = false;
+    std::vector<std::function<void()>> atFirstIdle_;
     std::map<std::wstring, Brush> classes_;   // top-level classes and their background brushes
     std::map<std::wstring, OwnedFont> fonts_;
     AssetStore assets_;                       // before windows: pictures outlive no window

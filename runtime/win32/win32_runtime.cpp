@@ -406,24 +406,45 @@ void Win32Runtime::releaseHotKeys(std::string_view window) {
 // ---- the notification area -------------------------------------------------
 
 win32::NotificationArea& Win32Runtime::notificationArea() {
+    addWaitingTrayIcon();
     if (!tray_) tray_ = std::make_unique<win32::NotificationArea>(*b_);
     return *tray_;
 }
 
+void Win32Runtime::addWaitingTrayIcon() {
+    if (!waitingIcon_) return;
+    const WaitingIcon icon = std::move(*waitingIcon_);
+    waitingIcon_.reset();
+    notificationArea().set(icon.window, icon.icon, icon.tooltip);
+}
+
 void Win32Runtime::setTrayIcon(std::string_view window, std::string_view icon, std::string_view tooltip) {
+    // The shell's answer takes tens of milliseconds: the window shows first. Anything else
+    // asked of the icon meanwhile adds it at once.
+    if (!b_->idleSeen() && (!waitingIcon_ || waitingIcon_->window == window)) {
+        if (!waitingIcon_) b_->whenFirstIdle([this] { addWaitingTrayIcon(); });
+        waitingIcon_ = WaitingIcon{std::string(window), std::string(icon), std::string(tooltip)};
+        return;
+    }
     notificationArea().set(window, icon, tooltip);
 }
 
 void Win32Runtime::removeTrayIcon(std::string_view window) {
+    if (waitingIcon_ && waitingIcon_->window == window) return waitingIcon_.reset();
     if (tray_) tray_->remove(window);
 }
 
 void Win32Runtime::setTrayTooltip(std::string_view window, std::string_view tooltip) {
+    if (waitingIcon_ && waitingIcon_->window == window) {
+        waitingIcon_->tooltip = std::string(tooltip);  // added with it
+        return;
+    }
     if (tray_) tray_->setTooltip(window, tooltip);
 }
 
 void Win32Runtime::showTrayBalloon(std::string_view window, std::string_view title, std::string_view text,
                                    Handler onClick) {
+    addWaitingTrayIcon();
     if (tray_) tray_->balloon(window, title, text, std::move(onClick));
 }
 

@@ -99,6 +99,13 @@ public:
 
 private:
     win32::NotificationArea& notificationArea();
+    void addWaitingTrayIcon();
+
+    // The icon asked for before the first picture is on screen, added once it is.
+    struct WaitingIcon {
+        std::string window, icon, tooltip;
+    };
+    std::optional<WaitingIcon> waitingIcon_;
 
     std::unique_ptr<win32::Backend> b_;
     std::unique_ptr<win32::NotificationArea> tray_;  // made with the first icon; goes before the backend

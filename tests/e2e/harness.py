@@ -67,6 +67,8 @@ WINE_ERRORS = "-all,err+all"
 ENDED_BY_SESSION = (0, -9)
 
 EWX_LOGOFF, EWX_SHUTDOWN, EWX_REBOOT, EWX_FORCE, EWX_POWEROFF, EWX_FORCEIFHUNG = 0x0, 0x1, 0x2, 0x4, 0x8, 0x10
+# SetThreadExecutionState's flags: the program keeps the system awake while something is armed.
+ES_SYSTEM_REQUIRED, ES_CONTINUOUS = 0x1, 0x80000000
 SHTDN_REASON_FLAG_PLANNED = 0x80000000
 
 

@@ -16,7 +16,7 @@ import unittest
 from pathlib import Path
 
 import harness
-from harness import EWX_FORCE, EWX_REBOOT
+from harness import ES_CONTINUOUS, ES_SYSTEM_REQUIRED, EWX_FORCE, EWX_REBOOT
 from program import MAIN, safe_target, wall_time
 from test_armed import FAKETIME_LIB
 # The base class only: importing a class with tests would run them here again.
@@ -146,7 +146,7 @@ class FiresOnlyArmed(OrdersTestCase):
 
 class CountdownClock(OrdersTestCase):
     """The running copy's own wall clock is moved (libfaketime); its tick count is not."""
-    reads_calls = ("SetSuspendState", "SetTimer", "ExitWindowsEx")
+    reads_calls = ("SetSuspendState", "SetThreadExecutionState", "ExitWindowsEx")
 
     def start_with_clock(self, offset: str, extra: dict[str, str] | None = None) -> tuple[harness.App, object]:
         clock = self.s.test_dir / "faketime"
@@ -156,15 +156,10 @@ class CountdownClock(OrdersTestCase):
         return self.start(env=env), clock
 
     def order_a_minute(self, app: harness.App) -> harness.RelayCall:
-        """/standby +0:01:00 from a console; the program's own SetTimer that armed it (a one-second
-        timer of a window that had none before), once the caption ticks. Timed from the program,
-        not from when a busy probe saw the caption."""
-        before = {tuple(c.args[:2]) for c in app.relay_calls("SetTimer")}
-        since = harness.monotonic_raw()
-        self.assertEqual(self.order("/standby", "+0:01:00"), (0, ""))
-        armed = self.s.wait_until(lambda: [c for c in app.relay_calls("SetTimer") if c.time >= since
-                                           and c.args[2] == 1000 and tuple(c.args[:2]) not in before], 10,
-                                  what="countdown armed")[0]
+        """/standby +0:01:00 from a console; the program's own call that armed it (the system kept
+        awake, as the countdown starts), once the caption ticks. Timed from the program, not from
+        when a busy probe saw the caption."""
+        armed = self.armed_by(app, "/standby", "+0:01:00")
         self.s.wait_until(lambda: self.s.tree(MAIN)["text"] in {"60", "59"} or None, 10, what="countdown ticking")
         return armed
 
@@ -211,15 +206,19 @@ class CountdownClock(OrdersTestCase):
             self.fail(f"no remaining time shown: line {seen[0]!r}, caption {seen[1]!r}")
 
     def order_countdown(self, app: harness.App, *order: str) -> float:
-        """The order from a console; when its first tick came (wall seconds), a second after the
-        program's own SetTimer that armed it: timed from the program, not from a busy probe."""
-        before = {tuple(c.args[:2]) for c in app.relay_calls("SetTimer")}
+        """The order from a console; when its first tick was due (wall seconds), a second after the
+        program's own call that armed it: timed from the program, not from a busy probe."""
+        return wall_time(self.armed_by(app, *order).time) + 1
+
+    def armed_by(self, app: harness.App, *order: str) -> harness.RelayCall:
+        """The order from a console; the program's own call as it armed the countdown: the system
+        kept awake (nothing else is armed here). Its ticks are the window's second clock's, which
+        sets no timer of its own."""
         since = harness.monotonic_raw()
         self.assertEqual(self.order(*order), (0, ""))
-        armed = self.s.wait_until(lambda: [c for c in app.relay_calls("SetTimer") if c.time >= since
-                                           and c.args[2] == 1000 and tuple(c.args[:2]) not in before], 10,
-                                  what="countdown armed")[0]
-        return wall_time(armed.time) + 1
+        return self.s.wait_until(lambda: [c for c in app.relay_calls("SetThreadExecutionState") if c.time >= since
+                                          and c.args[0] == ES_SYSTEM_REQUIRED | ES_CONTINUOUS], 10,
+                                 what="countdown armed")[0]
 
     def assert_left(self, total: int, first: float) -> None:
         # The first tick shows the whole length; a late tick on a busy machine may lag a second or two.
@@ -276,7 +275,7 @@ class CountdownClock(OrdersTestCase):
         after = call.time - armed.time
         # On the 62nd tick after arming (the first shows 60, the 61st 0): 61 s from the first
         # tick, as before, now timed from the program's own arming; a late tick may add one.
-        self.assertTrue(60.5 <= after <= 64.5, f"standby requested {after:.2f} s after the countdown's SetTimer")
+        self.assertTrue(60.5 <= after <= 64.5, f"standby requested {after:.2f} s after the countdown was armed")
         self.assertEqual(self.s.control(MAIN, "现在时间标签3")["text"].find("已错过"), -1)
 
 

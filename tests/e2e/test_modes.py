@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import harness
-from harness import ENDED_BY_SESSION, EWX_FORCE, EWX_REBOOT, monotonic_raw, reads
+from harness import ENDED_BY_SESSION, ES_CONTINUOUS, ES_SYSTEM_REQUIRED, EWX_FORCE, EWX_REBOOT, monotonic_raw, reads
 from program import MAIN, MODE_DIALOG as MODE, ProgramTestCase, safe_target
 
 # Typing the third page's entries takes about 12 s; then 20 s of watching the clock line.
@@ -20,13 +20,11 @@ class ModeSteps(ProgramTestCase):
     def caption(self) -> str:
         return self.main_window()["text"]
 
-    def timer_calls_after(self, known: set[int], since: float):
-        """SetTimer and KillTimer calls on timers that had not ticked before `since`: the countdown's."""
-        calls = [c for c in self.app.relay_calls() if c.func in ("SetTimer", "KillTimer") and c.time >= since]
-        return [c for c in calls if c.args[1] not in known]
-
-    def clock_timer_ids(self) -> set[int]:
-        return {c.args[1] for c in self.app.relay_calls("SetTimer")}
+    def kept_awake_after(self, since: float):
+        """The program's own calls since `since` that keep the system awake: the countdown armed or
+        continued (nothing else is armed). Its ticks are the window's second clock's, no timer of its own."""
+        return [c for c in self.app.relay_calls("SetThreadExecutionState")
+                if c.time >= since and c.args[0] == ES_SYSTEM_REQUIRED | ES_CONTINUOUS]
 
 
 
@@ -54,7 +52,7 @@ class Modes(ModeSteps):
         ctrls = self.s.controls(MAIN)
         self.assertTrue(ctrls["计时图形按钮"]["visible"] and ctrls["关机1"]["checked"] == 1 and ctrls["关机"]["checked"] == 0)
 
-    @reads("SetTimer", "KillTimer", "ExitWindowsEx")
+    @reads("SetThreadExecutionState", "ExitWindowsEx")
     def test_countdown_counts_down_in_the_caption_and_restarts(self):
         for paused in (False, True):
             with self.subTest(paused=paused):
@@ -69,11 +67,9 @@ class Modes(ModeSteps):
                 self.s.click_control(MAIN, "重启1")
                 self.s.wait_until(lambda: self.s.control(MAIN, "重启1")["checked"] == 1, 5, what="重启1 checked")
 
-                known = self.clock_timer_ids()
                 before = monotonic_raw()
                 self.s.click_control(MAIN, "计时图形按钮")
-                armed = self.s.wait_until(lambda: self.timer_calls_after(known, before), 5, what="countdown armed")[0]
-                self.assertEqual((armed.func, armed.args[2]), ("SetTimer", 1000), armed.line)
+                armed = self.s.wait_until(lambda: self.kept_awake_after(before), 5, what="countdown armed")[0]
 
                 seen = []
                 def watch(until: str):
@@ -98,9 +94,7 @@ class Modes(ModeSteps):
                     left = int(held) - 1
                     mark = monotonic_raw()
                     self.s.click_control(MAIN, "超级按钮4")
-                    start = self.s.wait_until(
-                        lambda: [c for c in self.timer_calls_after(known, mark) if c.func == "SetTimer"], 5,
-                        what="countdown continued")[0]
+                    start = self.s.wait_until(lambda: self.kept_awake_after(mark), 5, what="countdown continued")[0]
                 watch("0")
                 call = app.wait_relay_call("ExitWindowsEx", timeout=10)[0]
                 self.assertEqual(call.args[0], EWX_REBOOT | EWX_FORCE, call.line)

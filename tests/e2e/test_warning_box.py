@@ -11,7 +11,7 @@ import time
 import unittest
 
 import harness
-from harness import EWX_FORCE, EWX_POWEROFF
+from harness import ES_CONTINUOUS, ES_SYSTEM_REQUIRED, EWX_FORCE, EWX_POWEROFF
 from program import COUNTDOWN_START, MAIN, wall_time
 from test_tray import TrayTestCase
 
@@ -23,7 +23,7 @@ LENGTH = 40  # the countdown, in seconds; it fires on its 42nd tick
 
 
 class WarningBox(TrayTestCase):
-    reads_calls = ("SetTimer", "UpdateWindow", "ExitWindowsEx")
+    reads_calls = ("SetThreadExecutionState", "UpdateWindow", "ExitWindowsEx")
 
     def arm_countdown(self, notepad: bool = True) -> float:
         """A countdown of 0,0,40 with 关机, while the user types into Notepad; when it was armed."""
@@ -34,8 +34,10 @@ class WarningBox(TrayTestCase):
         self.s.wait_until(lambda: self.s.control(MAIN, "编辑框3")["text"] == str(LENGTH) or None, 5, what="typed")
         since = harness.monotonic_raw()
         self.click_main(COUNTDOWN_START)
-        armed = self.s.wait_until(lambda: [c for c in self.app.relay_calls("SetTimer")
-                                           if c.time >= since and c.args[2] == 1000], 10, what="countdown armed")[0]
+        # The program's own moment of arming: it keeps the system awake (its ticks set no timer).
+        armed = self.s.wait_until(lambda: [c for c in self.app.relay_calls("SetThreadExecutionState")
+                                           if c.time >= since and c.args[0] == ES_SYSTEM_REQUIRED | ES_CONTINUOUS],
+                                  10, what="countdown armed")[0]
         if not notepad:
             return wall_time(armed.time)
         # Notepad would lie over MainWindow: it comes once the countdown runs.

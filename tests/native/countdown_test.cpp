@@ -39,7 +39,7 @@ int ticksUntilPower(Driver& w, int limit) {
 }
 
 TEST(Countdown, FiveSecondsShowFiveToZeroThenPowerOnTheSeventhTick) {
-    Driver w(20, 0, 0);
+    Driver w(20, 0, 0, 0);  // armed as the second turns: its ticks are the second clock's
     startCountdown(w, "", "", "5");
     for (const char* f : {"编辑框1", "编辑框2", "编辑框3", "计时图形按钮"}) EXPECT_FALSE(w.enabled(f)) << f;
     EXPECT_EQ(w.period("时钟2"), 1000);
@@ -143,8 +143,37 @@ TEST(Countdown, ThePlannedMomentIsWhenThePowerRequestComes) {
     }
 }
 
+// No wake-up of its own each second: armed or continued mid-second, it ticks with the
+// window's second clock, and only its last tick is aimed apart, at the request's moment.
+TEST(Countdown, TicksOnTheSecondClockAndAimsOnlyTheLastAtTheRequest) {
+    for (const int ms : {0, 250, 999}) {
+        SCOPED_TRACE(ms);
+        Driver w(20, 0, 0, ms);
+        startCountdown(w, "", "", "5");
+        for (int k = 0; k < 20 && w.powerRequests().empty(); ++k) {
+            const auto planned = w.engine.plannedPower(60'000);
+            ASSERT_TRUE(planned.has_value());
+            const auto mine = w.rt.nextTickIn(kMainWindow, "时钟2");
+            ASSERT_TRUE(mine.has_value());
+            if (planned->inMs > 1000)
+                EXPECT_EQ(mine, w.rt.nextTickIn(kMainWindow, "现在时间时钟")) << planned->inMs << " ms left";
+            else
+                EXPECT_EQ(*mine, planned->inMs);
+            if (k == 2) {  // paused and continued mid-second
+                w.rt.advance(300);
+                w.click("超级按钮4");
+                w.rt.advance(1700);
+                w.click("超级按钮4");
+                continue;
+            }
+            w.rt.advance(*mine);
+        }
+        EXPECT_EQ(w.powerRequests(), Texts{"power 1 force"});
+    }
+}
+
 TEST(Countdown, PauseAfterTickThreeContinuesFromTheSameCount) {
-    Driver w(20, 0, 0);
+    Driver w(20, 0, 0, 0);  // armed as the second turns: its ticks are the second clock's
     startCountdown(w, "", "", "5");
     for (int k = 0; k < 3; ++k) w.tick();
     EXPECT_EQ(w.text("现在时间标签3"), shown(0, 0, 3));
@@ -348,7 +377,7 @@ TEST(Countdown, MomentsNotSeenInTime) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Driver w(20, 0, 0);
+        Driver w(20, 0, 0, 0);  // armed as the second turns: its ticks are the second clock's
         startCountdown(w, c.h, c.m, c.s);
         c.before(w);
         c.gap(w);

@@ -31,7 +31,7 @@ public:
     void showCountdownLine(std::string_view) override {}
     void showCaption(std::string_view text) override { caption = text; }
     void showCountdownPaused(bool paused) override { pauseShown = countdownPauseCaption(paused); }
-    void runCountdownClock(bool running) override { period = running ? kCountdownPeriodMs : 0; }
+    void runCountdownClock(int periodMs) override { period = periodMs; }
     void showDate(std::string_view) override {}
     void showClock(std::string_view, bool) override {}
     std::optional<std::string> programToRun() override { return std::nullopt; }

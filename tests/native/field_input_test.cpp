@@ -149,7 +149,7 @@ TEST(FieldInput, EnterAndEscapeChangeNothing) {
                                  "时编辑框1", "分编辑框1", "秒编辑框1", "运行程序编辑框", "播放音乐编辑框",
                                  "窗口内容编辑框", ""};
     for (const auto& st : states) {
-        Driver w(20, 0, 0);
+        Driver w(20, 0, 0, 0);  // armed as the second turns: the next tick shows the next second
         MainWindow described(w.app);
         std::vector<std::string> names;
         for (const ControlDesc& c : described.describe().controls) names.push_back(c.name);

@@ -9,13 +9,17 @@ machine falls on all of them alike:
   themed  tests/perf/themed.cpp: the floor with themed common controls and Chinese text,
           what the look needs before oravix adds anything (shown, not a goal)
   oravix  oravix.exe at rest, and "armed" with a clock-time schedule hours ahead
+  and the armed kinds, each ordered as a script orders them once oravix has settled:
+  countdown (/shutdown +3:00:00, running), after (/shutdown /after job.exe), idle
+  (/shutdown /idle job.exe 60) and net (/shutdown /net 60); job.exe is the e2e tests'
+  watch target (tests/e2e/fixtures/watch_target.cpp), at rest, started before oravix
 For each run: launch to the window's MapNotify (tests/perf/mapwatch.c, an X watcher),
 Rss and Pss_Anon of the process (/proc/PID/smaps_rollup) once it settled, its own CPU
 over a rest period and the Wine server's CPU meanwhile (/proc/.../schedstat, ns),
 both given per 60 s. Prints medians, min-max and the ratios against the goals.
 
   python3 tests/perf/bench.py --exe oravix.exe --floor floor.exe --clock clock.exe \
-      --themed themed.exe --probe probe.exe --watcher mapwatch [--runs 5] [--rest 60]
+      --themed themed.exe --target job.exe --probe probe.exe --watcher mapwatch [--runs 5] [--rest 60]
 (scripts/bench.sh builds everything and calls this.)
 """
 
@@ -129,7 +133,30 @@ def arm(s: harness.WineSession) -> None:
     s.move(*harness.SCREEN)
 
 
-def run_once(s: harness.WineSession, watcher: Watcher, exe: str, armed: bool, rest: float | None) -> dict:
+# The armed kinds, as orders; hours ahead, so nothing fires during a run. "{target}" is the
+# watch target's file name.
+ORDERS = {"countdown": ("/shutdown", "+3:00:00"),
+          "after": ("/shutdown", "/after", "{target}"),
+          "idle": ("/shutdown", "/idle", "{target}", "60"),
+          "net": ("/shutdown", "/net", "60")}
+TARGET_CLASS = "Oravix.WatchTarget"
+
+
+def order(s: harness.WineSession, exe: str, words: tuple[str, ...]) -> None:
+    """A second copy hands the order to the running one and ends; 0 is carried out."""
+    copy = s.launch(exe, *words, name="order")
+    code = copy.wait_for_exit(30)
+    if code != 0:
+        raise RuntimeError(f"order {' '.join(words)}: exit {code} {copy.stdout()[-300:]!r}")
+
+
+def run_once(s: harness.WineSession, watcher: Watcher, exe: str, armed: bool | str, rest: float | None,
+             target: str | None = None) -> dict:
+    words = tuple(w.format(target=Path(target).name if target else "") for w in ORDERS.get(armed, ()))
+    job = None
+    if "{target}" in " ".join(ORDERS.get(armed, ())):
+        job = s.launch(target, name="job")
+        s.wait_window(TARGET_CLASS, app=job)
     t0 = time.monotonic()
     app = s.launch(exe, name=Path(exe).stem)
     mapped = watcher.wait_map(Path(exe).name, app)
@@ -140,7 +167,10 @@ def run_once(s: harness.WineSession, watcher: Watcher, exe: str, armed: bool, re
         time.sleep(SETTLE)
         if armed:
             s.wait_until(lambda: not s.control(MAIN, "图片框2")["visible"], 10, what="start-up picture hidden")
-            arm(s)
+            if words:
+                order(s, exe, words)
+            else:
+                arm(s)
             time.sleep(2)
         mem = memory_kib(app.pid)
         result["rss"] = mem["Rss"] / 1024
@@ -157,6 +187,8 @@ def run_once(s: harness.WineSession, watcher: Watcher, exe: str, armed: bool, re
         return result
     finally:
         app.kill()
+        if job is not None:
+            job.kill()
         time.sleep(1)
 
 
@@ -173,6 +205,29 @@ def cell(values: list[float]) -> str:
         return "-"
     fmt = "{:.0f}" if max(values) >= 100 else "{:.1f}"
     return f"{fmt.format(statistics.median(values))} ({fmt.format(min(values))}-{fmt.format(max(values))})"
+
+
+# What keeps it light while armed and quick to appear: (key, title, kind, against, goal).
+GOALS = [("launch", "launch to window mapped, against the themed floor", "oravix", "themed", 1.2),
+         ("cpu", "own CPU, a clock time armed, against the clock", "armed", "clock", 1.2),
+         ("cpu", "own CPU, a countdown running, against the clock", "countdown", "clock", 1.2),
+         ("cpu", "own CPU, /after watching a program, against the clock", "after", "clock", 1.2),
+         ("cpu", "own CPU, /idle watching a program, against the clock", "idle", "clock", 1.2),
+         ("cpu", "own CPU, /net watching the network, against the clock", "net", "clock", 1.2)]
+
+
+def goals_table(results: dict[str, list[dict]]) -> str:
+    lines = ["| goal | oravix | yardstick | ratio | goal |", "|---|---|---|---|---|"]
+    for key, title, kind, base, goal in GOALS:
+        mine = [r[key] for r in results.get(kind, []) if key in r]
+        theirs = [r[key] for r in results.get(base, []) if key in r]
+        if not mine or not theirs or not statistics.median(theirs):
+            ratio = "-"
+        else:
+            r = statistics.median(mine) / statistics.median(theirs)
+            ratio = f"{r:.2f}x" + (" ok" if r <= goal else " OVER")
+        lines.append(f"| {title} | {cell(mine)} | {cell(theirs)} | {ratio} | <= {goal}x |")
+    return "\n".join(lines)
 
 
 def table(results: dict[str, list[dict]], rest: float, runs: int) -> str:
@@ -211,16 +266,17 @@ def main() -> int:
     ap.add_argument("--floor", required=True)
     ap.add_argument("--clock", required=True)
     ap.add_argument("--themed", required=True)
+    ap.add_argument("--target", required=True, help="the program /after and /idle watch (job.exe)")
     ap.add_argument("--probe", required=True)
     ap.add_argument("--watcher", required=True)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--rest", type=float, default=60, help="seconds of rest measured per run")
     a = ap.parse_args()
-    for k in ("exe", "floor", "clock", "themed", "probe", "watcher"):
+    for k in ("exe", "floor", "clock", "themed", "target", "probe", "watcher"):
         setattr(a, k, str(Path(getattr(a, k)).resolve()))
 
     programs = [("floor", a.floor, False), ("clock", a.clock, False), ("themed", a.themed, False),
-                ("oravix", a.exe, False), ("armed", a.exe, True)]
+                ("oravix", a.exe, False), ("armed", a.exe, True)] + [(kind, a.exe, kind) for kind in ORDERS]
     results: dict[str, list[dict]] = {name: [] for name, _, _ in programs}
     with harness.WineSession(a.probe) as s:
         s.begin_test("bench")
@@ -230,13 +286,15 @@ def main() -> int:
                 run_once(s, watcher, exe, False, None)
             for i in range(a.runs):
                 for name, exe, armed in programs:
-                    r = run_once(s, watcher, exe, armed, a.rest)
+                    r = run_once(s, watcher, exe, armed, a.rest, a.target)
                     results[name].append(r)
                     print(f"run {i + 1} {name}: " + ", ".join(f"{k} {v:.1f}" for k, v in r.items()), flush=True)
         finally:
             watcher.close()
     print()
     print(table(results, a.rest, a.runs))
+    print()
+    print(goals_table(results))
     return 0
 
 

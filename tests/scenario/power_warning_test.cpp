@@ -59,8 +59,10 @@ TEST(PowerWarning, AMinuteBeforeOrAtArmingAndTheFiringKeepsItsSecond) {
         // The tick after the one that shows 0: 120 s armed at 10:00:00 ends at 10:02:02.
         {"countdown of two minutes", at(10, 0, 0), [](HeadlessRuntime& r) { armCountdownFor(r, "2", "", "重启1"); },
          at(10, 1, 2), "将在 10:02:02 重新启动。右击图标选择“取消设置”可取消。", at(10, 2, 2), "power 2 force"},
+        // Its ticks are the second clock's: the first within the last minute warns; the request
+        // keeps its own moment.
         {"countdown armed mid-second", atMs(10, 0, 0, 500), [](HeadlessRuntime& r) { armCountdownFor(r, "2", "", "关机1"); },
-         atMs(10, 1, 2, 500), "将在 10:02:02 关闭系统。右击图标选择“取消设置”可取消。", atMs(10, 2, 2, 500),
+         at(10, 1, 3), "将在 10:02:02 关闭系统。右击图标选择“取消设置”可取消。", atMs(10, 2, 2, 500),
          "power 1 force"},
         {"countdown of half a minute, at arming", at(10, 0, 0), [](HeadlessRuntime& r) { armCountdownFor(r, "", "30", "待机1"); },
          at(10, 0, 0), "将在 10:00:32 进入待机状态。右击图标选择“取消设置”可取消。", at(10, 0, 32), "power 4 force"},
