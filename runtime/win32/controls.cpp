@@ -209,7 +209,7 @@ LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next 
     Backend& b = *c.window->backend;
     switch (msg) {
     case WM_MOUSEMOVE:
-        if (c.desc.onMouseMove) {
+        if (POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; ClientToScreen(h, &p) && b.pointerMoved(p) && c.desc.onMouseMove) {
             auto keep = hold(c);
             b.fire(c.desc.onMouseMove);
             if (!c.hwnd) return 0;

@@ -299,3 +299,78 @@ class ModeDialogCloseTime(KeysOnly):
                 self.assertFalse([w for w in self.s.windows(all=True) if w["class"] == MODE_DIALOG],
                                  "hidden but not destroyed")
                 self.s.wait_until(lambda: self.state()[0] == MAIN or None, 5, what="the main window active again")
+
+
+PANELS = {"超级按钮1": "外形框2", "超级按钮2": "外形框1", "超级按钮3": "外形框3"}
+
+
+class PanelsByKeys(KeysOnly):
+    """A menu-bar panel opened by its access key wherever the pointer is: the keys stay in
+    it (arrows, Tab), Enter chooses, Escape or its letter closes it and the focus goes back."""
+
+    judges_time = False
+
+    def open_panels(self) -> list[str]:
+        ctrls = self.s.controls(MAIN)
+        return sorted(p for p in PANELS.values() if ctrls[p]["visible"] and ctrls[p]["local"][1] == 44)
+
+    def wait_focus(self, want: tuple[str, str], what: str) -> None:
+        self.s.wait_until(lambda: self.state() == want or None, 5, what=what)
+
+    def test_panel_keys(self):
+        self.tab_to("分编辑框")
+        home = (MAIN, "分编辑框")
+        x, y = self.origin
+        # Wherever the pointer rests: away from the window, over the bar beside 帮助, over the
+        # strip under the bar. A panel that the system's own move (not the pointer's) closed
+        # would be gone again at once: it stays open until a key closes it.
+        for rest in [None, (240, 35), (270, 55), (120, 35)]:
+            with self.subTest(pointer=rest):
+                if rest:
+                    self.s.move(x + rest[0], y + rest[1])
+                self.s.key("alt+s")
+                self.wait_focus((MAIN, "超级按钮5"), "基本设置 focused in the open panel")
+                time.sleep(0.3)  # a panel that closes by itself is closed by now
+                self.assertEqual(self.open_panels(), ["外形框2"])
+                self.assertEqual(self.state(), (MAIN, "超级按钮5"))
+                if rest is None:
+                    self.s.screenshot("panel-by-keys.png")
+                self.s.key("Escape")
+                self.s.wait_until(lambda: self.open_panels() == [] or None, 5, what="panel closed by Escape")
+                self.wait_focus(home, "the focus back where it was")
+        win = self.main_window()["rect"]
+        self.s.move(win[0] + win[2] + 200, win[1] + win[3] + 200)
+
+        # Round the entries: Down, Tab and Up stay in the panel; its letter closes it.
+        self.s.key("alt+s")
+        self.wait_focus((MAIN, "超级按钮5"), "基本设置 focused")
+        for key, want in [("Down", "超级按钮6"), ("Tab", "超级按钮7"), ("Tab", "超级按钮5"), ("Up", "超级按钮7"),
+                          ("shift+Tab", "超级按钮6"), ("Home", "超级按钮5"), ("End", "超级按钮7")]:
+            with self.subTest(key=key):
+                self.s.key(key)
+                self.wait_focus((MAIN, want), f"{want} after {key}")
+                self.assertEqual(self.open_panels(), ["外形框2"])
+        self.s.key("alt+s")
+        self.s.wait_until(lambda: self.open_panels() == [] or None, 5, what="panel closed by its letter")
+        self.wait_focus(home, "the focus back after Alt+S")
+
+        # Enter chooses: 关于作者 is the second entry of 帮助's; the window it opens gives the
+        # focus back to where it was before the panel.
+        self.s.key("alt+h")
+        self.wait_focus((MAIN, "超级按钮15"), "即时帮助 focused")
+        self.s.key("Down")
+        self.wait_focus((MAIN, "超级按钮14"), "关于作者 focused")
+        self.s.key("Return")
+        self.s.wait_window("Oravix.AboutAuthorWindow", timeout=10, app=self.app)
+        self.assertEqual(self.open_panels(), [])
+        self.s.wait_until(lambda: self.state()[0] == "Oravix.AboutAuthorWindow" or None, 5, what="about active")
+        self.s.key("Escape")
+        self.s.wait_gone("Oravix.AboutAuthorWindow", 10)
+        self.wait_focus(home, "the focus back after the about window")
+
+        # 隐藏窗口 acts on a press, not a click: Space chooses it too. The window hides.
+        self.s.key("alt+u")
+        self.wait_focus((MAIN, "超级按钮8"), "the command panel's first entry focused")
+        self.s.key("End", "space")
+        self.s.wait_gone(MAIN, 5)
+        self.assertTrue(self.app.running())
