@@ -3,9 +3,10 @@ see, in the order of the layout, with the focus rectangle on picture buttons;
 Enter and Escape, which a dialog box turns into OK and Cancel, change nothing."""
 
 import datetime as dt
+import subprocess
 import time
 
-from harness import Image, reads
+from harness import REPO, E2ETestCase, Image, monotonic_raw, reads
 from program import MAIN, MODE_DIALOG, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
 from test_look import differences, picture
 
@@ -164,7 +165,6 @@ DIALOGS_BY_KEYS = [
     ("Oravix.SoftwareNotesWindow", ["alt+h", "alt+k"], "Escape"),
     ("Oravix.PowerConfirmBox", ["alt+u", "alt+z"], "Escape"),  # Escape and Enter both answer 否
 ]
-MODE_DIALOG_GONE_WITHIN = 1.0  # s from Enter; the window used to stay about 1.8 s
 
 
 class KeysOnly(ProgramTestCase):
@@ -278,27 +278,79 @@ class KeyboardAlone(KeysOnly):
         self.s.wait_until(lambda: self.state()[1] not in (None, "编辑框1") or None, 5, what="Tab out of the help text")
 
 
-class ModeDialogCloseTime(KeysOnly):
-    """Enter on the mode dialog: the window goes at once (it used to stay about 1.8 s)."""
+# Each dialog closed each way: a key, or a click on one of its buttons (× and 确定, 关闭 or 否).
+CLOSERS = [("Escape", None), ("Return", None), ("×", "图形按钮2"), ("确定", "图形按钮1")]
+# s from the key press (or the click's press, held 0.1 s) to the return of the dialog's
+# DestroyWindow, when no window of its title is left; about 0.05 s (0.15 s for a click) at rest.
+CLOSED_WITHIN = 0.5
 
-    def test_mode_dialog_goes_at_once_after_enter(self):
-        # Again and again: keys reach the main window after each close.
-        for attempt in range(3):
-            with self.subTest(attempt=attempt):
-                self.s.key("alt+s")
-                self.s.wait_until(lambda: (p := self.s.control(MAIN, "外形框2"))["visible"] and p["local"][1] == 44
-                                  or None, 5, what="系统设置's panel open")
-                self.s.key("alt+u")
-                self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
-                self.s.wait_until(lambda: self.state()[0] == MODE_DIALOG or None, 5, what="mode dialog active")
-                pressed = time.monotonic()
-                self.s.key("Return")
-                self.s.wait_gone(MODE_DIALOG, 10)
-                took = time.monotonic() - pressed
-                self.assertLess(took, MODE_DIALOG_GONE_WITHIN, f"the mode dialog stayed {took:.2f} s after Enter")
-                self.assertFalse([w for w in self.s.windows(all=True) if w["class"] == MODE_DIALOG],
-                                 "hidden but not destroyed")
-                self.s.wait_until(lambda: self.state()[0] == MAIN or None, 5, what="the main window active again")
+
+class DialogCloseTime(KeysOnly):
+    """A dialog is gone within a fraction of a second of what closes it (it used to stay
+    about 1.8 s: under a display without a window manager, Wine waited for one in every
+    DestroyWindow), and the main window is active again with a focused control."""
+
+    reads_calls = ("DestroyWindow",)
+
+    def destroyed(self, hwnd: int, after: float):
+        calls = [c for c in self.app.relay_calls("DestroyWindow")
+                 if c.args and c.args[0] == hwnd and c.time and c.time >= after and c.ret_time]
+        return calls[0] if calls else None
+
+    def close_each_way(self, dialogs=DIALOGS_BY_KEYS, closers=CLOSERS) -> None:
+        win = self.main_window()["rect"]
+        elsewhere = (win[0] + win[2] + 200, win[1] + win[3] + 200)
+        for cls, openers, _ in dialogs:
+            for closer, button in closers:
+                with self.subTest(dialog=cls, closer=closer):
+                    self.s.key(openers[0])
+                    self.wait_panel_open()
+                    self.s.key(openers[1])
+                    shown = self.s.wait_window(cls, timeout=10, app=self.app)
+                    self.s.wait_until(lambda: self.state()[0] == cls or None, 5, what=f"{cls} active")
+                    hwnd = int(shown["hwnd"], 16)
+                    pressed = monotonic_raw()
+                    if button:
+                        self.s.click_control(cls, button)
+                    else:
+                        self.s.key(closer)
+                    call = self.s.wait_until(lambda: self.destroyed(hwnd, pressed), 10, interval=0.05,
+                                             what=f"{cls}'s DestroyWindow returned")
+                    took = call.ret_time - pressed
+                    self.assertLess(took, CLOSED_WITHIN, f"{cls} stayed {took:.2f} s after {closer} "
+                                    f"({call.ret_time - call.time:.2f} s inside DestroyWindow)")
+                    self.assertFalse([w for w in self.s.windows(all=True) if w["class"] == cls], "still there")
+                    if button:
+                        self.s.move(*elsewhere)
+                    self.s.wait_until(lambda: (s := self.state())[0] == MAIN and s[1] not in (None, "MainWindow") or None,
+                                      5, what=f"the main window active with a focused control after {cls}")
+
+    def test_dialogs_go_at_once(self):
+        self.close_each_way()
+
+
+class DialogCloseTimeWithoutWindowManager(DialogCloseTime):
+    """The same in a prefix as Wine makes it (its windows handed to a window manager), set
+    up by scripts/wine_wm.sh as scripts/run.sh does on a display without one: this one."""
+
+    fresh_prefix = True
+
+    def setUp(self):
+        E2ETestCase.setUp(self)
+        self.s.reg_import("[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n\"Managed\"=\"Y\"\n")
+        env = self.s.env()
+        subprocess.run(["bash", str(REPO / "scripts" / "wine_wm.sh")], env=env, check=True, timeout=120,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.app = self.start()
+        win = self.main_window()["rect"]
+        self.s.move(win[0] + win[2] + 200, win[1] + win[3] + 200)
+
+    def test_dialogs_go_at_once(self):
+        # The access keys reach the window with the pointer away from it: a panel opens.
+        self.s.key("alt+s")
+        self.wait_panel_open()
+        self.s.key("Escape")
+        self.close_each_way(DIALOGS_BY_KEYS[:2], CLOSERS[:1])
 
 
 PANELS = {"超级按钮1": "外形框2", "超级按钮2": "外形框1", "超级按钮3": "外形框3"}
