@@ -692,6 +692,14 @@ LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
     return r;
 }
 
+LRESULT CALLBACK dropDownLineProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    Control& c = *reinterpret_cast<Control*>(ref);
+    LRESULT out = 0;
+    if (msg == WM_GETOBJECT && c.hwnd && answerGetObject(*c.window->backend, c.hwnd, wp, lp, out)) return out;
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(h, dropDownLineProc, id);
+    return DefSubclassProc(h, msg, wp, lp);
+}
+
 // Owner-drawn buttons: tracks the pointer for the hover look.
 LRESULT CALLBACK ownerButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
     Control& c = *reinterpret_cast<Control*>(ref);

@@ -84,7 +84,7 @@ int SkinnedMenu::track(HWND owner, POINT pt) {
         const bool separator = isSeparator(desc_.items[i]);
         // The item data is the item's index; commands count from 1, 0 meaning none. Drawn
         // by the program, an item still carries its caption, which readers read.
-        std::wstring caption = widen(desc_.items[i].caption);
+        std::wstring caption = widen(menuItemText(desc_.items[i].caption));
         MENUITEMINFOW item{};
         item.cbSize = sizeof item;
         item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA | (separator ? 0 : MIIM_STRING);

@@ -23,7 +23,9 @@ TEST_F(AccessibleMain, EveryControlActedOnIsNamedNeverByItsLetter) {
         {"时编辑框1", "定时任务 时"},  {"分编辑框1", "定时任务 分"},  {"秒编辑框1", "定时任务 秒"},
         {"运行程序编辑框", "运行程序路径"}, {"播放音乐编辑框", "播放音乐路径"}, {"窗口内容编辑框", "提醒内容"},
         {"图形按钮1", "关闭"},         {"超级按钮1", "系统设置"},     {"超级按钮2", "执行命令"},
-        {"超级按钮3", "帮助"},         {"超级按钮5", "基本设置"},     {"图形按钮2", "浏览"},
+        {"超级按钮3", "帮助"},         {"超级按钮5", "基本设置"},     {"图形按钮2", "浏览 运行程序"},
+        {"图形按钮7", "浏览 音乐文件"}, {"外形框2", "系统设置"},     {"外形框1", "执行命令"},
+        {"外形框3", "帮助"},
     };
     int acted = 0;
     for (const std::string& name : rt.controlNames(kMain)) {
@@ -46,7 +48,12 @@ TEST_F(AccessibleMain, EveryControlActedOnIsNamedNeverByItsLetter) {
     // The menu bar's entries open their panels; the title strip and the covering frame are drawn only.
     EXPECT_EQ(accessibleRole(rt.control(kMain, "超级按钮2")), AccRole::ButtonMenu);
     EXPECT_EQ(rt.control(kMain, "超级按钮2").accPopup, "外形框1");
-    for (const char* drawn : {"标签2", "标签1", "按钮1", "图片框1", "标签3", "外形框2"})
+    // An open panel is read as that entry's menu, its entries as the menu's items.
+    EXPECT_EQ(accessibleRole(rt.control(kMain, "外形框1")), AccRole::MenuPopup);
+    EXPECT_FALSE(outOfAccessibleTree(rt.control(kMain, "外形框1"), ""));
+    for (const char* entry : {"超级按钮5", "超级按钮9", "超级按钮11", "超级按钮13"})
+        EXPECT_EQ(accessibleRole(rt.control(kMain, entry)), AccRole::MenuItem) << entry;
+    for (const char* drawn : {"标签2", "标签1", "按钮1", "图片框1", "标签3", "外形框6"})
         EXPECT_TRUE(outOfAccessibleTree(rt.control(kMain, drawn), rt.control(kMain, drawn).text)) << drawn;
 }
 
