@@ -9,6 +9,7 @@ import time
 from harness import REPO, E2ETestCase, Image, monotonic_raw, reads
 from program import MAIN, MODE_DIALOG, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
 from test_look import differences, picture
+from test_tray import TrayTestCase
 
 # The first page with the clock-time buttons shown, as at start-up.
 TAB_ORDER = ["时编辑框", "分编辑框", "秒编辑框", "关机", "重启", "注销", "待机",
@@ -425,4 +426,107 @@ class PanelsByKeys(KeysOnly):
         self.wait_focus((MAIN, "超级按钮8"), "the command panel's first entry focused")
         self.s.key("End", "space")
         self.s.wait_gone(MAIN, 5)
+        self.assertTrue(self.app.running())
+
+
+class KeyboardWalks(KeysOnly):
+    """Each task from its start to its end by keys alone, the pointer away from the window,
+    the focus read after each step (the foreground window and its focused control)."""
+
+    judges_time = False
+
+    def setUp(self):
+        super().setUp()
+        self.steps: list[str] = []
+        self.addCleanup(lambda: (self.artifacts / "focus-steps.txt").write_text("\n".join(self.steps) + "\n",
+                                                                                  encoding="utf-8"))
+
+    def step(self, what: str, want: tuple[str, str | None] | None = None) -> tuple[str | None, str | None]:
+        """After a step: the foreground window and its focused control, as wanted once it settles."""
+        if want is not None:
+            try:
+                self.s.wait_until(lambda: self.state() == want or None, 5, what=f"{want} after {what}")
+            except TimeoutError:
+                pass
+        seen = self.state()
+        self.steps.append(f"{what}: {seen}")
+        if want is not None:
+            self.assertEqual(seen, want, what)
+        self.assertIsNotNone(seen[1], f"nothing focused after {what}")
+        return seen
+
+    def fill(self, field: str, text: str) -> None:
+        self.tab_to(field)
+        self.s.type(text)
+        self.s.wait_until(lambda: self.s.control(MAIN, field)["text"] == text or None, 5, what=f"{field} = {text}")
+        self.step(f"{text} typed into {field}", (MAIN, field))
+
+    def press(self, button: str, key: str = "space") -> None:
+        self.tab_to(button)
+        self.step(f"Tab to {button}", (MAIN, button))
+        self.s.key(key)
+
+    def close_box(self, cls: str, key: str) -> None:
+        self.s.wait_window(cls, timeout=60, app=self.app)
+        self.step(f"{cls} shown", (cls, self.state()[1] if self.state()[0] == cls else "图形按钮1"))
+        pressed = monotonic_raw()
+        self.s.key(key)
+        self.s.wait_gone(cls, 5)
+        self.steps.append(f"{cls} gone {monotonic_raw() - pressed:.2f} s after {key}")
+
+    def test_third_page_with_a_reminder(self):
+        self.choose_mode_by_keys(2)  # 其他任务
+        self.step("其他任务 chosen")
+        self.tab_to("弹出窗口选择框")
+        self.s.key("space")
+        self.s.wait_until(lambda: self.s.control(MAIN, "弹出窗口选择框")["checked"] == 1 or None, 5, what="弹出窗口 checked")
+        self.step("弹出窗口 checked by Space", (MAIN, "弹出窗口选择框"))
+        self.fill("窗口内容编辑框", "wake up")
+        target = safe_target(20)
+        for field, value in zip(("时编辑框1", "分编辑框1", "秒编辑框1"), (target.hour, target.minute, target.second)):
+            self.fill(field, str(value))
+        self.press("定时图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框1")["enabled"] or None, 5, what="armed")
+        self.step("armed by Space on 开始")
+        self.assertLess(dt.datetime.now(), target, "armed too late")
+        self.close_box("Oravix.ReminderBox", "Return")
+        self.close_box("Oravix.InfoBox", "Escape")
+        self.step("the boxes closed")
+        self.assertEqual(self.state()[0], MAIN)
+
+
+class TrayMenuByKeys(TrayTestCase):
+    """The icon's menu, opened by its right click, takes the keys: Escape closes it with
+    nothing chosen, Down walks its items and Enter chooses one (its owner, a hidden window,
+    had no focus under Wine and the keys went nowhere)."""
+
+    judges_time = False
+
+    def open_menu(self) -> dict:
+        menu = super().open_menu()
+        # A hand presses a key once it sees the menu; the X input focus comes to the program
+        # a moment after the click on Wine's tray window that opened it.
+        self.s.wait_until(lambda: self.x_focus() != "Wine System Tray" or None, 5, interval=0.05,
+                          what="the X input focus away from Wine's tray window")
+        return menu
+
+    def x_focus(self) -> str:
+        r = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=self.s.x_env(), capture_output=True,
+                           text=True, timeout=30, stdin=subprocess.DEVNULL)
+        return r.stdout.strip()
+
+    def test_escape_closes_and_down_and_enter_choose(self):
+        self.start()
+        self.open_menu()
+        self.s.key("Escape")
+        self.s.wait_until(self.no_menu, 5, what="menu closed by Escape")
+        self.assertEqual([w["class"] for w in self.s.windows() if w["class"].startswith("Oravix.")
+                          and w["class"] != MAIN], [])
+        # The second item: 关于作者.
+        self.open_menu()
+        self.s.key("Down", "Down", "Return")
+        self.s.wait_window("Oravix.AboutAuthorWindow", timeout=10, app=self.app)
+        self.assertTrue(self.no_menu())
+        self.s.key("Escape")
+        self.s.wait_gone("Oravix.AboutAuthorWindow", 10)
         self.assertTrue(self.app.running())
