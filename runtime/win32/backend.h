@@ -78,6 +78,7 @@ struct Window : std::enable_shared_from_this<Window> {
     std::vector<std::weak_ptr<Window>> disabledByModal;
     HWND lastFocus = nullptr;
     HWND focusBeforeKey = nullptr; // while an access key presses a control: the focus it leaves where it was  // the control that had the focus when the window was last left
+    int refocusLeft = 0;       // the focus asked for again on so many more ticks
     HWND focusBeforePanel = nullptr; // where the keys were before they went into an open panel: back there when it closes
 
     // The description's 96-dpi pixels in this window's device pixels.
@@ -231,6 +232,8 @@ inline constexpr int kFirstControlId = 100;
 // One system timer per window ticks all its 1-second clocks that tick as the second
 // turns, in their order of description: one wake-up a second instead of one each.
 inline constexpr UINT_PTR kSecondClockId = 0x5EC;
+// A window just activated asks for the focus again on its ticks (controls.cpp).
+inline constexpr UINT_PTR kRefocusTimerId = 0x5ED;
 inline constexpr wchar_t kLabelClass[] = L"OravixLabel";
 inline constexpr wchar_t kShapeClass[] = L"OravixShape";
 inline constexpr wchar_t kGroupClass[] = L"OravixGroupBox";

@@ -834,7 +834,14 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT out = 0;
     if (b.notify(msg, wp, lp, out)) return out;
     switch (msg) {
-    case WM_TIMER: b.tick(*w, wp); return 0;
+    case WM_TIMER:
+        if (wp == kRefocusTimerId) {
+            if (--w->refocusLeft <= 0) KillTimer(h, kRefocusTimerId);
+            PostMessageW(h, kRefocusMessage, 0, 0);
+            return 0;
+        }
+        b.tick(*w, wp);
+        return 0;
     case WM_MOUSEACTIVATE:
         if (w->desc.floating) return MA_NOACTIVATE;
         break;
@@ -860,8 +867,16 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) b.activated(*w, false);
-        else if (!HIWORD(wp) && b.activated(*w, true)) return 0;
+        if (LOWORD(wp) == WA_INACTIVE) {
+            b.activated(*w, false);
+        } else if (!HIWORD(wp)) {
+            // Under Wine another process's window (Wine's own tray, activated as a dialog
+            // whose owner is hidden closed) can take the X input focus after this one
+            // asked for it, and the keys then go there: asked again a few times.
+            w->refocusLeft = 6;
+            SetTimer(h, kRefocusTimerId, 100, nullptr);
+            if (b.activated(*w, true)) return 0;
+        }
         break;
     case WM_QUERYENDSESSION: b.fire(w->desc.onCloseQuery); return TRUE;
     case WM_POWERBROADCAST:

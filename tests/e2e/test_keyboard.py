@@ -6,7 +6,7 @@ import datetime as dt
 import subprocess
 import time
 
-from harness import REPO, E2ETestCase, Image, monotonic_raw, reads
+from harness import EWX_FORCE, EWX_POWEROFF, EWX_REBOOT, REPO, E2ETestCase, Image, monotonic_raw, reads
 from program import MAIN, MODE_DIALOG, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
 from test_look import differences, picture
 from test_tray import TrayTestCase
@@ -173,9 +173,13 @@ class KeysOnly(ProgramTestCase):
 
     def setUp(self):
         super().setUp()
+        self.before_start()
         self.app = self.start()
         win = self.main_window()["rect"]
         self.s.move(win[0] + win[2] + 200, win[1] + win[3] + 200)
+
+    def before_start(self) -> None:
+        """What the test needs running before Oravix, whose window then has the keys."""
 
     def state(self) -> tuple[str | None, str | None]:
         """The foreground window's class and the name of the focused control."""
@@ -429,11 +433,13 @@ class PanelsByKeys(KeysOnly):
         self.assertTrue(self.app.running())
 
 
-class KeyboardWalks(KeysOnly):
-    """Each task from its start to its end by keys alone, the pointer away from the window,
-    the focus read after each step (the foreground window and its focused control)."""
+class Walk(KeysOnly):
+    """A task from its start to its end by keys alone, the pointer away from the window,
+    the focus read after each step (the foreground window and its focused control; all of
+    them in the test's focus-steps.txt), and a screenshot of its page with its focus ring."""
 
     judges_time = False
+    reads_calls = ("ExitWindowsEx",)
 
     def setUp(self):
         super().setUp()
@@ -441,58 +447,215 @@ class KeyboardWalks(KeysOnly):
         self.addCleanup(lambda: (self.artifacts / "focus-steps.txt").write_text("\n".join(self.steps) + "\n",
                                                                                   encoding="utf-8"))
 
-    def step(self, what: str, want: tuple[str, str | None] | None = None) -> tuple[str | None, str | None]:
-        """After a step: the foreground window and its focused control, as wanted once it settles."""
-        if want is not None:
-            try:
-                self.s.wait_until(lambda: self.state() == want or None, 5, what=f"{want} after {what}")
-            except TimeoutError:
-                pass
+    def step(self, what: str, want: tuple[str, str] | None = None) -> tuple[str | None, str | None]:
+        """After a step: the foreground window and its focused control, once it is `want`
+        (or, with none wanted, once some control of the active window has the focus)."""
+        settled = (lambda s: s == want) if want else (lambda s: s[0] is not None and s[1] not in (None, "", s[0][7:]))
+        try:
+            self.s.wait_until(lambda: settled(self.state()) or None, 5, what=what)
+        except TimeoutError:
+            pass
         seen = self.state()
         self.steps.append(f"{what}: {seen}")
-        if want is not None:
-            self.assertEqual(seen, want, what)
-        self.assertIsNotNone(seen[1], f"nothing focused after {what}")
+        self.assertTrue(settled(seen), f"after {what}: {seen}, not {want or 'a focused control'}")
         return seen
 
     def fill(self, field: str, text: str) -> None:
         self.tab_to(field)
         self.s.type(text)
         self.s.wait_until(lambda: self.s.control(MAIN, field)["text"] == text or None, 5, what=f"{field} = {text}")
-        self.step(f"{text} typed into {field}", (MAIN, field))
+        self.step(f"{text!r} typed into {field}", (MAIN, field))
 
     def press(self, button: str, key: str = "space") -> None:
         self.tab_to(button)
         self.step(f"Tab to {button}", (MAIN, button))
         self.s.key(key)
 
-    def close_box(self, cls: str, key: str) -> None:
+    def choose(self, first: str, arrows: int) -> str:
+        """From a page's first power choice, arrows to the right: the one chosen."""
+        self.tab_to(first)
+        for _ in range(arrows):
+            self.s.key("Right")
+        ctrls = self.s.controls(MAIN)
+        group = [n for n, c in ctrls.items() if n[:2] in ("关机", "重启", "注销", "待机") and n[2:] == first[2:]]
+        chosen = self.s.wait_until(lambda: [n for n in group if self.s.control(MAIN, n)["checked"] == 1], 5,
+                                   what="a power choice")[0]
+        self.step(f"{arrows} x Right from {first}: {chosen} chosen", (MAIN, chosen))
+        return chosen
+
+    def x_focus(self) -> str:
+        """The title of the X window that has the input focus (Wine's windows carry theirs)."""
+        r = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=self.s.x_env(), capture_output=True,
+                           text=True, timeout=30, stdin=subprocess.DEVNULL)
+        return r.stdout.strip()
+
+    def ring(self, name: str) -> None:
+        x, y, w, h = self.main_window()["rect"]
+        self.s.screenshot(f"{name}.png", region=(x, y, w, h))
+
+    def close_box(self, cls: str, *keys: str) -> None:
         self.s.wait_window(cls, timeout=60, app=self.app)
-        self.step(f"{cls} shown", (cls, self.state()[1] if self.state()[0] == cls else "图形按钮1"))
+        self.step(f"{cls} shown", (cls, "图形按钮1"))
         pressed = monotonic_raw()
-        self.s.key(key)
+        self.s.key(*keys)
         self.s.wait_gone(cls, 5)
-        self.steps.append(f"{cls} gone {monotonic_raw() - pressed:.2f} s after {key}")
+        self.steps.append(f"{cls} gone {monotonic_raw() - pressed:.2f} s after {' '.join(keys)}")
+
+    def requested(self, flags: int) -> None:
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=90)[0]
+        self.assertEqual(call.args[0], flags)
+
+
+
+class KeyboardWalks(Walk):
+    """Each task by keys alone: a clock time, a countdown paused and continued, the third
+    page's reminder, a schedule cancelled."""
+
+    def test_clock_time(self):
+        self.steps.append(f"started: {self.state()}")  # the window itself has the keys: Tab goes to the first field
+        target = safe_target(20)
+        for field, value in zip(TIME_FIELDS, (target.hour, target.minute, target.second)):
+            self.fill(field, str(value))
+        self.choose("关机", 1)  # 重启
+        self.press("定时图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框")["enabled"] or None, 5, what="armed")
+        self.step("armed by Space on 开始", (MAIN, "定时图形按钮"))
+        self.ring("focus-clock-page")
+        self.assertLess(dt.datetime.now(), target, "armed too late")
+        # The warning box floats up without the focus: the keys stay with the page.
+        self.s.wait_window("Oravix.PowerWarningBox", timeout=30, app=self.app)
+        self.step("warning box shown", (MAIN, "定时图形按钮"))
+        self.requested(EWX_REBOOT | EWX_FORCE)
+
+    def test_countdown_with_pause_and_continue(self):
+        self.choose_mode_by_keys(1)  # 倒计时
+        self.step("倒计时 chosen by Enter")
+        self.fill("编辑框3", "9")
+        self.assertEqual(self.choose("关机1", 1), "重启1")
+        self.press("计时图形按钮")
+        self.step("started by Space on 开始: 暂停 has the focus", (MAIN, "超级按钮4"))
+        self.ring("focus-countdown-page")
+        caption = lambda: self.main_window()["text"]
+        self.s.wait_until(lambda: caption().strip().isdigit() or None, 5, what="seconds in the caption")
+        self.s.key("space")
+        self.s.wait_text(MAIN, "超级按钮4", "继续", 5)
+        self.step("paused by Space", (MAIN, "超级按钮4"))
+        held = caption()
+        time.sleep(2.5)  # a paused countdown shows the same seconds for as long as it stands
+        self.assertEqual(caption(), held, "the countdown went on while paused")
+        self.s.key("space")
+        self.s.wait_text(MAIN, "超级按钮4", "暂停", 5)
+        self.step("continued by Space", (MAIN, "超级按钮4"))
+        self.s.wait_until(lambda: caption() != held or None, 5, what="counting again")
+        self.requested(EWX_REBOOT | EWX_FORCE)
 
     def test_third_page_with_a_reminder(self):
         self.choose_mode_by_keys(2)  # 其他任务
-        self.step("其他任务 chosen")
+        self.step("其他任务 chosen by Enter")
         self.tab_to("弹出窗口选择框")
         self.s.key("space")
         self.s.wait_until(lambda: self.s.control(MAIN, "弹出窗口选择框")["checked"] == 1 or None, 5, what="弹出窗口 checked")
         self.step("弹出窗口 checked by Space", (MAIN, "弹出窗口选择框"))
+        self.ring("focus-third-page")
         self.fill("窗口内容编辑框", "wake up")
         target = safe_target(20)
         for field, value in zip(("时编辑框1", "分编辑框1", "秒编辑框1"), (target.hour, target.minute, target.second)):
             self.fill(field, str(value))
         self.press("定时图形按钮")
         self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框1")["enabled"] or None, 5, what="armed")
-        self.step("armed by Space on 开始")
+        self.step("armed by Space on 开始", (MAIN, "定时图形按钮"))
         self.assertLess(dt.datetime.now(), target, "armed too late")
         self.close_box("Oravix.ReminderBox", "Return")
         self.close_box("Oravix.InfoBox", "Escape")
-        self.step("the boxes closed")
-        self.assertEqual(self.state()[0], MAIN)
+        self.step("the boxes closed: the main window again", (MAIN, "定时图形按钮"))
+        self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
+
+    def test_boxes_after_a_reminder_with_the_window_hidden(self):
+        """The boxes of a reminder that comes while only the icon shows take the keys (the
+        second used to leave them with Wine's tray window)."""
+        self.choose_mode_by_keys(2)
+        self.tab_to("弹出窗口选择框")
+        self.s.key("space")
+        self.fill("窗口内容编辑框", "wake up")
+        target = safe_target(15)
+        for field, value in zip(("时编辑框1", "分编辑框1", "秒编辑框1"), (target.hour, target.minute, target.second)):
+            self.fill(field, str(value))
+        self.press("定时图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框1")["enabled"] or None, 5, what="armed")
+        self.press("图形按钮4")  # 隐藏
+        self.s.wait_gone(MAIN, 5)
+        self.close_box("Oravix.ReminderBox", "Return")
+        box = "Oravix.InfoBox"
+        self.s.wait_window(box, timeout=10, app=self.app)
+        self.step("InfoBox shown", (box, "图形按钮1"))
+        # As the reminder box went, Wine's tray window (another process) was activated in its
+        # place and took the X input focus, which InfoBox then has to ask for again.
+        self.s.wait_until(lambda: self.x_focus() == "信息提示框" or None, 5, interval=0.05,
+                          what="the X input focus on InfoBox")
+        self.s.key("Tab")
+        self.step("Tab", (box, "图形按钮2"))
+        self.s.key("shift+Tab")
+        self.step("Shift+Tab", (box, "图形按钮1"))
+        self.s.key("alt+e")  # 确定(&E)
+        self.s.wait_gone(box, 5)
+        self.assertTrue(self.app.running())
+
+    def test_cancel(self):
+        target = safe_target(600)
+        for field, value in zip(TIME_FIELDS, (target.hour, target.minute, target.second)):
+            self.fill(field, str(value))
+        self.press("定时图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框")["enabled"] or None, 5, what="armed")
+        self.step("armed by Space on 开始", (MAIN, "定时图形按钮"))
+        self.press("定时更改按钮")
+        self.s.wait_until(lambda: self.s.control(MAIN, "时编辑框")["enabled"] or None, 5, what="the fields free again")
+        self.step("cancelled by Space on 更改", (MAIN, "定时更改按钮"))
+        self.s.key("shift+Tab")
+        self.step("Shift+Tab back to 开始", (MAIN, "定时图形按钮"))
+        self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
+
+
+class WatchWalk(Walk):
+    """The fourth page's walk: the job to watch runs before Oravix starts, whose window
+    then has the keys (without a window manager nothing would hand them back)."""
+
+    def before_start(self) -> None:
+        from test_watch import TARGET, watch_target
+        self.job = self.s.launch(watch_target(), name="watch-target")
+        self.s.wait_window(TARGET, app=self.job)
+
+    def test_fourth_page_with_its_drop_down(self):
+        from test_watch import TARGET_FILE
+        self.choose_mode_by_keys(3)  # 完成后
+        self.step("完成后 chosen by Enter")
+        # Tab lands on the drop-down's line, which a reader hears as the drop-down.
+        for _ in range(40):
+            info = self.s.probe("focus", "acc")[1]
+            heard = (info["focus"] or {}).get("acc") or {}
+            if heard.get("name") == "等待的程序":
+                break
+            self.s.key("Tab")
+            time.sleep(0.05)
+        self.assertEqual((heard.get("name"), heard.get("role")), ("等待的程序", 0x2E), info)
+        self.steps.append(f"Tab to the drop-down's line: heard {heard.get('name')!r}, role {heard.get('role'):#x}")
+        self.ring("focus-fourth-page")
+        want = f"Job to watch ({TARGET_FILE})"
+        self.s.key("alt+Down")  # the list opens, filled now
+        for _ in range(12):
+            if self.s.control(MAIN, "程序列表框")["text"] == want:
+                break
+            self.s.key("Down")
+            time.sleep(0.2)
+        self.assertEqual(self.s.control(MAIN, "程序列表框")["text"], want)
+        self.s.key("Return")  # the list closes, the entry kept
+        self.choose("关机2", 1)  # 重启
+        self.press("完成图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "程序列表框")["enabled"] or None, 5, what="watching")
+        self.step("armed by Space on 开始, which gives the focus to 更改 as it goes", (MAIN, "完成更改按钮"))
+        self.job.kill()  # the job ends
+        self.s.wait_window("Oravix.PowerWarningBox", timeout=10, app=self.app)
+        self.step("warning box shown", (MAIN, "完成更改按钮"))
+        self.requested(EWX_REBOOT | EWX_FORCE)
 
 
 class TrayMenuByKeys(TrayTestCase):
