@@ -860,7 +860,8 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         b.destroy(*w);
         return 0;
     case kRefocusMessage:
-        if (GetActiveWindow() == h) {
+        // Not while a button is held: the press would lose its capture with the focus.
+        if (GetActiveWindow() == h && !GetCapture() && GetKeyState(VK_LBUTTON) >= 0 && GetKeyState(VK_RBUTTON) >= 0) {
             const HWND focus = GetFocus();
             SetFocus(h);
             if (focus && focus != h && IsChild(h, focus)) SetFocus(focus);
