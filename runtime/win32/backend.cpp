@@ -742,14 +742,16 @@ void Backend::focusInPanel(Window& w, Control& entry) {
 void Backend::closePanel(Window& w, Control& panel) {
     panel.desc.visible = false;
     handOnFocus(panel);
+    w.focusBeforePanel = nullptr;
     ShowWindow(panel.hwnd, SW_HIDE);
     for (auto& opener : w.controls)
         if (opener->hwnd && opener->desc.accPopup == panel.desc.name)
             NotifyWinEvent(EVENT_OBJECT_STATECHANGE, opener->hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
-// While a panel is open the keys stay in it, as in a menu: Tab and the arrows go
-// round its entries, Enter and Space choose one, Escape closes it.
+// While a panel is open the keys stay in it, as in a menu: Tab goes round its entries
+// (from outside it, into it), so do the arrows within it, Enter and Space choose one,
+// Escape closes it.
 bool Backend::panelKey(const MSG& m, Window& w) {
     if (m.message != WM_KEYDOWN) return false;
     Control* panel = openPanel(w);
@@ -760,11 +762,14 @@ bool Backend::panelKey(const MSG& m, Window& w) {
     case VK_ESCAPE:
         if (!(m.lParam & (1 << 30))) closePanel(w, *panel);
         return true;
-    case VK_TAB:
     case VK_UP:
     case VK_DOWN:
     case VK_HOME:
-    case VK_END: {
+    case VK_END:
+        // Typed where the user clicked after opening a panel with the pointer: the field's.
+        if (!inside) return false;
+        [[fallthrough]];
+    case VK_TAB: {
         const auto entries = panelEntries(w, *panel);
         if (entries.empty()) return true;
         const auto at = std::find_if(entries.begin(), entries.end(), [&](const Control* c) { return c->hwnd == focus; });

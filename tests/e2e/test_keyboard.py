@@ -411,6 +411,18 @@ class PanelsByKeys(KeysOnly):
         self.s.wait_until(lambda: self.open_panels() == [] or None, 5, what="panel closed by its letter")
         self.wait_focus(home, "the focus back after Alt+S")
 
+        # A panel the pointer opened: Tab goes into it, Escape closes it and gives the focus back.
+        self.s.click_control(MAIN, "超级按钮2")
+        self.s.wait_until(lambda: self.open_panels() == ["外形框1"] or None, 5, what="执行命令's panel open")
+        clicked = self.state()
+        self.s.key("Tab")
+        self.wait_focus((MAIN, "超级按钮8"), "Tab into the panel the pointer opened")
+        self.s.key("Escape")
+        self.s.wait_until(lambda: self.open_panels() == [] or None, 5, what="panel closed by Escape")
+        self.wait_focus(clicked, "the focus back after the pointer's panel")
+        self.s.move(win[0] + win[2] + 200, win[1] + win[3] + 200)
+        self.tab_to("分编辑框")
+
         # Enter chooses: 关于作者 is the second entry of 帮助's; the window it opens gives the
         # focus back to where it was before the panel.
         self.s.key("alt+h")
