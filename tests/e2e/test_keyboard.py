@@ -6,7 +6,7 @@ import datetime as dt
 import subprocess
 import time
 
-from harness import EWX_FORCE, EWX_POWEROFF, EWX_REBOOT, REPO, E2ETestCase, Image, monotonic_raw, reads
+from harness import EWX_FORCE, EWX_REBOOT, REPO, WINE, E2ETestCase, Image, monotonic_raw, reads
 from program import MAIN, MODE_DIALOG, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
 from test_look import differences, picture
 from test_tray import TrayTestCase
@@ -343,7 +343,7 @@ class DialogCloseTimeWithoutWindowManager(DialogCloseTime):
     def setUp(self):
         E2ETestCase.setUp(self)
         self.s.reg_import("[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n\"Managed\"=\"Y\"\n")
-        env = self.s.env()
+        env = dict(self.s.env(), WINE=WINE)
         subprocess.run(["bash", str(REPO / "scripts" / "wine_wm.sh")], env=env, check=True, timeout=120,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.app = self.start()
