@@ -871,11 +871,14 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (LOWORD(wp) == WA_INACTIVE) {
             b.activated(*w, false);
         } else if (!HIWORD(wp)) {
-            // Under Wine another process's window (Wine's own tray, activated as a dialog
-            // whose owner is hidden closed) can take the X input focus after this one
-            // asked for it, and the keys then go there: asked again a few times.
-            w->refocusLeft = 6;
-            SetTimer(h, kRefocusTimerId, 100, nullptr);
+            // Taken from another program's window: under Wine that one (Wine's own tray,
+            // activated as a box whose owner is hidden closed) can take the X input focus
+            // back after this one asked for it, and the keys then go there. Asked again a
+            // few times; not when it comes from a window of ours, as a reader hears each time.
+            if (!lp) {
+                w->refocusLeft = 6;
+                SetTimer(h, kRefocusTimerId, 100, nullptr);
+            }
             if (b.activated(*w, true)) return 0;
         }
         break;
