@@ -44,7 +44,16 @@ std::string spokenCaption(std::string_view caption) {
     return trimmed(out);
 }
 
+std::string menuItemText(std::string_view caption) {
+    const char letter = accessLetter(caption);
+    std::string words = spokenCaption(caption);
+    // An "&" the words keep must not mark a letter of its own.
+    for (std::size_t at = 0; (at = words.find('&', at)) != std::string::npos; at += 2) words.insert(at, 1, '&');
+    return letter ? words + "(&" + letter + ")" : words;
+}
+
 AccRole accessibleRole(const ControlDesc& d) {
+    if (d.accRole != AccRole::None) return d.accRole;
     if (d.kind == ControlKind::Edit && d.readOnly) return AccRole::StaticText;
     const AccRole role = traitsOf(d.kind).role;
     return role == AccRole::PushButton && !d.accPopup.empty() ? AccRole::ButtonMenu : role;
@@ -58,6 +67,8 @@ std::string accessibleName(const ControlDesc& d, std::string_view caption) {
 }
 
 bool outOfAccessibleTree(const ControlDesc& d, std::string_view caption) {
+    // A face read as something else (a panel as its menu) is read while it is in view.
+    if (d.accRole != AccRole::None) return d.accHidden;
     // A read-only box with nothing in it has nothing to read.
     if (accessibleRole(d) == AccRole::StaticText && accessibleName(d, caption).empty()) return true;
     switch (traitsOf(d.kind).hidden) {

@@ -25,22 +25,6 @@ enum class PictureSource {
     Icon,        // `icon`, beside the caption
 };
 
-// What a screen reader is told a control is; a backend names it in its platform's terms.
-enum class AccRole {
-    None,
-    StaticText,   // read, not edited: a label, a read-only message
-    Text,         // an edit box
-    RadioButton,
-    CheckButton,
-    Grouping,
-    PageTabList,
-    Graphic,
-    PushButton,
-    ButtonMenu,   // a push button that opens a panel of entries (its `accPopup`)
-    ProgressBar,
-    ComboBox,     // a drop-down list whose line may be typed in
-};
-
 // Where its accessible name comes from when its description gives none (`accName`).
 enum class AccName {
     Caption,      // its caption, less the access mark: "&S.系统设置" is 系统设置, "确定(&E)" 确定
@@ -118,6 +102,9 @@ static_assert(rowsInOrder());
 // The caption less its access mark: "&S.系统设置" reads 系统设置, "确定(&E)" 确定, "(&H).即时帮助" 即时帮助, "A&&B" A&B;
 // blanks at either end go.
 std::string spokenCaption(std::string_view caption);
+// A menu item's text as a reader is given it, the words first and their letter after them:
+// "(&H).即时帮助" gives "即时帮助(&H)" (drawn by the program, the item still shows its caption).
+std::string menuItemText(std::string_view caption);
 // Its name: the description's `accName`, else what its kind takes it from (`caption`: what it shows now).
 std::string accessibleName(const ControlDesc& d, std::string_view caption);
 // A read-only edit box is read as text; an entry that opens a panel as a menu button.

@@ -59,6 +59,24 @@ inline std::optional<TrayEvent> trayEventOfCode(int code) {
     return static_cast<TrayEvent>(code);
 }
 
+// What a screen reader is told a control is; a backend names it in its platform's terms.
+enum class AccRole {
+    None,
+    StaticText,   // read, not edited: a label, a read-only message
+    Text,         // an edit box
+    RadioButton,
+    CheckButton,
+    Grouping,
+    PageTabList,
+    Graphic,
+    PushButton,
+    ButtonMenu,   // a push button that opens a panel of entries (its `accPopup`)
+    ProgressBar,
+    ComboBox,     // a drop-down list whose line may be typed in
+    MenuPopup,    // a panel of entries that a menu-bar entry opens, while it is open
+    MenuItem,     // an entry of such a panel
+};
+
 struct ControlDesc {
     ControlKind kind = ControlKind::Label;
     std::string name;
@@ -115,6 +133,7 @@ struct ControlDesc {
     std::string accName;     // where its caption cannot say what it is: a field's "定时关机 时", a picture's "关闭"
     std::string accPopup;    // the control it opens (a menu-bar entry's panel): expanded while that is in view
     bool accHidden = false;  // drawn only: a title strip, whose words the window's title carries
+    AccRole accRole = AccRole::None;  // read as this rather than as its kind: a panel as its menu, an entry as its item
 
     // Drop-down lists: the entries of the list, top to bottom.
     std::vector<std::string> items;

@@ -48,6 +48,7 @@ if [ ! -d "$WINEPREFIX" ]; then
     # Debian keeps Wine's Marlett where Wine does not look; without it check marks show as letters.
     cp -n /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 fi
+bash scripts/wine_wm.sh
 exec_status=0
 /usr/lib/wine/wine64 build/windows/oravix.exe || exec_status=$?
 exit $exec_status

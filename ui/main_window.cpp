@@ -57,15 +57,19 @@ void topLayer(ControlList& c, MainWindow& win) {
 
 void menuPanels(ControlList& c, MainWindow& win) {
     struct Entry { std::string_view name; int top; std::string caption; std::string_view icon; };
-    auto panel = [&](const char* name, Rect r) {
+    // Read as the menu of its menu-bar entry, named as that is.
+    auto panel = [&](const char* name, Rect r, const char* heard) {
         auto& p = c.add(ControlKind::Shape, name, "", r);
         p.outline = kPanelOutline;
         p.background = kFace;
+        p.accRole = AccRole::MenuPopup;
+        p.accName = heard;
     };
     auto entry = [&](const char* panelName, const Entry& e) -> ControlDesc& {
         auto& b = c.add(ControlKind::SuperButton, e.name, panelName, {2, e.top, 96, 24}, e.caption);
         b.icon = std::string(e.icon);
         b.stateColors = {kFace, rgb(0xC0C0C0), kFace};
+        b.accRole = AccRole::MenuItem;
         return b;
     };
     auto separator = [&](const char* name, const char* panelName, int top) {
@@ -74,7 +78,7 @@ void menuPanels(ControlList& c, MainWindow& win) {
         s.background = kPanelOutline;  // a hairline has no room for its edge: its own grey shows
     };
 
-    panel("外形框2", {5, 313, 100, 91});
+    panel("外形框2", {5, 313, 100, 91}, "系统设置");
     entry("外形框2", {"超级按钮5", 3, "&U.基本设置", "icon_basic.gif"}).onClick = [&win] {
         openModeSelectDialog(win.host());
         win.hideDropDownPanel(mainw::外形框2);
@@ -92,7 +96,7 @@ void menuPanels(ControlList& c, MainWindow& win) {
     constexpr int kHairline = 3 + 26 * kColumn + 4;
     constexpr int kPanelHeight = kHairline + 32;
     constexpr int kSecondLeft = 100, kSecondWidth = 110;
-    panel("外形框1", {111, 404 - kPanelHeight, kSecondLeft + kSecondWidth + 2, kPanelHeight});
+    panel("外形框1", {111, 404 - kPanelHeight, kSecondLeft + kSecondWidth + 2, kPanelHeight}, "执行命令");
     for (std::size_t place = 0; place < std::size(kPowerMenu); ++place) {
         const PowerRow& row = *kPowerMenu[place];
         const int at = static_cast<int>(place);
@@ -111,7 +115,7 @@ void menuPanels(ControlList& c, MainWindow& win) {
     };
 
     // The pages' further actions, opened beside the page's button for them.
-    panel("外形框11", kFurtherPanelParked);
+    panel("外形框11", kFurtherPanelParked, "其他操作");
     constexpr const char* kFurtherEntries[] = {"超级按钮19", "超级按钮20", "超级按钮21"};
     static_assert(std::size(kFurtherEntries) == std::size(kPowerRows) - kPageRadios);
     for (std::size_t i = kPageRadios; i < std::size(kPowerRows); ++i) {
@@ -123,7 +127,7 @@ void menuPanels(ControlList& c, MainWindow& win) {
         e.onClick = [&win, code = row.code] { win.chooseFurtherPower(code); };
     }
 
-    panel("外形框3", {216, 313, 100, 91});
+    panel("外形框3", {216, 313, 100, 91}, "帮助");
     entry("外形框3", {"超级按钮15", 3, "&H.即时帮助", "icon_help.gif"}).onClick = [&win] {
         win.hideDropDownPanel(mainw::外形框3);
         openHelpWindow(win.host());
@@ -361,11 +365,13 @@ void taskPages(ControlList& c, MainWindow& win) {
     auto& browseA = c.add(ControlKind::PictureButton, "图形按钮2", "分组框3", {180, 57, 50, 20}, "浏览(&A)");
     browseA.pictures = pictureSet("btn_browse_a");
     browseA.onClick = [&win] { win.browseProgramFile(); };
+    browseA.accName = "浏览 运行程序";  // two buttons of one caption: said apart by what they choose
     check("播放音乐选择框", 81, "播放音乐");
     pathField(c, "播放音乐编辑框", "分组框3", {77, 85, 98, 15}).accName = "播放音乐路径";
     auto& browseB = c.add(ControlKind::PictureButton, "图形按钮7", "分组框3", {180, 82, 50, 20}, "浏览(&B)");
     browseB.pictures = pictureSet("btn_browse_b");
     browseB.onClick = [&win] { win.browseMusicFile(); };
+    browseB.accName = "浏览 音乐文件";
     check("弹出窗口选择框", 103, "弹出窗口");
     auto& note = pathField(c, "窗口内容编辑框", "分组框3", {76, 108, 153, 15});
     note.multiLine = true;

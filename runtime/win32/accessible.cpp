@@ -67,6 +67,8 @@ LONG systemRole(AccRole r) {
     case AccRole::ButtonMenu: return ROLE_SYSTEM_BUTTONMENU;
     case AccRole::ProgressBar: return ROLE_SYSTEM_PROGRESSBAR;
     case AccRole::ComboBox: return ROLE_SYSTEM_COMBOBOX;
+    case AccRole::MenuPopup: return ROLE_SYSTEM_MENUPOPUP;
+    case AccRole::MenuItem: return ROLE_SYSTEM_MENUITEM;
     case AccRole::None: break;
     }
     return ROLE_SYSTEM_CLIENT;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "runtime/access_keys.h"
 #include "runtime/edit_rules.h"
@@ -476,6 +477,10 @@ bool Backend::activated(Window& w, bool active) {
     return true;
 }
 
+namespace {
+bool withinReach(HWND h, HWND top);
+} // namespace
+
 void Backend::handOnFocus(Control& c) {
     const HWND focus = GetFocus();
     if (!c.hwnd || !focus || !(focus == c.hwnd || IsChild(c.hwnd, focus))) return;
@@ -483,6 +488,15 @@ void Backend::handOnFocus(Control& c) {
     auto usable = [&](const Control* x) {
         return x->hwnd && x->hwnd != c.hwnd && !IsChild(c.hwnd, x->hwnd);
     };
+    // A panel that closes with the keys in it gives them back to where they came from.
+    const bool panel = std::any_of(w.controls.begin(), w.controls.end(),
+                                   [&](const auto& o) { return o->desc.accPopup == c.desc.name; });
+    if (const HWND back = panel ? std::exchange(w.focusBeforePanel, nullptr) : nullptr;
+        back && IsWindow(back) && back != c.hwnd && !IsChild(c.hwnd, back) && IsChild(w.hwnd, back) &&
+        withinReach(back, w.hwnd)) {
+        SetFocus(back);
+        return;
+    }
     const std::vector<Control*> stops = tabStops(w);
     Control* heir = nullptr;
     if (auto it = w.byName.find(c.desc.focusHeir); it != w.byName.end() &&
@@ -562,13 +576,13 @@ void Backend::dispatch(MSG& m) {
         const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->hwnd == top; });
         if (it != windows_.end()) {
             auto keep = *it;
-            if (m.message == WM_KEYDOWN && m.wParam == VK_TAB &&
+            if (m.message == WM_KEYDOWN && m.wParam == VK_TAB && !openPanel(*keep) &&
                 !(SendMessageW(m.hwnd, WM_GETDLGCODE, m.wParam, reinterpret_cast<LPARAM>(&m)) &
                   (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
                 moveFocus(*keep, GetKeyState(VK_SHIFT) < 0);
                 return;
             }
-            if (dialogKey(m, *keep) || accessKey(m, *keep) || IsDialogMessageW(top, &m)) return;
+            if (panelKey(m, *keep) || dialogKey(m, *keep) || accessKey(m, *keep) || IsDialogMessageW(top, &m)) return;
         }
     }
     TranslateMessage(&m);
@@ -630,15 +644,31 @@ bool Backend::accessKey(const MSG& m, Window& w) {
         if (!withinReach(c->hwnd, w.hwnd)) continue;
         if (m.lParam & (1 << 30)) return true;  // a held key presses once
         auto keep = w.weak_from_this().lock();
+        Control* const open = openPanel(w);
+        // The letter of the entry whose panel is open closes it, as a menu bar's does.
+        if (open && c->desc.accPopup == open->desc.name) {
+            closePanel(w, *open);
+            return true;
+        }
         // A press by its letter leaves the focus where the user was typing, also across
-        // a dialog it opens (the button's click would take the focus to itself).
-        const HWND prior = GetFocus();
+        // a dialog it opens (the button's click would take the focus to itself); from
+        // inside an open panel, where the user was before it.
+        HWND prior = GetFocus();
+        if (open && prior && IsChild(open->hwnd, prior) && w.focusBeforePanel) prior = w.focusBeforePanel;
         const bool here = prior && IsChild(w.hwnd, prior);
         if (here) w.focusBeforeKey = prior;
         SendMessageW(c->hwnd, BM_CLICK, 0, 0);
         w.focusBeforeKey = nullptr;
-        if (here && w.hwnd && IsWindow(prior) && IsWindowVisible(prior) && IsWindowEnabled(prior) &&
-            GetActiveWindow() == w.hwnd && GetFocus() != prior)
+        if (!w.hwnd || GetActiveWindow() != w.hwnd) return true;
+        // A panel it opened takes the keys, its first entry the focus.
+        if (Control* opened = openPanel(w); opened && opened != open && !c->desc.accPopup.empty()) {
+            if (const auto entries = panelEntries(w, *opened); !entries.empty()) {
+                w.focusBeforePanel = here ? prior : nullptr;
+                focusInPanel(w, *entries.front());
+                return true;
+            }
+        }
+        if (here && IsWindow(prior) && IsWindowVisible(prior) && IsWindowEnabled(prior) && GetFocus() != prior)
             SetFocus(prior);
         return true;
     }
@@ -687,6 +717,100 @@ void Backend::moveFocus(Window& w, bool backwards) {
     const HWND target = stops[next]->hwnd;
     SetFocus(target);
     if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, EM_SETSEL, 0, -1);
+}
+
+bool Backend::pointerMoved(POINT p) {
+    const bool moved = p.x != lastPointer_.x || p.y != lastPointer_.y;
+    lastPointer_ = p;
+    return moved;
+}
+
+Control* Backend::openPanel(Window& w) {
+    for (auto& opener : w.controls) {
+        if (opener->desc.accPopup.empty()) continue;
+        const auto it = w.byName.find(opener->desc.accPopup);
+        if (it != w.byName.end() && it->second->hwnd && withinReach(it->second->hwnd, w.hwnd)) return it->second;
+    }
+    return nullptr;
+}
+
+std::vector<Control*> Backend::panelEntries(Window& w, Control& panel) {
+    std::vector<Control*> out = tabStops(w);
+    std::erase_if(out, [&](const Control* c) { return !IsChild(panel.hwnd, c->hwnd); });
+    return out;
+}
+
+void Backend::focusInPanel(Window& w, Control& entry) {
+    if (!w.keyboardCues) {
+        w.keyboardCues = true;
+        SendMessageW(w.hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    }
+    SetFocus(entry.hwnd);
+}
+
+void Backend::closePanel(Window& w, Control& panel) {
+    panel.desc.visible = false;
+    handOnFocus(panel);
+    w.focusBeforePanel = nullptr;
+    ShowWindow(panel.hwnd, SW_HIDE);
+    for (auto& opener : w.controls)
+        if (opener->hwnd && opener->desc.accPopup == panel.desc.name)
+            NotifyWinEvent(EVENT_OBJECT_STATECHANGE, opener->hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
+// While a panel is open the keys stay in it, as in a menu: Tab goes round its entries
+// (from outside it, into it), so do the arrows within it, Enter and Space choose one,
+// Escape closes it.
+bool Backend::panelKey(const MSG& m, Window& w) {
+    if (m.message != WM_KEYDOWN) return false;
+    Control* panel = openPanel(w);
+    if (!panel) return false;
+    const HWND focus = GetFocus();
+    const bool inside = focus && IsChild(panel->hwnd, focus);
+    switch (m.wParam) {
+    case VK_ESCAPE:
+        if (!(m.lParam & (1 << 30))) closePanel(w, *panel);
+        return true;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+        // Typed where the user clicked after opening a panel with the pointer: the field's.
+        if (!inside) return false;
+        [[fallthrough]];
+    case VK_TAB: {
+        const auto entries = panelEntries(w, *panel);
+        if (entries.empty()) return true;
+        const auto at = std::find_if(entries.begin(), entries.end(), [&](const Control* c) { return c->hwnd == focus; });
+        const size_t n = entries.size();
+        const bool back = m.wParam == VK_UP || (m.wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+        size_t next = back ? n - 1 : 0;
+        if (m.wParam == VK_END) next = n - 1;
+        else if (m.wParam != VK_HOME && at != entries.end())
+            next = (static_cast<size_t>(at - entries.begin()) + (back ? n - 1 : 1)) % n;
+        if (!inside && focus && IsChild(w.hwnd, focus)) w.focusBeforePanel = focus;
+        focusInPanel(w, *entries[next]);
+        return true;
+    }
+    case VK_RETURN:
+    case VK_SPACE: {
+        Control* entry = inside ? fromHwnd(focus) : nullptr;
+        if (!entry) return false;
+        if (m.lParam & (1 << 30)) return true;
+        // Pressed as its letter presses it: a dialog it opens gives the focus back to
+        // where the user was before the panel.
+        auto keep = w.weak_from_this().lock();
+        const HWND prior = w.focusBeforePanel;
+        w.focusBeforeKey = prior;
+        SendMessageW(entry->hwnd, BM_CLICK, 0, 0);
+        w.focusBeforeKey = nullptr;
+        if (w.hwnd && prior && IsWindow(prior) && GetActiveWindow() == w.hwnd && !openPanel(w) &&
+            withinReach(prior, w.hwnd) && GetFocus() != prior)
+            SetFocus(prior);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 Window* Backend::window(std::string_view name) {

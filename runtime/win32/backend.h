@@ -3,6 +3,7 @@
 // their controls, and the shared resources (fonts, classes, assets).
 #include <windows.h>
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,6 +80,8 @@ struct Window : std::enable_shared_from_this<Window> {
     std::vector<std::weak_ptr<Window>> disabledByModal;
     HWND lastFocus = nullptr;
     HWND focusBeforeKey = nullptr; // while an access key presses a control: the focus it leaves where it was  // the control that had the focus when the window was last left
+    int refocusLeft = 0;       // the focus asked for again on so many more ticks
+    HWND focusBeforePanel = nullptr; // where the keys were before they went into an open panel: back there when it closes
 
     // The description's 96-dpi pixels in this window's device pixels.
     int px(int v) const { return scaleCoord(v, dpi); }
@@ -197,6 +200,13 @@ private:
     bool dialogKey(const MSG& m, Window& w);
     bool accessKey(const MSG& m, Window& w);
     bool radioArrow(const MSG& m, Window& w);
+    // A panel a menu-bar entry opens (its `accPopup`), open in view: null if none.
+    Control* openPanel(Window& w);
+    std::vector<Control*> panelEntries(Window& w, Control& panel);
+    // Escape, Tab, the arrows, Enter and Space while a panel is open.
+    bool panelKey(const MSG& m, Window& w);
+    void closePanel(Window& w, Control& panel);
+    void focusInPanel(Window& w, Control& entry);
     Control* defaultButton(Window& w);
 
     HINSTANCE instance_;
@@ -220,6 +230,13 @@ private:
     };
     std::vector<HeldKey> hotKeys_;
     int lastHotKeyId_ = 0;
+    // Where the pointer was last seen over a control of ours (screen pixels): the
+    // system also sends a move when a window changes under a pointer that stays.
+    POINT lastPointer_{INT_MIN, INT_MIN};
+
+public:
+    // A move of the pointer to p, not one the system made up where it stands.
+    bool pointerMoved(POINT p);
 };
 
 // Self-drawn control classes and their window procedures (controls.cpp).
@@ -246,6 +263,8 @@ inline constexpr int kFirstControlId = 100;
 inline constexpr UINT_PTR kSecondClockId = 0x5EC;
 // The start-up window's timer for the name changes that wait for their second.
 inline constexpr UINT_PTR kAnnounceTimerId = 0x5ED;
+// A window just activated asks for the focus again on its ticks (controls.cpp).
+inline constexpr UINT_PTR kRefocusTimerId = 0x5EE;
 inline constexpr wchar_t kLabelClass[] = L"OravixLabel";
 inline constexpr wchar_t kShapeClass[] = L"OravixShape";
 inline constexpr wchar_t kGroupClass[] = L"OravixGroupBox";

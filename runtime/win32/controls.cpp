@@ -222,7 +222,7 @@ LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next 
     Backend& b = *c.window->backend;
     switch (msg) {
     case WM_MOUSEMOVE:
-        if (c.desc.onMouseMove) {
+        if (POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; ClientToScreen(h, &p) && b.pointerMoved(p) && c.desc.onMouseMove) {
             auto keep = hold(c);
             b.fire(c.desc.onMouseMove);
             if (!c.hwnd) return 0;
@@ -705,6 +705,14 @@ LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
     return r;
 }
 
+LRESULT CALLBACK dropDownLineProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    Control& c = *reinterpret_cast<Control*>(ref);
+    LRESULT out = 0;
+    if (msg == WM_GETOBJECT && c.hwnd && answerGetObject(*c.window->backend, c.hwnd, wp, lp, out)) return out;
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(h, dropDownLineProc, id);
+    return DefSubclassProc(h, msg, wp, lp);
+}
+
 // Owner-drawn buttons: tracks the pointer for the hover look.
 LRESULT CALLBACK ownerButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
     Control& c = *reinterpret_cast<Control*>(ref);
@@ -840,7 +848,14 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT out = 0;
     if (b.notify(msg, wp, lp, out)) return out;
     switch (msg) {
-    case WM_TIMER: b.tick(*w, wp); return 0;
+    case WM_TIMER:
+        if (wp == kRefocusTimerId) {
+            if (--w->refocusLeft <= 0) KillTimer(h, kRefocusTimerId);
+            PostMessageW(h, kRefocusMessage, 0, 0);
+            return 0;
+        }
+        b.tick(*w, wp);
+        return 0;
     case WM_MOUSEACTIVATE:
         if (w->desc.floating) return MA_NOACTIVATE;
         break;
@@ -859,15 +874,27 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         b.destroy(*w);
         return 0;
     case kRefocusMessage:
-        if (GetActiveWindow() == h) {
+        // Not while a button is held: the press would lose its capture with the focus.
+        if (GetActiveWindow() == h && !GetCapture() && GetKeyState(VK_LBUTTON) >= 0 && GetKeyState(VK_RBUTTON) >= 0) {
             const HWND focus = GetFocus();
             SetFocus(h);
             if (focus && focus != h && IsChild(h, focus)) SetFocus(focus);
         }
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) b.activated(*w, false);
-        else if (!HIWORD(wp) && b.activated(*w, true)) return 0;
+        if (LOWORD(wp) == WA_INACTIVE) {
+            b.activated(*w, false);
+        } else if (!HIWORD(wp)) {
+            // Taken from another program's window: under Wine that one (Wine's own tray,
+            // activated as a box whose owner is hidden closed) can take the X input focus
+            // back after this one asked for it, and the keys then go there. Asked again a
+            // few times; not when it comes from a window of ours, as a reader hears each time.
+            if (!lp) {
+                w->refocusLeft = 6;
+                SetTimer(h, kRefocusTimerId, 100, nullptr);
+            }
+            if (b.activated(*w, true)) return 0;
+        }
         break;
     case WM_QUERYENDSESSION: b.fire(w->desc.onCloseQuery); return TRUE;
     case WM_POWERBROADCAST:

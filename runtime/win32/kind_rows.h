@@ -42,6 +42,8 @@ void fillDropDown(Control& c);
 LRESULT CALLBACK editControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
 LRESULT CALLBACK systemControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
 LRESULT CALLBACK ownerButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+// A drop-down's line, where Tab puts the focus: a reader asking it is answered by the drop-down.
+LRESULT CALLBACK dropDownLineProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
 void drawPictureButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enabled);
 void drawSuperButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enabled);
 void drawPushButton(Control& c, HDC dc, const RECT& rc, bool pressed, bool enabled);

@@ -79,6 +79,10 @@ void dropDownSize(Window& w, Control& c) {
 }
 
 void dropDownMade(Backend&, Window& w, Control& c) {
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof parts;
+    if (GetComboBoxInfo(c.hwnd, &parts) && parts.hwndItem)
+        SetWindowSubclass(parts.hwndItem, dropDownLineProc, 0, reinterpret_cast<DWORD_PTR>(&c));
     fillDropDown(c);
     dropDownSize(w, c);
 }

@@ -62,6 +62,18 @@ private:
     int saved_;
 };
 
+// Under Wine the owner's request for the X input focus can lose to the click on Wine's own
+// tray window (another process) that opened the menu: the keys then stay there. The
+// request is made again a few times while the menu is open.
+constexpr UINT_PTR kRefocusTimer = 0x3E7;
+int refocusLeft = 0;
+
+void CALLBACK refocus(HWND owner, UINT, UINT_PTR id, DWORD) {
+    if (--refocusLeft <= 0) KillTimer(owner, id);
+    SetFocus(nullptr);
+    SetFocus(owner);
+}
+
 } // namespace
 
 SkinnedMenu::SkinnedMenu(Backend& b, const MenuDesc& desc) : b_(b), desc_(desc) {}
@@ -85,7 +97,7 @@ int SkinnedMenu::track(HWND owner, POINT pt) {
         const bool separator = isSeparator(desc_.items[i]);
         // The item data is the item's index; commands count from 1, 0 meaning none. Drawn
         // by the program, an item still carries its caption, which readers read.
-        std::wstring caption = widen(desc_.items[i].caption);
+        std::wstring caption = widen(menuItemText(desc_.items[i].caption));
         MENUITEMINFOW item{};
         item.cbSize = sizeof item;
         item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA | (separator ? 0 : MIIM_STRING);
@@ -114,11 +126,22 @@ int SkinnedMenu::track(HWND owner, POINT pt) {
     // The notification-area idiom: without the foreground the menu would not
     // close on a click elsewhere, and without the null message a second one
     // would close at once.
+    // Keys reach the menu through its owner's focus, which a hidden owner lacks under Wine
+    // (its X window is not mapped): Down and Escape would go nowhere. Such an owner is
+    // shown while the menu is open, one pixel that the menu covers.
+    const bool lent = !IsWindowVisible(owner);
+    if (lent)
+        SetWindowPos(owner, HWND_TOPMOST, pt.x - ((align & TPM_RIGHTALIGN) ? 1 : 0),
+                     pt.y - ((align & TPM_BOTTOMALIGN) ? 1 : 0), 1, 1, SWP_SHOWWINDOW);
     SetForegroundWindow(owner);
+    refocusLeft = 10;
+    SetTimer(owner, kRefocusTimer, 50, refocus);
     const SystemLoop loop;
     const UINT chosen = TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | align, pt.x, pt.y,
                                          owner, nullptr);
+    KillTimer(owner, kRefocusTimer);
     PostMessageW(owner, WM_NULL, 0, 0);
+    if (lent) SetWindowPos(owner, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return chosen ? static_cast<int>(chosen) - 1 : -1;
 }
 

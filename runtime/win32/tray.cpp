@@ -30,8 +30,9 @@ void copyText(wchar_t (&to)[N], const std::wstring& from) {
 
 NotificationArea::NotificationArea(Backend& b) : b_(b) {
     registerClass({.name = kClass, .proc = proc, .instance = b_.instance()});
-    // Hidden, but a top-level window: the taskbar's restart is broadcast to those only.
-    hwnd_ = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, b_.instance(), this);
+    // Hidden, but a top-level window: the taskbar's restart is broadcast to those only. Shown
+    // only while its menu is open (runtime/win32/menu.cpp), and then never in the taskbar.
+    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, b_.instance(), this);
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
     // Explorer runs with less integrity than an elevated program.
     if (hwnd_ && taskbarCreated_) ChangeWindowMessageFilterEx(hwnd_, taskbarCreated_, MSGFLT_ALLOW, nullptr);

@@ -55,7 +55,7 @@ RELAY_FUNCS = {name.split(".")[1]: name for name in (
     "user32.ExitWindowsEx", "powrprof.SetSuspendState", "user32.SetTimer", "user32.KillTimer",
     "winmm.mciSendStringW", "winmm.PlaySoundW", "shell32.Shell_NotifyIconW", "user32.UpdateWindow",
     "user32.SetWindowTextW", "user32.BeginPaint", "user32.CreateWindowExW", "kernel32.SetThreadExecutionState",
-    "user32.LockWorkStation", "user32.SendMessageW", "powrprof.GetPwrCapabilities")}
+    "user32.LockWorkStation", "user32.SendMessageW", "powrprof.GetPwrCapabilities", "user32.DestroyWindow")}
 RELAY_INCLUDE = ";".join(RELAY_FUNCS.values())  # the prefix's own, for a run by hand with +relay
 NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETVERSION = 0, 1, 2, 4
 RELAY_DEBUG = "-all,+timestamp,+relay"

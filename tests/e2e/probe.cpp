@@ -764,9 +764,12 @@ int run(int argc, wchar_t** argv) {
     if (cmd == L"focus") {
         HWND fg = GetForegroundWindow();
         HWND focus = fg ? focusedControl(fg) : nullptr;
+        // "focus acc": also what a reader is told of the focused window (its object, as after a focus event).
+        const bool heard = argc == 3 && std::wstring(argv[2]) == L"acc";
+        if (heard) CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         emit("{\"foreground\": " + (fg ? topJson(fg) : std::string("null")) + ", \"focus\": " +
              (focus ? "{\"name\": " + quote(controlName(focus)) + ", \"class\": " + quote(className(focus)) +
-                          ", \"hwnd\": " + hwndJson(focus) + "}"
+                          ", \"hwnd\": " + hwndJson(focus) + (heard ? ", \"acc\": " + accTree(focus) : std::string()) + "}"
                     : std::string("null")) +
              "}");
         return 0;

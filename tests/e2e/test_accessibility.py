@@ -20,7 +20,8 @@ from test_warning_box import BOX, COUNT, WarningBox
 # oleacc's roles and states.
 ROLE_ALERT, ROLE_DIALOG, ROLE_STATICTEXT, ROLE_TEXT = 0x08, 0x12, 0x29, 0x2A
 ROLE_PUSHBUTTON, ROLE_CHECKBUTTON, ROLE_RADIOBUTTON, ROLE_BUTTONMENU = 0x2B, 0x2C, 0x2D, 0x39
-ACTED_ON = {ROLE_TEXT, ROLE_PUSHBUTTON, ROLE_CHECKBUTTON, ROLE_RADIOBUTTON, ROLE_BUTTONMENU}
+ROLE_MENUPOPUP, ROLE_MENUITEM, ROLE_COMBOBOX = 0x0B, 0x0C, 0x2E
+ACTED_ON = {ROLE_TEXT, ROLE_PUSHBUTTON, ROLE_CHECKBUTTON, ROLE_RADIOBUTTON, ROLE_BUTTONMENU, ROLE_MENUITEM}
 EXPANDED, COLLAPSED, HASPOPUP, FOCUSED = 0x200, 0x400, 0x40000000, 0x4
 
 PANELS = {  # menu-bar entry: its name, shortcut and its panel's entries (in the order drawn)
@@ -78,7 +79,7 @@ class MainWindowHeard(AccessibilityCase):
             ("倒时单选框", {"编辑框1": "倒计时 时", "编辑框2": "倒计时 分", "编辑框3": "倒计时 秒"}),
             ("其他单选框", {"时编辑框1": "定时任务 时", "分编辑框1": "定时任务 分", "秒编辑框1": "定时任务 秒",
                            "运行程序编辑框": "运行程序路径", "播放音乐编辑框": "播放音乐路径",
-                           "窗口内容编辑框": "提醒内容"}),
+                           "窗口内容编辑框": "提醒内容", "图形按钮2": "浏览 运行程序", "图形按钮7": "浏览 音乐文件"}),
         ]
         self.start()
         for mode, fields in pages:
@@ -90,7 +91,8 @@ class MainWindowHeard(AccessibilityCase):
                 self.assertEqual(self.main_window()["text"], "Oravix", "the title is the window's text at rest")
                 read = self.by_control(tree)
                 for name, heard in fields.items():
-                    self.assertEqual((read[name]["name"], read[name]["role"]), (heard, ROLE_TEXT), name)
+                    role = ROLE_PUSHBUTTON if name.startswith("图形按钮") else ROLE_TEXT
+                    self.assertEqual((read[name]["name"], read[name]["role"]), (heard, role), name)
                 self.assertEqual(read["图形按钮1"]["name"], "关闭")
                 self.assert_all_named(MAIN, tree)
                 # Frames, the title strip, its icon, separators, the background, the start-up picture and
@@ -112,8 +114,13 @@ class MainWindowHeard(AccessibilityCase):
                 self.assertEqual(int(bar["state"], 16) & (HASPOPUP | EXPANDED | COLLAPSED), HASPOPUP | EXPANDED)
                 heard = [e for e in read if e in ALL_ENTRIES]
                 self.assertEqual(sorted(heard), sorted(entries), "the open panel's entries, and only those")
+                # Read as the menu-bar entry's menu, and its items: not buttons among the page's.
+                menu = read[PANEL_OF[button]]
+                self.assertEqual((menu["name"], menu["role"]), (name, ROLE_MENUPOPUP))
+                self.assertEqual([k.get("control") for k in menu["children"]], entries)
                 for e in entries:
                     self.assertNotRegex(read[e]["name"], r"^[A-Z]\.", e)
+                    self.assertEqual(read[e]["role"], ROLE_MENUITEM, e)
                 for other in PANELS:
                     if other != button:
                         self.assertEqual(int(read[other]["state"], 16) & (EXPANDED | COLLAPSED), COLLAPSED)
@@ -161,7 +168,8 @@ class TrayMenuHeard(TrayTestCase):
         rc, menu = self.s.probe("menu")
         (self.artifacts / "menu.json").write_text(json.dumps(menu, ensure_ascii=False, indent=1), encoding="utf-8")
         self.assertEqual(rc, 0, menu)
-        want = [c for c in CAPTIONS if c != "-"]
+        # The words first, their letter after them: "(&H).即时帮助" is given as "即时帮助(&H)".
+        want = [re.sub(r"^\(&(\w)\)\.(.*)$", r"\2(&\1)", c) for c in CAPTIONS if c != "-"]
         read = [i["text"] for i in menu["items"] if i["text"]]
         if not read:
             given: dict[int, tuple[str, str]] = {}

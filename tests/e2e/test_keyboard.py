@@ -3,11 +3,13 @@ see, in the order of the layout, with the focus rectangle on picture buttons;
 Enter and Escape, which a dialog box turns into OK and Cancel, change nothing."""
 
 import datetime as dt
+import subprocess
 import time
 
-from harness import Image, reads
+from harness import EWX_FORCE, EWX_REBOOT, REPO, WINE, E2ETestCase, Image, monotonic_raw, reads
 from program import COUNTDOWN_START, EXIT_BUTTON, MAIN, MODE_DIALOG, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
 from test_look import differences, picture
+from test_tray import TrayTestCase
 
 # The first page with the clock-time buttons shown, as at start-up.
 TAB_ORDER = ["时编辑框", "分编辑框", "秒编辑框", "关机", "重启", "注销", "待机", "其他操作按钮",
@@ -168,7 +170,6 @@ DIALOGS_BY_KEYS = [
     ("Oravix.SoftwareNotesWindow", ["alt+h", "alt+k"], "Escape"),
     ("Oravix.PowerConfirmBox", ["alt+u", "alt+z"], "Escape"),  # Escape and Enter both answer 否
 ]
-MODE_DIALOG_GONE_WITHIN = 1.0  # s from Enter; the window used to stay about 1.8 s
 
 
 class KeysOnly(ProgramTestCase):
@@ -176,9 +177,13 @@ class KeysOnly(ProgramTestCase):
 
     def setUp(self):
         super().setUp()
+        self.before_start()
         self.app = self.start()
         win = self.main_window()["rect"]
         self.s.move(win[0] + win[2] + 200, win[1] + win[3] + 200)
+
+    def before_start(self) -> None:
+        """What the test needs running before Oravix, whose window then has the keys."""
 
     def state(self) -> tuple[str | None, str | None]:
         """The foreground window's class and the name of the focused control."""
@@ -289,24 +294,425 @@ class KeyboardAlone(KeysOnly):
         self.s.wait_until(lambda: self.state()[1] not in (None, "编辑框1") or None, 5, what="Tab out of the help text")
 
 
-class ModeDialogCloseTime(KeysOnly):
-    """Enter on the mode dialog: the window goes at once (it used to stay about 1.8 s)."""
+# Each dialog closed each way: a key, or a click on one of its buttons (× and 确定, 关闭 or 否).
+CLOSERS = [("Escape", None), ("Return", None), ("×", "图形按钮2"), ("确定", "图形按钮1")]
+# s from the key press (or the click's press, held 0.1 s) to the return of the dialog's
+# DestroyWindow, when no window of its title is left; about 0.05 s (0.15 s for a click) at rest.
+CLOSED_WITHIN = 0.5
 
-    def test_mode_dialog_goes_at_once_after_enter(self):
-        # Again and again: keys reach the main window after each close.
-        for attempt in range(3):
-            with self.subTest(attempt=attempt):
+
+class DialogCloseTime(KeysOnly):
+    """A dialog is gone within a fraction of a second of what closes it (it used to stay
+    about 1.8 s: under a display without a window manager, Wine waited for one in every
+    DestroyWindow), and the main window is active again with a focused control."""
+
+    reads_calls = ("DestroyWindow",)
+
+    def destroyed(self, hwnd: int, after: float):
+        calls = [c for c in self.app.relay_calls("DestroyWindow")
+                 if c.args and c.args[0] == hwnd and c.time and c.time >= after and c.ret_time]
+        return calls[0] if calls else None
+
+    def close_each_way(self, dialogs=DIALOGS_BY_KEYS, closers=CLOSERS) -> None:
+        win = self.main_window()["rect"]
+        elsewhere = (win[0] + win[2] + 200, win[1] + win[3] + 200)
+        for cls, openers, _ in dialogs:
+            for closer, button in closers:
+                with self.subTest(dialog=cls, closer=closer):
+                    self.s.key(openers[0])
+                    self.wait_panel_open()
+                    self.s.key(openers[1])
+                    shown = self.s.wait_window(cls, timeout=10, app=self.app)
+                    self.s.wait_until(lambda: self.state()[0] == cls or None, 5, what=f"{cls} active")
+                    hwnd = int(shown["hwnd"], 16)
+                    pressed = monotonic_raw()
+                    if button:
+                        self.s.click_control(cls, button)
+                    else:
+                        self.s.key(closer)
+                    call = self.s.wait_until(lambda: self.destroyed(hwnd, pressed), 10, interval=0.05,
+                                             what=f"{cls}'s DestroyWindow returned")
+                    took = call.ret_time - pressed
+                    self.assertLess(took, CLOSED_WITHIN, f"{cls} stayed {took:.2f} s after {closer} "
+                                    f"({call.ret_time - call.time:.2f} s inside DestroyWindow)")
+                    self.assertFalse([w for w in self.s.windows(all=True) if w["class"] == cls], "still there")
+                    if button:
+                        self.s.move(*elsewhere)
+                    self.s.wait_until(lambda: (s := self.state())[0] == MAIN and s[1] not in (None, "MainWindow") or None,
+                                      5, what=f"the main window active with a focused control after {cls}")
+
+    def test_dialogs_go_at_once(self):
+        self.close_each_way()
+
+
+class DialogCloseTimeWithoutWindowManager(DialogCloseTime):
+    """The same in a prefix as Wine makes it (its windows handed to a window manager), set
+    up by scripts/wine_wm.sh as scripts/run.sh does on a display without one: this one."""
+
+    fresh_prefix = True
+
+    def setUp(self):
+        E2ETestCase.setUp(self)
+        self.s.reg_import("[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n\"Managed\"=\"Y\"\n")
+        env = dict(self.s.env(), WINE=WINE)
+        subprocess.run(["bash", str(REPO / "scripts" / "wine_wm.sh")], env=env, check=True, timeout=120,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.app = self.start()
+        win = self.main_window()["rect"]
+        self.s.move(win[0] + win[2] + 200, win[1] + win[3] + 200)
+
+    def test_dialogs_go_at_once(self):
+        # The access keys reach the window with the pointer away from it: a panel opens.
+        self.s.key("alt+s")
+        self.wait_panel_open()
+        self.s.key("Escape")
+        self.close_each_way(DIALOGS_BY_KEYS[:2], CLOSERS[:1])
+
+
+PANELS = {"超级按钮1": "外形框2", "超级按钮2": "外形框1", "超级按钮3": "外形框3"}
+
+
+class PanelsByKeys(KeysOnly):
+    """A menu-bar panel opened by its access key wherever the pointer is: the keys stay in
+    it (arrows, Tab), Enter chooses, Escape or its letter closes it and the focus goes back."""
+
+    judges_time = False
+
+    def open_panels(self) -> list[str]:
+        ctrls = self.s.controls(MAIN)
+        return sorted(p for p in PANELS.values() if ctrls[p]["visible"] and ctrls[p]["local"][1] == 44)
+
+    def wait_focus(self, want: tuple[str, str], what: str) -> None:
+        self.s.wait_until(lambda: self.state() == want or None, 5, what=what)
+
+    def test_panel_keys(self):
+        self.tab_to("分编辑框")
+        home = (MAIN, "分编辑框")
+        x, y = self.origin
+        # Wherever the pointer rests: away from the window, over the bar beside 帮助, over the
+        # strip under the bar. A panel that the system's own move (not the pointer's) closed
+        # would be gone again at once: it stays open until a key closes it.
+        for rest in [None, (240, 35), (270, 55), (120, 35)]:
+            with self.subTest(pointer=rest):
+                if rest:
+                    self.s.move(x + rest[0], y + rest[1])
                 self.s.key("alt+s")
-                self.s.wait_until(lambda: (p := self.s.control(MAIN, "外形框2"))["visible"] and p["local"][1] == 44
-                                  or None, 5, what="系统设置's panel open")
-                self.s.key("alt+u")
-                self.s.wait_window(MODE_DIALOG, timeout=10, app=self.app)
-                self.s.wait_until(lambda: self.state()[0] == MODE_DIALOG or None, 5, what="mode dialog active")
-                pressed = time.monotonic()
-                self.s.key("Return")
-                self.s.wait_gone(MODE_DIALOG, 10)
-                took = time.monotonic() - pressed
-                self.assertLess(took, MODE_DIALOG_GONE_WITHIN, f"the mode dialog stayed {took:.2f} s after Enter")
-                self.assertFalse([w for w in self.s.windows(all=True) if w["class"] == MODE_DIALOG],
-                                 "hidden but not destroyed")
-                self.s.wait_until(lambda: self.state()[0] == MAIN or None, 5, what="the main window active again")
+                self.wait_focus((MAIN, "超级按钮5"), "基本设置 focused in the open panel")
+                time.sleep(0.3)  # a panel that closes by itself is closed by now
+                self.assertEqual(self.open_panels(), ["外形框2"])
+                self.assertEqual(self.state(), (MAIN, "超级按钮5"))
+                if rest is None:
+                    self.s.screenshot("panel-by-keys.png")
+                self.s.key("Escape")
+                self.s.wait_until(lambda: self.open_panels() == [] or None, 5, what="panel closed by Escape")
+                self.wait_focus(home, "the focus back where it was")
+        win = self.main_window()["rect"]
+        self.s.move(win[0] + win[2] + 200, win[1] + win[3] + 200)
+
+        # Round the entries: Down, Tab and Up stay in the panel; its letter closes it.
+        self.s.key("alt+s")
+        self.wait_focus((MAIN, "超级按钮5"), "基本设置 focused")
+        for key, want in [("Down", "超级按钮6"), ("Tab", "超级按钮7"), ("Tab", "超级按钮5"), ("Up", "超级按钮7"),
+                          ("shift+Tab", "超级按钮6"), ("Home", "超级按钮5"), ("End", "超级按钮7")]:
+            with self.subTest(key=key):
+                self.s.key(key)
+                self.wait_focus((MAIN, want), f"{want} after {key}")
+                self.assertEqual(self.open_panels(), ["外形框2"])
+        self.s.key("alt+s")
+        self.s.wait_until(lambda: self.open_panels() == [] or None, 5, what="panel closed by its letter")
+        self.wait_focus(home, "the focus back after Alt+S")
+
+        # A panel the pointer opened: Tab goes into it, Escape closes it and gives the focus back.
+        self.s.click_control(MAIN, "超级按钮2")
+        self.s.wait_until(lambda: self.open_panels() == ["外形框1"] or None, 5, what="执行命令's panel open")
+        clicked = self.state()
+        self.s.key("Tab")
+        self.wait_focus((MAIN, "超级按钮8"), "Tab into the panel the pointer opened")
+        self.s.key("Escape")
+        self.s.wait_until(lambda: self.open_panels() == [] or None, 5, what="panel closed by Escape")
+        self.wait_focus(clicked, "the focus back after the pointer's panel")
+        self.s.move(win[0] + win[2] + 200, win[1] + win[3] + 200)
+        self.tab_to("分编辑框")
+
+        # Enter chooses: 关于作者 is the second entry of 帮助's; the window it opens gives the
+        # focus back to where it was before the panel.
+        self.s.key("alt+h")
+        self.wait_focus((MAIN, "超级按钮15"), "即时帮助 focused")
+        self.s.key("Down")
+        self.wait_focus((MAIN, "超级按钮14"), "关于作者 focused")
+        self.s.key("Return")
+        self.s.wait_window("Oravix.AboutAuthorWindow", timeout=10, app=self.app)
+        self.assertEqual(self.open_panels(), [])
+        self.s.wait_until(lambda: self.state()[0] == "Oravix.AboutAuthorWindow" or None, 5, what="about active")
+        self.s.key("Escape")
+        self.s.wait_gone("Oravix.AboutAuthorWindow", 10)
+        self.wait_focus(home, "the focus back after the about window")
+
+        # 隐藏窗口 acts on a press, not a click: Space chooses it too. The window hides.
+        self.s.key("alt+u")
+        self.wait_focus((MAIN, "超级按钮8"), "the command panel's first entry focused")
+        self.s.key("End", "space")
+        self.s.wait_gone(MAIN, 5)
+        self.assertTrue(self.app.running())
+
+
+class Walk(KeysOnly):
+    """A task from its start to its end by keys alone, the pointer away from the window,
+    the focus read after each step (the foreground window and its focused control; all of
+    them in the test's focus-steps.txt), and a screenshot of its page with its focus ring."""
+
+    judges_time = False
+    reads_calls = ("ExitWindowsEx",)
+
+    def setUp(self):
+        super().setUp()
+        self.steps: list[str] = []
+        self.addCleanup(lambda: (self.artifacts / "focus-steps.txt").write_text("\n".join(self.steps) + "\n",
+                                                                                  encoding="utf-8"))
+
+    def step(self, what: str, want: tuple[str, str] | None = None) -> tuple[str | None, str | None]:
+        """After a step: the foreground window and its focused control, once it is `want`
+        (or, with none wanted, once some control of the active window has the focus)."""
+        settled = (lambda s: s == want) if want else (lambda s: s[0] is not None and s[1] not in (None, "", s[0][7:]))
+        try:
+            self.s.wait_until(lambda: settled(self.state()) or None, 5, what=what)
+        except TimeoutError:
+            pass
+        seen = self.state()
+        self.steps.append(f"{what}: {seen}")
+        self.assertTrue(settled(seen), f"after {what}: {seen}, not {want or 'a focused control'}")
+        return seen
+
+    def fill(self, field: str, text: str) -> None:
+        self.tab_to(field)
+        self.s.type(text)
+        self.s.wait_until(lambda: self.s.control(MAIN, field)["text"] == text or None, 5, what=f"{field} = {text}")
+        self.step(f"{text!r} typed into {field}", (MAIN, field))
+
+    def press(self, button: str, key: str = "space") -> None:
+        self.tab_to(button)
+        self.step(f"Tab to {button}", (MAIN, button))
+        self.s.key(key)
+
+    def choose(self, first: str, arrows: int) -> str:
+        """From a page's first power choice, arrows to the right: the one chosen."""
+        self.tab_to(first)
+        for _ in range(arrows):
+            self.s.key("Right")
+        ctrls = self.s.controls(MAIN)
+        group = [n for n, c in ctrls.items() if n[:2] in ("关机", "重启", "注销", "待机") and n[2:] == first[2:]]
+        chosen = self.s.wait_until(lambda: [n for n in group if self.s.control(MAIN, n)["checked"] == 1], 5,
+                                   what="a power choice")[0]
+        self.step(f"{arrows} x Right from {first}: {chosen} chosen", (MAIN, chosen))
+        return chosen
+
+    def x_focus(self) -> str:
+        """The title of the X window that has the input focus (Wine's windows carry theirs)."""
+        r = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=self.s.x_env(), capture_output=True,
+                           text=True, timeout=30, stdin=subprocess.DEVNULL)
+        return r.stdout.strip()
+
+    def ring(self, name: str) -> None:
+        x, y, w, h = self.main_window()["rect"]
+        self.s.screenshot(f"{name}.png", region=(x, y, w, h))
+
+    def close_box(self, cls: str, *keys: str) -> None:
+        self.s.wait_window(cls, timeout=60, app=self.app)
+        self.step(f"{cls} shown", (cls, "图形按钮1"))
+        pressed = monotonic_raw()
+        self.s.key(*keys)
+        self.s.wait_gone(cls, 5)
+        self.steps.append(f"{cls} gone {monotonic_raw() - pressed:.2f} s after {' '.join(keys)}")
+
+    def requested(self, flags: int) -> None:
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=90)[0]
+        self.assertEqual(call.args[0], flags)
+
+
+
+class KeyboardWalks(Walk):
+    """Each task by keys alone: a clock time, a countdown paused and continued, the third
+    page's reminder, a schedule cancelled."""
+
+    def test_clock_time(self):
+        self.steps.append(f"started: {self.state()}")  # the window itself has the keys: Tab goes to the first field
+        target = safe_target(20)
+        for field, value in zip(TIME_FIELDS, (target.hour, target.minute, target.second)):
+            self.fill(field, str(value))
+        self.choose("关机", 1)  # 重启
+        self.press("定时图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框")["enabled"] or None, 5, what="armed")
+        self.step("armed by Space on 开始", (MAIN, "定时图形按钮"))
+        self.ring("focus-clock-page")
+        self.assertLess(dt.datetime.now(), target, "armed too late")
+        # The warning box floats up without the focus: the keys stay with the page.
+        self.s.wait_window("Oravix.PowerWarningBox", timeout=30, app=self.app)
+        self.step("warning box shown", (MAIN, "定时图形按钮"))
+        self.requested(EWX_REBOOT | EWX_FORCE)
+
+    def test_countdown_with_pause_and_continue(self):
+        self.choose_mode_by_keys(1)  # 倒计时
+        self.step("倒计时 chosen by Enter")
+        self.fill("编辑框3", "9")
+        self.assertEqual(self.choose("关机1", 1), "重启1")
+        self.press("计时图形按钮")
+        self.step("started by Space on 开始: 暂停 has the focus", (MAIN, "超级按钮4"))
+        self.ring("focus-countdown-page")
+        caption = lambda: self.main_window()["text"]
+        self.s.wait_until(lambda: caption().strip().isdigit() or None, 5, what="seconds in the caption")
+        self.s.key("space")
+        self.s.wait_text(MAIN, "超级按钮4", "继续", 5)
+        self.step("paused by Space", (MAIN, "超级按钮4"))
+        held = caption()
+        time.sleep(2.5)  # a paused countdown shows the same seconds for as long as it stands
+        self.assertEqual(caption(), held, "the countdown went on while paused")
+        self.s.key("space")
+        self.s.wait_text(MAIN, "超级按钮4", "暂停", 5)
+        self.step("continued by Space", (MAIN, "超级按钮4"))
+        self.s.wait_until(lambda: caption() != held or None, 5, what="counting again")
+        self.requested(EWX_REBOOT | EWX_FORCE)
+
+    def test_third_page_with_a_reminder(self):
+        self.choose_mode_by_keys(2)  # 其他任务
+        self.step("其他任务 chosen by Enter")
+        self.tab_to("弹出窗口选择框")
+        self.s.key("space")
+        self.s.wait_until(lambda: self.s.control(MAIN, "弹出窗口选择框")["checked"] == 1 or None, 5, what="弹出窗口 checked")
+        self.step("弹出窗口 checked by Space", (MAIN, "弹出窗口选择框"))
+        self.ring("focus-third-page")
+        self.fill("窗口内容编辑框", "wake up")
+        target = safe_target(20)
+        for field, value in zip(("时编辑框1", "分编辑框1", "秒编辑框1"), (target.hour, target.minute, target.second)):
+            self.fill(field, str(value))
+        self.press("定时图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框1")["enabled"] or None, 5, what="armed")
+        self.step("armed by Space on 开始", (MAIN, "定时图形按钮"))
+        self.assertLess(dt.datetime.now(), target, "armed too late")
+        self.close_box("Oravix.ReminderBox", "Return")
+        self.close_box("Oravix.InfoBox", "Escape")
+        self.step("the boxes closed: the main window again", (MAIN, "定时图形按钮"))
+        self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
+
+    def test_boxes_after_a_reminder_with_the_window_hidden(self):
+        """The boxes of a reminder that comes while only the icon shows take the keys (the
+        second used to leave them with Wine's tray window)."""
+        self.choose_mode_by_keys(2)
+        self.tab_to("弹出窗口选择框")
+        self.s.key("space")
+        self.fill("窗口内容编辑框", "wake up")
+        target = safe_target(15)
+        for field, value in zip(("时编辑框1", "分编辑框1", "秒编辑框1"), (target.hour, target.minute, target.second)):
+            self.fill(field, str(value))
+        self.press("定时图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框1")["enabled"] or None, 5, what="armed")
+        self.press("图形按钮4")  # 隐藏
+        self.s.wait_gone(MAIN, 5)
+        self.close_box("Oravix.ReminderBox", "Return")
+        box = "Oravix.InfoBox"
+        self.s.wait_window(box, timeout=10, app=self.app)
+        self.step("InfoBox shown", (box, "图形按钮1"))
+        # As the reminder box went, Wine's tray window (another process) was activated in its
+        # place and took the X input focus, which InfoBox then has to ask for again.
+        self.s.wait_until(lambda: self.x_focus() == "信息提示框" or None, 5, interval=0.05,
+                          what="the X input focus on InfoBox")
+        self.s.key("Tab")
+        self.step("Tab", (box, "图形按钮2"))
+        self.s.key("shift+Tab")
+        self.step("Shift+Tab", (box, "图形按钮1"))
+        self.s.key("alt+e")  # 确定(&E)
+        self.s.wait_gone(box, 5)
+        self.assertTrue(self.app.running())
+
+    def test_cancel(self):
+        target = safe_target(600)
+        for field, value in zip(TIME_FIELDS, (target.hour, target.minute, target.second)):
+            self.fill(field, str(value))
+        self.press("定时图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "时编辑框")["enabled"] or None, 5, what="armed")
+        self.step("armed by Space on 开始", (MAIN, "定时图形按钮"))
+        self.press("定时更改按钮")
+        self.s.wait_until(lambda: self.s.control(MAIN, "时编辑框")["enabled"] or None, 5, what="the fields free again")
+        self.step("cancelled by Space on 更改", (MAIN, "定时更改按钮"))
+        self.s.key("shift+Tab")
+        self.step("Shift+Tab back to 开始", (MAIN, "定时图形按钮"))
+        self.assertEqual(self.app.relay_calls("ExitWindowsEx"), [])
+
+
+class WatchWalk(Walk):
+    """The fourth page's walk: the job to watch runs before Oravix starts, whose window
+    then has the keys (without a window manager nothing would hand them back)."""
+
+    def before_start(self) -> None:
+        from test_watch import TARGET, watch_target
+        self.job = self.s.launch(watch_target(), name="watch-target")
+        self.s.wait_window(TARGET, app=self.job)
+
+    def test_fourth_page_with_its_drop_down(self):
+        from test_watch import TARGET_FILE
+        self.choose_mode_by_keys(3)  # 完成后
+        self.step("完成后 chosen by Enter")
+        # Tab lands on the drop-down's line, which a reader hears as the drop-down.
+        for _ in range(40):
+            info = self.s.probe("focus", "acc")[1]
+            heard = (info["focus"] or {}).get("acc") or {}
+            if heard.get("name") == "等待的程序":
+                break
+            self.s.key("Tab")
+            time.sleep(0.05)
+        self.assertEqual((heard.get("name"), heard.get("role")), ("等待的程序", 0x2E), info)
+        self.steps.append(f"Tab to the drop-down's line: heard {heard.get('name')!r}, role {heard.get('role'):#x}")
+        self.ring("focus-fourth-page")
+        want = f"Job to watch ({TARGET_FILE})"
+        self.s.key("alt+Down")  # the list opens, filled now
+        for _ in range(12):
+            if self.s.control(MAIN, "程序列表框")["text"] == want:
+                break
+            self.s.key("Down")
+            time.sleep(0.2)
+        self.assertEqual(self.s.control(MAIN, "程序列表框")["text"], want)
+        self.s.key("Return")  # the list closes, the entry kept
+        self.choose("关机2", 1)  # 重启
+        self.press("完成图形按钮")
+        self.s.wait_until(lambda: not self.s.control(MAIN, "程序列表框")["enabled"] or None, 5, what="watching")
+        self.step("armed by Space on 开始, which gives the focus to 更改 as it goes", (MAIN, "完成更改按钮"))
+        self.job.kill()  # the job ends
+        self.s.wait_window("Oravix.PowerWarningBox", timeout=10, app=self.app)
+        self.step("warning box shown", (MAIN, "完成更改按钮"))
+        self.requested(EWX_REBOOT | EWX_FORCE)
+
+
+class TrayMenuByKeys(TrayTestCase):
+    """The icon's menu, opened by its right click, takes the keys: Escape closes it with
+    nothing chosen, Down walks its items and Enter chooses one (its owner, a hidden window,
+    had no focus under Wine and the keys went nowhere)."""
+
+    judges_time = False
+
+    def open_menu(self) -> dict:
+        menu = super().open_menu()
+        # A hand presses a key once it sees the menu; the X input focus comes to the program
+        # a moment after the click on Wine's tray window that opened it.
+        self.s.wait_until(lambda: self.x_focus() != "Wine System Tray" or None, 5, interval=0.05,
+                          what="the X input focus away from Wine's tray window")
+        return menu
+
+    def x_focus(self) -> str:
+        r = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=self.s.x_env(), capture_output=True,
+                           text=True, timeout=30, stdin=subprocess.DEVNULL)
+        return r.stdout.strip()
+
+    def test_escape_closes_and_down_and_enter_choose(self):
+        self.start()
+        self.open_menu()
+        self.s.key("Escape")
+        self.s.wait_until(self.no_menu, 5, what="menu closed by Escape")
+        self.assertEqual([w["class"] for w in self.s.windows() if w["class"].startswith("Oravix.")
+                          and w["class"] != MAIN], [])
+        # The second item: 关于作者.
+        self.open_menu()
+        self.s.key("Down", "Down", "Return")
+        self.s.wait_window("Oravix.AboutAuthorWindow", timeout=10, app=self.app)
+        self.assertTrue(self.no_menu())
+        self.s.key("Escape")
+        self.s.wait_gone("Oravix.AboutAuthorWindow", 10)
+        self.assertTrue(self.app.running())

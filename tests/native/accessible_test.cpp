@@ -34,6 +34,13 @@ TEST(Accessible, EachControlOfTheProgramIsHeardAsWhatItIs) {
     namedPicture.accName = "警告";
     ControlDesc disabledFrame = described(ControlKind::PushButton);
     disabledFrame.enabled = false;
+    ControlDesc panel = described(ControlKind::Shape);
+    panel.accRole = AccRole::MenuPopup;
+    panel.accName = "系统设置";
+    ControlDesc panelEntry = described(ControlKind::SuperButton, "&U.基本设置");
+    panelEntry.accRole = AccRole::MenuItem;
+    ControlDesc browse = described(ControlKind::PictureButton, "浏览(&A)");
+    browse.accName = "浏览 运行程序";
     const struct {
         const char* what;
         ControlDesc desc;
@@ -43,7 +50,9 @@ TEST(Accessible, EachControlOfTheProgramIsHeardAsWhatItIs) {
         std::string shortcut;
     } cases[] = {
         {"menu-bar entry", menuBar, AccRole::ButtonMenu, "系统设置", false, "Alt+S"},
-        {"panel entry", described(ControlKind::SuperButton, "&U.基本设置"), AccRole::PushButton, "基本设置", false, "Alt+U"},
+        {"panel entry", panelEntry, AccRole::MenuItem, "基本设置", false, "Alt+U"},
+        {"open panel: the menu of its menu-bar entry", panel, AccRole::MenuPopup, "系统设置", false, ""},
+        {"one of two 浏览: what it chooses", browse, AccRole::PushButton, "浏览 运行程序", false, "Alt+A"},
         {"OK button", described(ControlKind::PictureButton, "确定(&E)"), AccRole::PushButton, "确定", false, "Alt+E"},
         {"picture button with a caption", described(ControlKind::PictureButton, "开始"), AccRole::PushButton, "开始", false, ""},
         {"close button", close, AccRole::PushButton, "关闭", false, ""},
@@ -91,6 +100,20 @@ TEST(Accessible, ACaptionIsSpokenWithoutItsAccessMark) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         EXPECT_EQ(spokenCaption(c.caption), c.spoken);
+    }
+}
+
+TEST(Accessible, AMenuItemIsGivenItsWordsFirstAndItsLetterAfter) {
+    const struct {
+        const char* caption;
+        const char* given;
+    } cases[] = {
+        {"(&H).即时帮助", "即时帮助(&H)"}, {"&S.系统设置", "系统设置(&S)"}, {"确定(&E)", "确定(&E)"},
+        {"打开程序", "打开程序"},           {"(&A).A&&B", "A&&B(&A)"},       {"-", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(menuItemText(c.caption), c.given);
     }
 }
 

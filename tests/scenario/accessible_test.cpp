@@ -23,7 +23,9 @@ TEST_F(AccessibleMain, EveryControlActedOnIsNamedNeverByItsLetter) {
         {"时编辑框1", "定时任务 时"},  {"分编辑框1", "定时任务 分"},  {"秒编辑框1", "定时任务 秒"},
         {"运行程序编辑框", "运行程序路径"}, {"播放音乐编辑框", "播放音乐路径"}, {"窗口内容编辑框", "提醒内容"},
         {"图形按钮1", "关闭"},         {"超级按钮1", "系统设置"},     {"超级按钮2", "执行命令"},
-        {"超级按钮3", "帮助"},         {"超级按钮5", "基本设置"},     {"图形按钮2", "浏览"},
+        {"超级按钮3", "帮助"},         {"超级按钮5", "基本设置"},     {"图形按钮2", "浏览 运行程序"},
+        {"图形按钮7", "浏览 音乐文件"}, {"外形框2", "系统设置"},     {"外形框1", "执行命令"},
+        {"外形框3", "帮助"},           {"外形框11", "其他操作"},
         {"其他操作按钮", "其他操作"},  {"其他操作按钮1", "其他操作"}, {"其他操作按钮2", "其他操作"},
         {"超级按钮19", "休眠"},        {"超级按钮20", "锁定"},        {"超级按钮21", "关闭显示器"},
         {"超级按钮16", "系统休眠"},    {"超级按钮17", "锁定系统"},    {"超级按钮18", "关闭显示器"},
@@ -50,7 +52,12 @@ TEST_F(AccessibleMain, EveryControlActedOnIsNamedNeverByItsLetter) {
     EXPECT_EQ(accessibleRole(rt.control(kMain, "超级按钮2")), AccRole::ButtonMenu);
     EXPECT_EQ(rt.control(kMain, "超级按钮2").accPopup, "外形框1");
     EXPECT_EQ(accessibleRole(rt.control(kMain, "其他操作按钮")), AccRole::ButtonMenu);
-    for (const char* drawn : {"标签2", "标签1", "按钮1", "图片框1", "标签3", "外形框2"})
+    // An open panel is read as that entry's menu, its entries as the menu's items.
+    EXPECT_EQ(accessibleRole(rt.control(kMain, "外形框1")), AccRole::MenuPopup);
+    EXPECT_FALSE(outOfAccessibleTree(rt.control(kMain, "外形框1"), ""));
+    for (const char* entry : {"超级按钮5", "超级按钮9", "超级按钮11", "超级按钮13", "超级按钮19"})
+        EXPECT_EQ(accessibleRole(rt.control(kMain, entry)), AccRole::MenuItem) << entry;
+    for (const char* drawn : {"标签2", "标签1", "按钮1", "图片框1", "标签3", "外形框6"})
         EXPECT_TRUE(outOfAccessibleTree(rt.control(kMain, drawn), rt.control(kMain, drawn).text)) << drawn;
 }
 
