@@ -75,6 +75,8 @@ std::string watchLine(const WatchLine& w, const std::function<bool(std::string_v
     std::string before = " ", after;
     std::string shortAfter;  // the count without its seconds
     if (w.ended) after = " 已结束";
+    else if (w.kind == WatchKind::ProgramEnd && w.othersRunning)
+        after = joinTexts(" 已结束，还有 ", std::to_string(w.othersRunning), " 个子程序在运行");
     else if (w.kind == WatchKind::ProgramEnd) before = " 等待 ", after = " 结束";
     else {
         const std::int64_t quiet = w.quietSeconds;

@@ -40,12 +40,14 @@ std::string watchTooltip(const WatchSummary& watch);
 struct WatchLine {
     WatchKind kind = WatchKind::ProgramEnd;
     std::string_view name;  // the program file, unused for the network
-    bool ended = false;     // the program ended: its moment is coming
+    bool ended = false;     // the program and all it started ended: its moment is coming
+    std::size_t othersRunning = 0;  // the program ended, and this many it started run on
     int minutes = 0;
     std::int64_t quietSeconds = 0;     // the quiet kinds: counted so far
     std::optional<std::int64_t> rate;  // of the last second, in the limit's units
 };
-// " 等待 downloader.exe 结束", " render.exe 占用 2%，已空闲 2分10秒/5分", as it
+// " 等待 downloader.exe 结束", " setup.exe 已结束，还有 2 个子程序在运行",
+// " render.exe 占用 2%，已空闲 2分10秒/5分", as it
 // fits where it is shown: without ".exe", then the count without its seconds,
 // then the name cut short.
 std::string watchLine(const WatchLine& line, const std::function<bool(std::string_view)>& fits = nullptr);

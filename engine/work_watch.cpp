@@ -33,9 +33,6 @@ bool sameProgram(std::string_view file, std::string_view typed) {
     return sameText(file, typed) || (bare.size() != file.size() && sameText(bare, typed));
 }
 
-// A program's CPU time as a count that only grows.
-std::uint64_t cpuCount(const ProgramSample& sample) { return static_cast<std::uint64_t>(std::max<std::int64_t>(sample.cpuUs, 0)); }
-
 // A watched program that is not there (anymore).
 Refusal gone(const WatchOrder& order, std::uint32_t pid) {
     if (order.file.empty()) return {Refusal::NoSuchPid, "", pid};
@@ -117,10 +114,9 @@ void QuietCount::read(const ClockReading& at, std::optional<std::uint64_t> count
 
 // ---- the watch --------------------------------------------------------------
 
-std::optional<Refusal> WorkWatch::openProgram(const WatchOrder& order, ProgramWatch& opened) {
+std::optional<Refusal> WorkWatch::openProgram(const WatchOrder& order, ProgramWatch& opened, std::uint32_t& pid) {
     // It ends only when the program does: the power action would never come.
     const std::uint32_t self = rt_.processId();
-    std::uint32_t pid = 0;
     if (order.pid) {
         pid = *order.pid;
         if (pid == self) return Refusal::WatchesSelf;
@@ -166,25 +162,27 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
 
     std::optional<std::uint64_t> counter;
     ProgramWatch opened;
+    JobTree tree(rt_);
     if (order.kind == WatchKind::NetworkQuiet) {
         counter = rt_.networkBytes();
         if (!counter) return Refusal::NoNetworkCount;
     } else {
-        if (auto refusal = openProgram(order, opened)) return refusal;
-        const auto sample = rt_.sampleProgram(opened.handle);
+        std::uint32_t pid = 0;
+        if (auto refusal = openProgram(order, opened, pid)) return refusal;
+        const auto sample = tree.open(opened.handle, pid, rt_.monotonicMs());
         if (!sample || !sample->alive) {
-            rt_.closeProgramWatch(opened.handle);
+            tree.close();
             if (sample) return gone(order, order.pid.value_or(0));
             return Refusal{Refusal::CannotWatch, order.file.empty() ? opened.file : order.file};
         }
-        counter = cpuCount(*sample);
+        counter = 0;  // the tree's work from now on
     }
 
     drop();
     armed_ = true;
     order_ = order;
     name_ = opened.file.empty() ? order.file : opened.file;
-    if (order.kind != WatchKind::NetworkQuiet) handle_ = opened.handle;
+    if (order.kind != WatchKind::NetworkQuiet) tree_.adopt(tree);
     if (quiet) {
         const bool cpu = order.kind == WatchKind::ProgramQuiet;
         quiet_.emplace(cpu ? order.cpuPercent : order.kbps, cpu ? kCpuUsPerPercent : kBytesPerKb,
@@ -195,10 +193,11 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
 }
 
 void WorkWatch::drop() {
-    if (handle_) rt_.closeProgramWatch(*handle_);
-    handle_.reset();
+    tree_.close();
     armed_ = false;
     programEnded_ = false;
+    rootEnded_ = false;
+    running_ = 0;
     quiet_.reset();
     dueMonoMs_.reset();
     notBeforeMonoMs_ = 0;
@@ -216,13 +215,15 @@ WorkWatch::Step WorkWatch::tick() {
     if (order_.kind == WatchKind::NetworkQuiet) {
         quiet_->read(now, rt_.networkBytes());
     } else if (!programEnded_) {
-        const auto sample = rt_.sampleProgram(*handle_);
-        if (sample && !sample->alive) {
+        const JobTree::Reading tree = tree_.read(now.monoMs, quiet_.has_value());
+        rootEnded_ = tree.rootEnded;
+        running_ = tree.running;
+        if (tree.ended) {
             // Ended while its quiet was counted: that is done too.
             programEnded_ = true;
             seenDone(now.monoMs);
         } else if (quiet_) {
-            quiet_->read(now, sample ? std::optional<std::uint64_t>(cpuCount(*sample)) : std::nullopt);
+            quiet_->read(now, tree.cpuUs);
         }
     }
     // Quiet holds up to the moment, or the moment is off until it is met again.
@@ -263,6 +264,7 @@ std::string WorkWatch::line(const std::function<bool(std::string_view)>& fits) c
     shown.kind = order_.kind;
     shown.name = name_;
     shown.ended = programEnded_;
+    shown.othersRunning = rootEnded_ && !programEnded_ ? running_ : 0;
     shown.minutes = order_.minutes;
     if (quiet_) {
         shown.quietSeconds = quiet_->quietMs() / 1000;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/job_tree.h"
 #include "engine/refusal.h"
 #include "engine/schedule_rules.h"
 #include "runtime/runtime.h"
@@ -131,7 +132,7 @@ public:
     WatchSummary summary() const;
 
 private:
-    std::optional<Refusal> openProgram(const WatchOrder& order, ProgramWatch& opened);
+    std::optional<Refusal> openProgram(const WatchOrder& order, ProgramWatch& opened, std::uint32_t& pid);
     ClockReading readClocks() const { return {toWallMs(rt_.now()), rt_.monotonicMs()}; }
     void seenDone(std::int64_t nowMonoMs);
 
@@ -139,8 +140,10 @@ private:
     bool armed_ = false;
     WatchOrder order_;
     std::string name_;                    // the program file as shown
-    std::optional<NativeHandle> handle_;  // held from arming until dropped
-    bool programEnded_ = false;
+    JobTree tree_{rt_};                   // the program and what it started, held from arming until dropped
+    bool programEnded_ = false;           // the whole tree
+    bool rootEnded_ = false;
+    std::size_t running_ = 0;             // of the tree, once the program itself has ended
     std::optional<QuietCount> quiet_;
     std::optional<std::int64_t> dueMonoMs_;
     std::int64_t notBeforeMonoMs_ = 0;    // a postponed moment: never earlier

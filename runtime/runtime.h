@@ -66,7 +66,20 @@ struct ProgramWatch {
 
 struct ProgramSample {
     bool alive = false;
-    std::int64_t cpuUs = 0;  // its CPU time so far, all its threads, user and kernel
+    std::int64_t cpuUs = 0;     // its CPU time so far, all its threads, user and kernel
+    std::uint64_t ioBytes = 0;  // read and written so far, files and devices
+    std::int64_t startedUs = 0; // its creation, on the system's clock (an order of starts)
+    std::int64_t endedUs = 0;   // its end on the same clock; 0 while alive
+    bool countsTold = true;     // false: the handle does not tell CPU and I/O (Wine's, of another process)
+};
+
+// An entry of the system's process list: what a process's descendants are found by.
+struct ProcessEntry {
+    std::uint32_t pid = 0;
+    std::uint32_t parentPid = 0;  // the process that made it, or one that had that number before
+    std::int64_t startedUs = 0;   // as ProgramSample's
+    std::int64_t cpuUs = 0;
+    std::uint64_t ioBytes = 0;
 };
 
 class Runtime {
@@ -180,8 +193,11 @@ public:
     // This process's number, as runningPrograms lists it.
     virtual std::uint32_t processId() = 0;
     virtual ProgramWatch openProgramWatch(std::uint32_t /*pid*/) { return {}; }
-    // Nothing when the system would not say.
+    // Nothing when the system would not say. Through the handle alone: cheap each second.
     virtual std::optional<ProgramSample> sampleProgram(NativeHandle /*watch*/) { return std::nullopt; }
+    // The whole process list: dearer, read only as often as a watch must. Nothing
+    // when the system would not say.
+    virtual std::optional<std::vector<ProcessEntry>> processList() { return std::nullopt; }
     virtual void closeProgramWatch(NativeHandle /*watch*/) {}
     // Bytes in and out so far over every interface but loopback; nothing when unreadable.
     virtual std::optional<std::uint64_t> networkBytes() { return std::nullopt; }

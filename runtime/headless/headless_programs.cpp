@@ -17,7 +17,18 @@ std::uint32_t HeadlessPrograms::start(std::string file, std::string title, std::
     for (const Program& p : programs_)
         if (p.alive && p.pid == number) fail("pid " + std::to_string(number) + " is in use");
     nextPid_ = std::max(nextPid_, number + 4);
-    programs_.push_back(Program{number, std::move(file), std::move(title)});
+    Program p;
+    p.pid = number;
+    p.file = std::move(file);
+    p.title = std::move(title);
+    p.startedUs = ++systemUs_;
+    programs_.push_back(std::move(p));
+    return number;
+}
+
+std::uint32_t HeadlessPrograms::startChild(std::uint32_t parent, std::string file, std::optional<std::uint32_t> pid) {
+    const std::uint32_t number = start(std::move(file), "", pid);
+    programs_.back().parent = parent;
     return number;
 }
 
@@ -27,8 +38,13 @@ HeadlessPrograms::Program& HeadlessPrograms::running(std::uint32_t pid) {
     fail("no program runs as pid " + std::to_string(pid));
 }
 
-void HeadlessPrograms::end(std::uint32_t pid) { running(pid).alive = false; }
+void HeadlessPrograms::end(std::uint32_t pid) {
+    Program& p = running(pid);
+    p.alive = false;
+    p.endedUs = ++systemUs_;
+}
 void HeadlessPrograms::burn(std::uint32_t pid, std::int64_t cpuUs) { running(pid).cpuUs += cpuUs; }
+void HeadlessPrograms::readWrite(std::uint32_t pid, std::uint64_t bytes) { running(pid).ioBytes += bytes; }
 void HeadlessPrograms::deny(std::uint32_t pid) { running(pid).watchable = false; }
 
 std::vector<RunningProgram> HeadlessPrograms::list() const {
@@ -54,7 +70,16 @@ std::optional<ProgramSample> HeadlessPrograms::sample(NativeHandle watch) const 
     const auto it = watches_.find(watch);
     if (it == watches_.end()) fail("sampled a watch that is not open");
     const Program& p = programs_[it->second];
-    return ProgramSample{p.alive, p.cpuUs};
+    return ProgramSample{p.alive, handlesBlind_ ? 0 : p.cpuUs, handlesBlind_ ? 0 : p.ioBytes, p.startedUs, p.endedUs,
+                         !handlesBlind_};
+}
+
+std::vector<ProcessEntry> HeadlessPrograms::processList() {
+    ++listReads_;
+    std::vector<ProcessEntry> found;
+    for (const Program& p : programs_)
+        if (p.alive) found.push_back(ProcessEntry{p.pid, p.parent, p.startedUs, p.cpuUs, p.ioBytes});
+    return found;
 }
 
 void HeadlessPrograms::close(NativeHandle watch) {
@@ -72,6 +97,7 @@ std::vector<RunningProgram> HeadlessRuntime::runningPrograms() { return system_-
 ProgramWatch HeadlessRuntime::openProgramWatch(std::uint32_t pid) { return system_->programs.open(pid); }
 std::optional<ProgramSample> HeadlessRuntime::sampleProgram(NativeHandle watch) { return system_->programs.sample(watch); }
 void HeadlessRuntime::closeProgramWatch(NativeHandle watch) { system_->programs.close(watch); }
+std::optional<std::vector<ProcessEntry>> HeadlessRuntime::processList() { return system_->programs.processList(); }
 std::optional<std::uint64_t> HeadlessRuntime::networkBytes() { return system_->programs.networkBytes(); }
 
 void HeadlessRuntime::keepAwake(bool on) {

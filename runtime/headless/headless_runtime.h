@@ -134,6 +134,7 @@ public:
     ProgramWatch openProgramWatch(std::uint32_t pid) override;
     std::optional<ProgramSample> sampleProgram(NativeHandle watch) override;
     void closeProgramWatch(NativeHandle watch) override;
+    std::optional<std::vector<ProcessEntry>> processList() override;
     std::optional<std::uint64_t> networkBytes() override;
     void keepAwake(bool on) override;
     // Every keepAwake call in order (asking twice or letting go twice is a fault), and the state now.

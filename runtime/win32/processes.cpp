@@ -46,8 +46,8 @@ std::int64_t microseconds(const FILETIME& t) {
     return static_cast<std::int64_t>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10);
 }
 
-// The head of an entry of the system's process list (NtQuerySystemInformation's
-// SystemProcessInformation), as far as the times and the process id.
+// An entry of the system's process list (NtQuerySystemInformation's
+// SystemProcessInformation), as far as its I/O counters.
 struct ProcessListEntry {
     ULONG next;
     ULONG threads;
@@ -58,34 +58,16 @@ struct ProcessListEntry {
     } name;
     LONG basePriority;
     HANDLE pid;
+    HANDLE parentPid;
+    ULONG handles, session;
+    ULONG_PTR key;
+    SIZE_T peakVirtual, virtualSize;
+    ULONG pageFaults;
+    SIZE_T peakWorkingSet, workingSet, quota[4], pagefile, peakPagefile, privatePages;
+    LARGE_INTEGER readOps, writeOps, otherOps, readBytes, writeBytes, otherBytes;
 };
 
-// A process's CPU time as the system's process list tells it. Wine answers
-// GetProcessTimes truly only for the asking process (a few ms for another);
-// the list it fills from each thread's own times, whoever asks.
-std::int64_t listedCpuUs(DWORD pid) {
-    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    static const auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    constexpr ULONG kProcessList = 5;
-    constexpr LONG kTooSmall = static_cast<LONG>(0xC0000004);
-    if (!query) return 0;
-    static std::vector<unsigned char> buffer(64 * 1024);  // kept: one reading a second while a program is watched
-    ULONG needed = 0;
-    LONG status = 0;
-    while ((status = query(kProcessList, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) == kTooSmall &&
-           buffer.size() < (64u << 20))
-        buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
-    if (status != 0) return 0;
-    for (std::size_t at = 0; at + sizeof(ProcessListEntry) <= buffer.size();) {
-        const auto* e = reinterpret_cast<const ProcessListEntry*>(buffer.data() + at);
-        if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(e->pid)) == pid)
-            return (e->user.QuadPart + e->kernel.QuadPart) / 10;
-        if (e->next == 0) break;
-        at += e->next;
-    }
-    return 0;
-}
+std::int64_t ticksToUs(const LARGE_INTEGER& t) { return t.QuadPart / 10; }
 
 } // namespace
 
@@ -134,6 +116,9 @@ ProgramWatch Win32Runtime::openProgramWatch(std::uint32_t pid) {
     return {ProgramWatch::Outcome::Opened, reinterpret_cast<NativeHandle>(h), win32::narrow(fileNameOf(path))};
 }
 
+// Through the handle alone. Wine answers GetProcessTimes and GetProcessIoCounters
+// truly only for the asking process: the watch then reads the list, which Wine
+// fills from each thread's own times, whoever asks.
 std::optional<ProgramSample> Win32Runtime::sampleProgram(NativeHandle watch) {
     const HANDLE h = reinterpret_cast<HANDLE>(watch);
     ProgramSample sample;
@@ -145,10 +130,46 @@ std::optional<ProgramSample> Win32Runtime::sampleProgram(NativeHandle watch) {
     FILETIME created{}, ended{}, kernel{}, user{};
     if (!GetProcessTimes(h, &created, &ended, &kernel, &user)) return sample.alive ? std::nullopt : std::optional(sample);
     sample.cpuUs = microseconds(kernel) + microseconds(user);
-    // The larger of two readings of one count: they agree where the system tells both.
-    // The handle held keeps the process's number from being given to another.
-    if (sample.alive) sample.cpuUs = std::max(sample.cpuUs, listedCpuUs(GetProcessId(h)));
+    sample.startedUs = microseconds(created);
+    // Wine gives the asking process's own times for another's: told as none, the list has them.
+    FILETIME c{}, e{}, ownKernel{}, ownUser{};
+    if (GetProcessId(h) != GetCurrentProcessId() && GetProcessTimes(GetCurrentProcess(), &c, &e, &ownKernel, &ownUser) &&
+        microseconds(ownKernel) == microseconds(kernel) && microseconds(ownUser) == microseconds(user)) {
+        sample.cpuUs = 0;
+        sample.countsTold = false;
+    }
+    if (!sample.alive) sample.endedUs = microseconds(ended);
+    IO_COUNTERS io{};
+    if (GetProcessIoCounters(h, &io)) sample.ioBytes = io.ReadTransferCount + io.WriteTransferCount;
     return sample;
+}
+
+std::optional<std::vector<ProcessEntry>> Win32Runtime::processList() {
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    constexpr ULONG kProcessList = 5;
+    constexpr LONG kTooSmall = static_cast<LONG>(0xC0000004);
+    std::vector<ProcessEntry> found;
+    if (!query) return std::nullopt;
+    static std::vector<unsigned char> buffer(64 * 1024);  // kept: read again every few seconds while watched
+    ULONG needed = 0;
+    LONG status = 0;
+    while ((status = query(kProcessList, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) == kTooSmall &&
+           buffer.size() < (64u << 20))
+        buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
+    if (status != 0) return std::nullopt;
+    for (std::size_t at = 0; at + sizeof(ProcessListEntry) <= buffer.size();) {
+        const auto* e = reinterpret_cast<const ProcessListEntry*>(buffer.data() + at);
+        const auto pid = static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(e->pid));
+        if (pid != 0)
+            found.push_back(ProcessEntry{pid, static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(e->parentPid)),
+                                         ticksToUs(e->created), ticksToUs(e->user) + ticksToUs(e->kernel),
+                                         static_cast<std::uint64_t>(e->readBytes.QuadPart + e->writeBytes.QuadPart)});
+        if (e->next == 0) break;
+        at += e->next;
+    }
+    return found;
 }
 
 void Win32Runtime::closeProgramWatch(NativeHandle watch) { CloseHandle(reinterpret_cast<HANDLE>(watch)); }

@@ -87,6 +87,7 @@ public:
     std::uint32_t processId() override;
     ProgramWatch openProgramWatch(std::uint32_t pid) override;
     std::optional<ProgramSample> sampleProgram(NativeHandle watch) override;
+    std::optional<std::vector<ProcessEntry>> processList() override;
     void closeProgramWatch(NativeHandle watch) override;
     std::optional<std::uint64_t> networkBytes() override;
     void keepAwake(bool on) override;

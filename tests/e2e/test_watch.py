@@ -172,3 +172,83 @@ class IdleOrders(WatchTestCase):
         self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + 2 * SLACK,
                         f"requested {after_burst:.2f} s after the burst ended")
         self.assertGreater(wall_time(call.time) - first, 60 + LEAD + 9)
+
+
+def cmake_fixture(name: str) -> Path:
+    """A fixture the windows build makes (tests/e2e/CMakeLists.txt), beside the probe."""
+    import os
+    probe = os.environ.get("ORAVIX_E2E_PROBE")
+    for folder in ([Path(probe).parent] if probe else []) + [harness.REPO / "build" / "windows" / "tests" / "e2e"]:
+        if (folder / name).exists():
+            return folder / name
+    raise FileNotFoundError(f"{name}: build the windows preset (cmake --build --preset windows)")
+
+
+class TreeTestCase(WatchTestCase):
+    def notes(self) -> list[tuple[str, float, int]]:
+        """The fixtures' notes: (what, Unix s, pid)."""
+        lines = self.log.read_text().splitlines() if self.log.exists() else []
+        return [(w, int(ms) / 1000, int(pid)) for w, ms, pid in (line.split() for line in lines)]
+
+    def wait_note(self, what: str, timeout: float, pid: int | None = None) -> tuple[str, float, int]:
+        return self.s.wait_until(lambda: next((n for n in self.notes() if n[0] == what and pid in (None, n[2])), None),
+                                 timeout, interval=0.25, what=f"the note {what!r}")
+
+    def launch_job(self, *args: str, name: str = "job") -> harness.App:
+        """launcher.exe with args; `WORKER` among them stands for worker.exe's path."""
+        self.log = getattr(self, "log", None) or self.s.test_dir / "job.txt"
+        worker = windows_path(cmake_fixture("worker.exe"))
+        words = ["log", windows_path(self.log)] + [worker if a == "WORKER" else a for a in args]
+        if "WORKER" in args:  # the worker writes to the same log
+            at = words.index(worker)
+            words[at + 1:at + 1] = ["log", windows_path(self.log)]
+        return self.s.launch(cmake_fixture("launcher.exe"), *words, name=name)
+
+
+class JobTree(TreeTestCase):
+    reads_calls = ("ExitWindowsEx",)
+
+    def test_a_launchers_worker_is_waited_for(self):
+        """launcher.exe starts worker.exe and ends after 6 s; the worker works 45 s more.
+        Watching the launcher alone would ask for the power action 30 s after its end,
+        while the worker still runs."""
+        self.start()
+        self.log = self.s.test_dir / "job.txt"
+        self.log.unlink(missing_ok=True)
+        self.launch_job("live", "6", "start", "WORKER", "live", "45")
+        self.wait_note("started", 15)
+        self.assertEqual(self.order("/shutdown", "/after", "launcher.exe"), (0, ""))
+        launcher_end = self.wait_note("end", 20)
+        # The name gives way to the count where the line would not show whole.
+        self.wait_line(r"^ l\S* 已结束，还有 1 个子程序在运行$", 5)
+        worker_end = self.wait_note("end", 60, pid=[n for n in self.notes() if n[0] == "begin"][-1][2])
+        self.assertGreater(worker_end[1] - launcher_end[1], 35, "the worker outlives the launcher's end and the lead")
+        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0, "no request while the worker ran")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=LEAD + 15)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        after = wall_time(call.time) - worker_end[1]
+        self.assertTrue(25 <= after <= 40, f"requested {after:.2f} s after the worker ended")
+
+
+class TreeQuiet(TreeTestCase):
+    reads_calls = ("ExitWindowsEx",)
+    # The program reads the job's share of the CPU: others' load on the cores could move it.
+    runs_alone = True
+
+    def test_a_front_end_waiting_on_its_busy_child_is_not_quiet(self):
+        """A front end with a window rests while its child burns a core for 12 s of its own time."""
+        self.start()
+        self.log = self.s.test_dir / "job.txt"
+        self.log.unlink(missing_ok=True)
+        self.launch_job("title", "Front end", "live", "600", "start", "WORKER", "burn", "12")
+        self.wait_note("started", 15)
+        self.assertEqual(self.order("/shutdown", "/idle", "launcher.exe", "1"), (0, ""))
+        busy = self.wait_line(r"^ launcher(\.exe)? 占用 (\d+)%，已空闲 0(分0秒)?/1分$", 15)
+        share = int(re.search(r"占用 (\d+)%", busy).group(1))
+        self.assertGreaterEqual(share, 40, f"the child's work seen: {busy!r}")
+        burned = self.wait_note("burned", 90)
+        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0, "no request while the child burned")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        after = wall_time(call.time) - burned[1]
+        self.assertTrue(60 + LEAD - 1 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after the burn")

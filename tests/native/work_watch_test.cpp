@@ -248,6 +248,243 @@ TEST(WorkWatch, AProgramsEndIsSeenByItsHandle) {
     }
 }
 
+// The job is its process tree: a launcher's worker, what a child started, ended
+// ones, numbers given again, and children that claim it falsely.
+TEST(WorkWatch, TheJobEndsWhenItsWholeTreeHas) {
+    struct Tree {
+        std::uint32_t child = 0, grandchild = 0, other = 0;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Watching&, Tree&)> before;  // before arming
+        std::function<void(Watching&, Tree&, int)> also;
+        Seen seen;
+        std::string lineAt20;
+    } cases[] = {
+        {"a launcher whose worker runs on",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) t.child = s.programs.startChild(s.job, "worker.exe");
+             if (k == 3) s.endJob();
+             if (k == 40) s.programs.end(t.child);
+         },
+         {40, 70, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        {"its worker ends in the same second",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) t.child = s.programs.startChild(s.job, "worker.exe");
+             if (k == 9) {
+                 s.endJob();
+                 s.programs.end(t.child);
+             }
+         },
+         {9, 39, 1}, " downloader.exe 已结束"},
+        // Started just before the launcher's end, between two readings of the list.
+        {"a worker started in the launcher's last second",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 7) {
+                 t.child = s.programs.startChild(s.job, "worker.exe");
+                 s.endJob();
+             }
+             if (k == 30) s.programs.end(t.child);
+         },
+         {30, 60, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        {"children running at arming, and a grandchild",
+         [](Watching& s, Tree& t) {
+             t.child = s.programs.startChild(s.job, "setup.exe");
+             t.grandchild = s.programs.startChild(t.child, "msiexec.exe");
+         },
+         [](Watching& s, Tree& t, int k) {
+             if (k == 3) s.endJob();
+             if (k == 12) s.programs.end(t.child);
+             if (k == 50) s.programs.end(t.grandchild);
+         },
+         {50, 80, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        // A helper that lives two seconds: once the tree changes the list is read each second.
+        {"a short-lived helper's own worker",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) t.child = s.programs.startChild(s.job, "stub.exe");
+             if (k == 8) t.grandchild = s.programs.startChild(t.child, "worker.exe");
+             if (k == 9) s.programs.end(t.child);
+             if (k == 10) s.endJob();
+             if (k == 45) s.programs.end(t.grandchild);
+         },
+         {45, 75, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        {"a child that may not be held (elevated) is seen in the list",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) {
+                 t.child = s.programs.startChild(s.job, "setup.exe");
+                 s.programs.deny(t.child);
+             }
+             if (k == 3) s.endJob();
+             if (k == 33) s.programs.end(t.child);
+         },
+         {33, 63, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        // Listed as the job's child, but started before it: its parent was an older
+        // program that had the job's number.
+        {"a process the job's number named before",
+         [](Watching& s, Tree& t) {
+             s.endJob();
+             const std::uint32_t old = s.job;
+             s.programs.start("old.exe", "", old + 100);
+             t.other = s.programs.startChild(old + 100, "orphan.exe");
+             s.programs.end(old + 100);
+             s.job = s.programs.start("downloader.exe", "下载 - 45%", old + 100);
+             s.jobEnded = false;
+         },
+         [](Watching& s, Tree&, int k) {
+             if (k == 5) s.endJob();
+         },
+         {5, 35, 1}, " downloader.exe 已结束"},
+        {"the job's number given again to a program that starts its own",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 3) s.endJob();
+             if (k == 4) {
+                 s.programs.start("other.exe", "", s.job);
+                 t.other = s.programs.startChild(s.job, "other-child.exe");
+             }
+         },
+         {3, 33, 1}, " downloader.exe 已结束"},
+        {"a child that names the job as its parent after it has ended",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 6) s.endJob();
+             if (k == 7) t.other = s.programs.startChild(s.job, "fake.exe");
+         },
+         {6, 36, 1}, " downloader.exe 已结束"},
+        // Oravix stopped (SIGSTOP) across the tree's end, continued later.
+        {"stopped while the launcher ends, the worker running on",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) t.child = s.programs.startChild(s.job, "worker.exe");
+             if (k == 10) {
+                 s.endJob();
+                 s.stall(20000);
+             }
+             if (k == 55) s.programs.end(t.child);
+         },
+         {55, 85, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        {"stopped while the worker ends",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) t.child = s.programs.startChild(s.job, "worker.exe");
+             if (k == 3) s.endJob();
+             if (k == 25) {
+                 s.programs.end(t.child);
+                 s.stall(20000);
+             }
+         },
+         {44, 74, 1}, " down… 已结束，还有 1 个子程序在运行"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        Tree t;
+        if (c.before) c.before(s, t);
+        ASSERT_EQ(s.arm(endOf("downloader.exe")), std::nullopt);
+        std::string lineAt20;
+        const Seen seen = run(s, 200, WatchKind::ProgramEnd, 0, [&](Watching& w, int k) {
+            c.also(w, t, k);
+            if (k >= 21 && lineAt20.empty()) lineAt20 = w.page.line;
+        });
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+        EXPECT_EQ(lineAt20, c.lineAt20);
+        EXPECT_EQ(s.programs.openWatches(), 0u);
+    }
+}
+
+// A front end that waits while its children work is not quiet: the tree's CPU is summed.
+TEST(WorkWatch, QuietIsJudgedOverTheTree) {
+    const struct {
+        const char* name;
+        bool wine;  // the handles read another's times as 0, the list tells them
+        std::function<void(Watching&, std::uint32_t&, int)> also;
+        Seen seen;
+    } cases[] = {
+        {"a child at 99 % until 30 s", false,
+         [](Watching& s, std::uint32_t& child, int k) {
+             if (k == 1) child = s.programs.startChild(s.job, "encoder.exe");
+             if (k <= 30) s.programs.burn(child, 990000);
+         },
+         {90, 120, 1}},
+        {"the same under Wine", true,
+         [](Watching& s, std::uint32_t& child, int k) {
+             if (k == 1) child = s.programs.startChild(s.job, "encoder.exe");
+             if (k <= 30) s.programs.burn(child, 990000);
+         },
+         {90, 120, 1}},
+        // Each below the limit, together above it.
+        {"three children at 2 % each", false,
+         [](Watching& s, std::uint32_t& child, int k) {
+             static std::uint32_t kids[3];
+             if (k == 1)
+                 for (auto& kid : kids) kid = child = s.programs.startChild(s.job, "part.exe");
+             if (k <= 40)
+                 for (auto kid : kids) s.programs.burn(kid, 20000);
+         },
+         {100, 130, 1}},
+        {"a grandchild at 50 %, its parent ended", true,
+         [](Watching& s, std::uint32_t& child, int k) {
+             static std::uint32_t grandchild;
+             if (k == 1) child = s.programs.startChild(s.job, "stub.exe");
+             if (k == 2) grandchild = s.programs.startChild(child, "worker.exe");
+             if (k == 8) s.programs.end(child);
+             if (k >= 2 && k <= 50) s.programs.burn(grandchild, 500000);
+         },
+         {110, 140, 1}},
+        // Found at the list's next reading (45 s), its whole work is the job's: above 5 % in that second.
+        {"a child found at the list's next reading after a short burst", false,
+         [](Watching& s, std::uint32_t& child, int k) {
+             if (k == 41) child = s.programs.startChild(s.job, "helper.exe");
+             if (k == 41) s.programs.burn(child, 60000);
+         },
+         {105, 135, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        s.programs.handlesReadNothing(c.wine);
+        std::uint32_t child = 0;
+        ASSERT_EQ(s.arm(quietOf("downloader.exe")), std::nullopt);
+        const Seen seen = run(s, 400, WatchKind::ProgramQuiet, 0, [&](Watching& w, int k) { c.also(w, child, k); });
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+    }
+}
+
+// The list is read only as often as the tree needs: every 5 s while it stands still.
+TEST(WorkWatch, TheProcessListIsReadOnlyAsOftenAsNeeded) {
+    const struct {
+        const char* name;
+        WatchOrder order;
+        bool wine;  // the handles read another's times as 0
+        std::size_t most;  // list readings in 100 s
+    } cases[] = {
+        {"a program's end", endOf("downloader.exe"), false, 22},
+        {"a program's quiet", quietOf("downloader.exe", 5), false, 22},
+        {"a program's end, under Wine", endOf("downloader.exe"), true, 22},
+        {"a program's quiet, under Wine: each second", quietOf("downloader.exe", 5), true, 102},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        s.programs.handlesReadNothing(c.wine);
+        s.programs.startChild(s.job, "helper.exe");
+        ASSERT_EQ(s.arm(c.order), std::nullopt);
+        const std::size_t before = s.programs.listReads();
+        run(s, 100, c.order.kind, 100000);
+        EXPECT_LE(s.programs.listReads() - before, c.most);
+        EXPECT_GE(s.programs.listReads() - before, 19u);
+    }
+}
+
 // A second above every threshold: the job burns half a core and the network moves 10 MB.
 void busy(Watching& s) {
     s.programs.burn(s.job, 500000);
