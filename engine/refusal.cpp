@@ -13,6 +13,7 @@ std::string refusalWords(const Refusal& r) {
     case Refusal::QuietMinutesOut: return joinTexts("空闲时间应为 1 到 ", std::to_string(r.number), " 分钟");
     case Refusal::CpuPercentOut: return "CPU 占用应为 1 到 100%";
     case Refusal::KbpsOut: return joinTexts("网速应为 1 到 ", std::to_string(r.number), " KB/s");
+    case Refusal::IoKbpsOut: return joinTexts("读写应为 1 到 ", std::to_string(r.number), " KB/s");
     case Refusal::NoProgramChosen: return "请选择或输入要等待的程序";
     case Refusal::NoNetworkCount: return "无法读取网络流量";
     case Refusal::WatchesSelf: return "不能监视 Oravix 自己";

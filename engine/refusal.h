@@ -20,6 +20,7 @@ struct Refusal {
         QuietMinutesOut,
         CpuPercentOut,
         KbpsOut,
+        IoKbpsOut,
         NoProgramChosen,
         NoNetworkCount,
         WatchesSelf,

@@ -156,6 +156,8 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
         return Refusal{Refusal::QuietMinutesOut, "", std::nullopt, kWatchMostMinutes};
     if (order.kind == WatchKind::ProgramQuiet && (order.cpuPercent < 1 || order.cpuPercent > 100))
         return Refusal::CpuPercentOut;
+    if (order.kind == WatchKind::ProgramQuiet && (order.ioKbps < 1 || order.ioKbps > kWatchMostKbps))
+        return Refusal{Refusal::IoKbpsOut, "", std::nullopt, kWatchMostKbps};
     if (order.kind == WatchKind::NetworkQuiet && (order.kbps < 1 || order.kbps > kWatchMostKbps))
         return Refusal{Refusal::KbpsOut, "", std::nullopt, kWatchMostKbps};
     if (order.kind != WatchKind::NetworkQuiet && order.file.empty() && !order.pid) return Refusal::NoProgramChosen;
@@ -188,6 +190,10 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
         quiet_.emplace(cpu ? order.cpuPercent : order.kbps, cpu ? kCpuUsPerPercent : kBytesPerKb,
                        std::int64_t{order.minutes} * 60000);
         quiet_->read(readClocks(), counter);
+        if (cpu) {
+            ioQuiet_.emplace(order.ioKbps, kBytesPerKb, std::int64_t{order.minutes} * 60000);
+            ioQuiet_->read(readClocks(), counter);
+        }
     }
     return std::nullopt;
 }
@@ -199,8 +205,15 @@ void WorkWatch::drop() {
     rootEnded_ = false;
     running_ = 0;
     quiet_.reset();
+    ioQuiet_.reset();
     dueMonoMs_.reset();
     notBeforeMonoMs_ = 0;
+}
+
+// Both below their limits, in a row: the shorter of the two runs.
+std::int64_t WorkWatch::quietMs() const {
+    if (!quiet_) return 0;
+    return ioQuiet_ ? std::min(quiet_->quietMs(), ioQuiet_->quietMs()) : quiet_->quietMs();
 }
 
 void WorkWatch::seenDone(std::int64_t nowMonoMs) {
@@ -224,11 +237,12 @@ WorkWatch::Step WorkWatch::tick() {
             seenDone(now.monoMs);
         } else if (quiet_) {
             quiet_->read(now, tree.cpuUs);
+            if (ioQuiet_) ioQuiet_->read(now, tree.ioBytes);
         }
     }
     // Quiet holds up to the moment, or the moment is off until it is met again.
     if (quiet_ && !programEnded_) {
-        if (quiet_->met()) seenDone(now.monoMs);
+        if (quiet_->met() && (!ioQuiet_ || ioQuiet_->met())) seenDone(now.monoMs);
         else dueMonoMs_.reset();
     }
     if (dueMonoMs_ && now.monoMs >= *dueMonoMs_)
@@ -240,6 +254,7 @@ bool WorkWatch::resumed() {
     if (!armed_ || !quiet_ || programEnded_) return false;
     // A download a sleep paused must not look finished.
     quiet_->restart();
+    if (ioQuiet_) ioQuiet_->restart();
     dueMonoMs_.reset();
     return true;
 }
@@ -267,7 +282,7 @@ std::string WorkWatch::line(const std::function<bool(std::string_view)>& fits) c
     shown.othersRunning = rootEnded_ && !programEnded_ ? running_ : 0;
     shown.minutes = order_.minutes;
     if (quiet_) {
-        shown.quietSeconds = quiet_->quietMs() / 1000;
+        shown.quietSeconds = quietMs() / 1000;
         shown.rate = quiet_->rate();
     }
     return watchLine(shown, fits);
@@ -279,7 +294,7 @@ WatchSummary WorkWatch::summary() const {
     s.power = order_.power;
     s.file = order_.kind == WatchKind::NetworkQuiet ? std::string() : name_;
     s.minutes = order_.minutes;
-    s.quietSeconds = quiet_ ? quiet_->quietMs() / 1000 : 0;
+    s.quietSeconds = quiet_ ? quietMs() / 1000 : 0;
     if (dueMonoMs_) s.atMs = dueWallMs();
     return s;
 }

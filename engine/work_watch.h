@@ -30,6 +30,7 @@ struct WatchOrder {
     int minutes = 5;     // the quiet kinds: this long in a row
     int cpuPercent = 5;  // a program's quiet: below this share of one core
     int kbps = 50;       // the network's quiet: below this many KB (1024 bytes) a second
+    int ioKbps = 100;    // a program's quiet: also below this many KB a second read and written
 };
 
 inline constexpr int kWatchMostMinutes = 24 * 60;
@@ -135,6 +136,7 @@ private:
     std::optional<Refusal> openProgram(const WatchOrder& order, ProgramWatch& opened, std::uint32_t& pid);
     ClockReading readClocks() const { return {toWallMs(rt_.now()), rt_.monotonicMs()}; }
     void seenDone(std::int64_t nowMonoMs);
+    std::int64_t quietMs() const;
 
     Runtime& rt_;
     bool armed_ = false;
@@ -145,6 +147,7 @@ private:
     bool rootEnded_ = false;
     std::size_t running_ = 0;             // of the tree, once the program itself has ended
     std::optional<QuietCount> quiet_;
+    std::optional<QuietCount> ioQuiet_;   // a program's quiet: its reads and writes too
     std::optional<std::int64_t> dueMonoMs_;
     std::int64_t notBeforeMonoMs_ = 0;    // a postponed moment: never earlier
 };

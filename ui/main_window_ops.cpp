@@ -288,7 +288,16 @@ WatchOrder MainWindow::watchOrderOnPage() {
     order.minutes = fieldNumber(rt_.text(kMainWindow, mainw::空闲分钟编辑框));
     order.cpuPercent = fieldNumber(rt_.text(kMainWindow, mainw::占用编辑框));
     order.kbps = fieldNumber(rt_.text(kMainWindow, mainw::网速编辑框));
+    order.ioKbps = fieldNumber(rt_.text(kMainWindow, mainw::读写编辑框));
     return order;
+}
+
+void MainWindow::showWatchLimits() {
+    const bool network = rt_.checked(kMainWindow, mainw::下载完成单选框) != 0;
+    for (auto name : {std::string_view("标签25"), mainw::网速编辑框, std::string_view("标签26")})
+        rt_.setVisible(kMainWindow, name, network);
+    for (auto name : {std::string_view("标签27"), mainw::读写编辑框, std::string_view("标签28")})
+        rt_.setVisible(kMainWindow, name, !network);
 }
 
 void MainWindow::startWatch() {
@@ -315,7 +324,7 @@ bool MainWindow::watchLineFits(std::string_view text) { return rt_.textFits(kMai
 
 void MainWindow::lockWatchChoices(bool locked) {
     for (auto radio : kWatchKinds) rt_.setEnabled(kMainWindow, radio, !locked);
-    for (auto field : {mainw::程序列表框, mainw::空闲分钟编辑框, mainw::占用编辑框, mainw::网速编辑框})
+    for (auto field : {mainw::程序列表框, mainw::空闲分钟编辑框, mainw::占用编辑框, mainw::网速编辑框, mainw::读写编辑框})
         rt_.setEnabled(kMainWindow, field, !locked);
     for (const PowerRow& row : kPowerRows) rt_.setEnabled(kMainWindow, powerChoiceName(PowerPage::Watch, row.code), !locked);
     rt_.setEnabled(kMainWindow, mainw::完成图形按钮, !locked);
@@ -332,6 +341,8 @@ void MainWindow::showWatchOrder(const WatchOrder& order) {
     rt_.setText(kMainWindow, mainw::空闲分钟编辑框, std::to_string(order.minutes));
     rt_.setText(kMainWindow, mainw::占用编辑框, std::to_string(order.cpuPercent));
     rt_.setText(kMainWindow, mainw::网速编辑框, std::to_string(order.kbps));
+    rt_.setText(kMainWindow, mainw::读写编辑框, std::to_string(order.ioKbps));
+    showWatchLimits();
 }
 
 void MainWindow::closeQuestions() {

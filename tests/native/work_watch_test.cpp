@@ -459,6 +459,53 @@ TEST(WorkWatch, QuietIsJudgedOverTheTree) {
     }
 }
 
+// Quiet is the tree's CPU and its reads and writes, both below their limits in a row.
+TEST(WorkWatch, QuietIsCpuAndIoBothBelow) {
+    constexpr std::uint64_t kIo100 = 100 * 1024;  // bytes a second: the default 100 KB/s
+    const auto ioQuiet = [](int io) {
+        WatchOrder o = quietOf("downloader.exe");
+        o.ioKbps = io;
+        return o;
+    };
+    const struct {
+        const char* name;
+        WatchOrder order;
+        std::function<void(Watching&, int)> each;
+        Seen seen;
+        std::int64_t quietAt45;  // seconds counted
+    } cases[] = {
+        {"just below 100 KB/s", quietOf("downloader.exe"),
+         [&](Watching& s, int) { s.programs.readWrite(s.job, kIo100 - 1); }, {60, 90, 1}, 45},
+        {"at 100 KB/s", quietOf("downloader.exe"), [&](Watching& s, int) { s.programs.readWrite(s.job, kIo100); },
+         {0, 0, 0}, 0},
+        {"at 10 KB/s with /io 10", ioQuiet(10), [](Watching& s, int) { s.programs.readWrite(s.job, 10 * 1024); }, {0, 0, 0}, 0},
+        // A copy at no CPU: the disk's work alone keeps it going.
+        {"a child copying 20 MB/s until 30 s", quietOf("downloader.exe"),
+         [](Watching& s, int k) {
+             static std::uint32_t copier;
+             if (k == 1) copier = s.programs.startChild(s.job, "robocopy.exe");
+             if (k <= 30) s.programs.readWrite(copier, 20u << 20);
+         },
+         {90, 120, 1}, 15},
+        {"the CPU quiet, the disk busy at 20 s", quietOf("downloader.exe"),
+         at(20, [](Watching& s) { s.programs.readWrite(s.job, 1u << 20); }), {80, 110, 1}, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        ASSERT_EQ(s.arm(c.order), std::nullopt);
+        std::int64_t quietAt45 = -1;
+        const Seen seen = run(s, 300, WatchKind::ProgramQuiet, 0, [&](Watching& w, int k) {
+            c.each(w, k);
+            if (k == 46) quietAt45 = w.w.engine.armedSummary().watch->quietSeconds;
+        });
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+        EXPECT_EQ(quietAt45, c.quietAt45);
+    }
+}
+
 // The list is read only as often as the tree needs: every 5 s while it stands still.
 TEST(WorkWatch, TheProcessListIsReadOnlyAsOftenAsNeeded) {
     const struct {

@@ -31,7 +31,7 @@ void retype(HeadlessRuntime& rt, std::string_view field, std::string_view text) 
 
 // Everything a person can change on the page, and 开始.
 constexpr const char* kChoices[] = {"程序结束单选框", "程序空闲单选框", "下载完成单选框", kList, "空闲分钟编辑框",
-                                    "占用编辑框", "网速编辑框", "关机2", "重启2", "注销2", "待机2", "完成图形按钮"};
+                                    "占用编辑框", "读写编辑框", "关机2", "重启2", "注销2", "待机2", "完成图形按钮"};
 
 class WatchPage : public AppTest {
 protected:
@@ -64,9 +64,18 @@ TEST_F(WatchPage, TheModeChoiceShowsTheFourthPageWithItsButtonsAndDefaults) {
     for (auto [radio, on] : {std::pair{"程序结束单选框", 1}, {"程序空闲单选框", 0}, {"下载完成单选框", 0}, {"关机2", 1},
                              {"重启2", 0}, {"注销2", 0}, {"待机2", 0}})
         EXPECT_EQ(rt.checked(kMain, radio), on) << radio;
-    for (auto [field, value] : {std::pair{"空闲分钟编辑框", "5"}, {"占用编辑框", "5"}, {"网速编辑框", "50"}, {kList, ""}})
+    for (auto [field, value] : {std::pair{"空闲分钟编辑框", "5"}, {"占用编辑框", "5"}, {"读写编辑框", "100"},
+                                {"网速编辑框", "50"}, {kList, ""}})
         EXPECT_EQ(rt.text(kMain, field), value) << field;
     for (auto c : kChoices) EXPECT_TRUE(rt.reachable(kMain, c)) << c;
+    // Beside CPU, the kind's own limit in one place: a program's reads and writes, or the network's speed.
+    const auto limitShown = [this] { return std::pair{rt.reachable(kMain, "读写编辑框"), rt.reachable(kMain, "网速编辑框")}; };
+    EXPECT_EQ(limitShown(), std::pair(true, false));
+    rt.click(kMain, "下载完成单选框");
+    EXPECT_EQ(limitShown(), std::pair(false, true));
+    rt.click(kMain, "程序空闲单选框");
+    EXPECT_EQ(limitShown(), std::pair(true, false));
+    rt.click(kMain, "程序结束单选框");
     EXPECT_EQ(rt.text(kMain, kLine), " 请选择要等待的任务");
     // The other pages' power choices are cleared as by the other choices.
     for (auto radio : {"关机", "关机1"}) EXPECT_EQ(rt.checked(kMain, radio), 0) << radio;
