@@ -10,7 +10,7 @@ namespace oravix {
 std::vector<RunningProgram> Engine::programsToWatch() {
     std::vector<RunningProgram> all = rt_.runningPrograms();
     std::erase_if(all, [self = rt_.processId()](const RunningProgram& p) { return p.pid == self; });  // refused if chosen
-    return programsWithWindows(std::move(all));
+    return programsToList(std::move(all));
 }
 
 std::optional<Refusal> Engine::armWatch(const WatchOrder& order) {

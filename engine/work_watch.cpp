@@ -21,6 +21,12 @@ constexpr std::int64_t kBytesPerKb = 1024;
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
+std::string lowerText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lower(c);
+    return out;
+}
+
 bool sameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
@@ -47,21 +53,42 @@ std::string_view withoutExe(std::string_view name) {
 }
 
 std::string programChoiceText(const RunningProgram& program) {
-    if (program.title.empty()) return program.file;
-    return joinTexts(program.title, " (", program.file, ")");
+    const std::string head = joinTexts(program.file, " (", std::to_string(program.pid), ")");
+    return program.title.empty() ? head : joinTexts(head, " ", program.title);
 }
 
-std::vector<RunningProgram> programsWithWindows(std::vector<RunningProgram> all) {
-    std::erase_if(all, [](const RunningProgram& p) { return p.title.empty(); });
-    std::stable_sort(all.begin(), all.end(), [](const RunningProgram& a, const RunningProgram& b) { return a.title < b.title; });
+std::vector<RunningProgram> programsToList(std::vector<RunningProgram> all) {
+    std::erase_if(all, [](const RunningProgram& p) { return !p.watchable; });  // refused if chosen
+    // Those with a window by title, then the rest by name: two of a name by their numbers.
+    std::stable_sort(all.begin(), all.end(), [](const RunningProgram& a, const RunningProgram& b) {
+        if (a.title.empty() != b.title.empty()) return !a.title.empty();
+        if (!a.title.empty() && a.title != b.title) return a.title < b.title;
+        const std::string fa = lowerText(a.file), fb = lowerText(b.file);
+        return fa != fb ? fa < fb : a.pid < b.pid;
+    });
     return all;
 }
 
 void readWatchTarget(std::string_view typed, WatchOrder& order) {
     while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
     while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-    const bool digits = !typed.empty() && typed.size() <= 10 &&
-                        std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto allDigits = [](std::string_view t) {
+        return !t.empty() && t.size() <= 10 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // An entry of the list, "notepad.exe (1234) 无标题 - 记事本": that number, and it must still be that file.
+    if (const std::size_t open = typed.find(" ("); open != std::string_view::npos && open > 0) {
+        const std::size_t close = typed.find(')', open);
+        const std::string_view number = close == std::string_view::npos ? "" : typed.substr(open + 2, close - open - 2);
+        const bool ends = close != std::string_view::npos && (close + 1 == typed.size() || typed[close + 1] == ' ');
+        const std::string_view file = typed.substr(0, open);
+        if (ends && withoutExe(file).size() != file.size() && allDigits(number) &&
+            std::stoull(std::string(number)) <= std::numeric_limits<std::uint32_t>::max()) {
+            order.pid = static_cast<std::uint32_t>(std::stoull(std::string(number)));
+            order.file = std::string(file);
+            return;
+        }
+    }
+    const bool digits = allDigits(typed);
     const unsigned long long number = digits ? std::stoull(std::string(typed)) : 0;
     if (digits && number <= std::numeric_limits<std::uint32_t>::max()) {
         order.pid = static_cast<std::uint32_t>(number);

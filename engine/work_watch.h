@@ -40,10 +40,11 @@ inline constexpr std::int64_t kWatchLeadMs = 30000;
 // Longer between two readings is a stall: the quiet is counted again.
 inline constexpr std::int64_t kWatchStallMs = 5000;
 
-// "下载 - 45% (downloader.exe)": an entry of the drop-down.
+// "downloader.exe (1234) 下载 - 45%", "svchost.exe (812)": an entry of the drop-down.
 std::string programChoiceText(const RunningProgram& program);
-// The drop-down's programs: those with a visible window, by title.
-std::vector<RunningProgram> programsWithWindows(std::vector<RunningProgram> all);
+// The drop-down's programs: those with a visible window by title, then the others by
+// name; none the system lets us not watch.
+std::vector<RunningProgram> programsToList(std::vector<RunningProgram> all);
 // The name without ".exe", any case.
 std::string_view withoutExe(std::string_view name);
 // A typed target: all digits is a PID, anything else a file name.

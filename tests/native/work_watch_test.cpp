@@ -825,20 +825,30 @@ TEST(KeepAwake, HeldWhileAMomentWillComeAndLetGoOnEveryPath) {
     }
 }
 
-TEST(WorkWatch, TheDropDownListsProgramsWithAWindow) {
+TEST(WorkWatch, TheDropDownListsProgramsByNumber) {
     Watching s;
     s.programs.start("svchost.exe");
     s.programs.start("render.exe", "渲染");
     Texts shown;
     for (const RunningProgram& p : s.w.engine.programsToWatch()) shown.push_back(programChoiceText(p));
-    EXPECT_EQ(shown, (Texts{"下载 - 45% (downloader.exe)", "渲染 (render.exe)"}));
+    // Those with a window first, each with its number; none that may not be watched.
+    s.programs.deny(s.programs.start("admin.exe", "管理员"));
+    s.programs.start("Helper.exe");
+    shown.clear();
+    for (const RunningProgram& p : s.w.engine.programsToWatch()) shown.push_back(programChoiceText(p));
+    EXPECT_EQ(shown, (Texts{"downloader.exe (1000) 下载 - 45%", "render.exe (1008) 渲染", "Helper.exe (1016)",
+                            "svchost.exe (1004)"}));
 
     const struct {
         const char* typed;
         std::optional<std::uint32_t> pid;
         std::string file;
     } targets[] = {{"1234", 1234, ""}, {" 42 ", 42, ""}, {"downloader.exe", std::nullopt, "downloader.exe"},
-                   {"99999999999", std::nullopt, "99999999999"}, {"7z", std::nullopt, "7z"}};
+                   {"99999999999", std::nullopt, "99999999999"}, {"7z", std::nullopt, "7z"},
+                   // An entry of the list: its number, and its file to be checked.
+                   {"notepad.exe (1234) 无标题 - 记事本", 1234, "notepad.exe"}, {"svchost.exe (812)", 812, "svchost.exe"},
+                   {"setup (1).exe", std::nullopt, "setup (1).exe"}, {"My App (2) 1.exe", std::nullopt, "My App (2) 1.exe"},
+                   {"a.exe (99999999999)", std::nullopt, "a.exe (99999999999)"}};
     for (const auto& t : targets) {
         SCOPED_TRACE(t.typed);
         WatchOrder o;

@@ -37,7 +37,7 @@ class WatchPage : public AppTest {
 protected:
     HeadlessPrograms& programs = system->programs;
     std::uint32_t downloader = programs.start("downloader.exe", "下载 - 45%");
-    std::uint32_t helper = programs.start("helper.exe");  // no window: not listed
+    std::uint32_t helper = programs.start("helper.exe");  // no window: listed after those with one
     std::uint32_t render = programs.start("render.exe", "渲染");
 
     void SetUp() override {
@@ -91,19 +91,40 @@ TEST_F(WatchPage, TheModeChoiceShowsTheFourthPageWithItsButtonsAndDefaults) {
     EXPECT_TRUE(rt.visible(kMain, "计时图形按钮"));
 }
 
-TEST_F(WatchPage, TheListShowsTheProgramsWithAWindowAsItOpens) {
+TEST_F(WatchPage, TheListShowsTheProgramsByNumberAsItOpens) {
     EXPECT_TRUE(listed().empty()) << "filled only as it opens";
     ASSERT_TRUE(rt.openDropDown(kMain, kList));
-    EXPECT_EQ(listed(), (Texts{"下载 - 45% (downloader.exe)", "渲染 (render.exe)"}));
+    EXPECT_EQ(listed(), (Texts{"downloader.exe (1000) 下载 - 45%", "render.exe (1008) 渲染", "helper.exe (1004)"}));
     // Read again on each opening: what started and what ended since.
     programs.start("notepad.exe", "无标题 - 记事本");
     programs.end(render);
     ASSERT_TRUE(rt.openDropDown(kMain, kList));
-    EXPECT_EQ(listed(), (Texts{"下载 - 45% (downloader.exe)", "无标题 - 记事本 (notepad.exe)"}));
+    EXPECT_EQ(listed(), (Texts{"downloader.exe (1000) 下载 - 45%", "notepad.exe (1012) 无标题 - 记事本", "helper.exe (1004)"}));
     // Picking an entry writes it in the line, and opening the list again keeps it there.
     ASSERT_TRUE(rt.chooseItem(kMain, kList, 0));
     ASSERT_TRUE(rt.openDropDown(kMain, kList));
-    EXPECT_EQ(rt.text(kMain, kList), "下载 - 45% (downloader.exe)");
+    EXPECT_EQ(rt.text(kMain, kList), "downloader.exe (1000) 下载 - 45%");
+}
+
+// Two of a name: each entry arms its own process, by its number.
+TEST_F(WatchPage, TwoOfANameArePickedByTheirEntries) {
+    const std::uint32_t second = programs.start("downloader.exe", "下载 - 45%");
+    rt.openDropDown(kMain, kList);
+    EXPECT_EQ(listed(), (Texts{"downloader.exe (1000) 下载 - 45%", "downloader.exe (" + std::to_string(second) + ") 下载 - 45%",
+                               "render.exe (1008) 渲染", "helper.exe (1004)"}));
+    // By its name alone it is refused, pointing at the numbers the list shows.
+    retype(rt, kList, "downloader.exe");
+    rt.clearRequests();
+    rt.click(kMain, "完成图形按钮");
+    EXPECT_EQ(rt.requests(), (Texts{"message 有 2 个 downloader.exe 正在运行，请用进程号（PID）选择其中一个"}));
+    ASSERT_TRUE(rt.chooseItem(kMain, kList, 1));
+    ASSERT_TRUE(rt.click(kMain, "完成图形按钮"));
+    programs.end(downloader);
+    rt.advance(3000);
+    EXPECT_FALSE(boxOpen()) << "the other one is watched";
+    programs.end(second);
+    rt.advance(1000);
+    EXPECT_TRUE(boxOpen());
 }
 
 TEST_F(WatchPage, APickedProgramThatEndsBringsTheWarningAndOneRequestHalfAMinuteLater) {
@@ -225,7 +246,7 @@ TEST_F(WatchPage, ItsOwnProgramIsNotListedAndRefused) {
     const std::uint32_t self = programs.start("oravix.exe", "Oravix");
     rt.setProcessId(self);
     rt.openDropDown(kMain, kList);
-    EXPECT_EQ(listed(), (Texts{"下载 - 45% (downloader.exe)", "渲染 (render.exe)"}));
+    EXPECT_EQ(listed(), (Texts{"downloader.exe (1000) 下载 - 45%", "render.exe (1008) 渲染", "helper.exe (1004)"}));
     for (const std::string& target : {std::to_string(self), std::string("oravix.exe"), std::string("Oravix")}) {
         SCOPED_TRACE(target);
         retype(rt, kList, target);
