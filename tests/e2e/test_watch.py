@@ -80,13 +80,13 @@ class WatchPage(WatchTestCase):
         box = self.s.control(MAIN, "程序列表框")
         x, y, w, h = box["rect"]
         self.s.click(x + w - 6, y + h // 2)
-        want = f"Job to watch ({TARGET_FILE})"
+        want = rf"^{re.escape(TARGET_FILE)} \(\d+\) Job to watch$"
         for _ in range(12):
-            if self.s.control(MAIN, "程序列表框")["text"] == want:
+            if re.match(want, self.s.control(MAIN, "程序列表框")["text"]):
                 break
             self.s.key("Down")
             time.sleep(0.2)
-        self.assertEqual(self.s.control(MAIN, "程序列表框")["text"], want)
+        self.assertRegex(self.s.control(MAIN, "程序列表框")["text"], want)
         self.s.click(x + w - 6, y + h // 2)  # closes the list, the entry kept
         self.s.click_control(MAIN, "重启2")
         self.s.click_control(MAIN, "完成图形按钮")
@@ -252,3 +252,55 @@ class TreeQuiet(TreeTestCase):
         self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
         after = wall_time(call.time) - burned[1]
         self.assertTrue(60 + LEAD - 1 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after the burn")
+
+
+class TwoOfAName(TreeTestCase):
+    reads_calls = ("CreateWindowExW",)
+
+    def pick(self, title: str) -> str:
+        """Walks the page's drop-down with the arrow keys to the entry of that title."""
+        box = self.s.control(MAIN, "程序列表框")
+        x, y, w, h = box["rect"]
+        self.s.click(x + w - 6, y + h // 2)
+        want = rf"^launcher\.exe \(\d+\) {re.escape(title)}$"
+        for _ in range(20):
+            if re.match(want, self.s.control(MAIN, "程序列表框")["text"]):
+                break
+            self.s.key("Down")
+            time.sleep(0.2)
+        entry = self.s.control(MAIN, "程序列表框")["text"]
+        self.assertRegex(entry, want)
+        self.s.click(x + w - 6, y + h // 2)
+        return entry
+
+    def test_two_programs_of_a_name_are_picked_by_their_entries(self):
+        self.start()
+        self.log = self.s.test_dir / "job.txt"
+        self.log.unlink(missing_ok=True)
+        first = self.launch_job("title", "Twin A", "live", "600", name="twin-a")
+        self.s.wait_window("Oravix.JobTree", timeout=15)
+        second = self.launch_job("title", "Twin B", "live", "600", name="twin-b")
+        self.s.wait_until(lambda: len([n for n in self.notes() if n[0] == "begin"]) == 2, 15, what="both twins started")
+        self.assertEqual(self.order("/shutdown", "/after", "launcher.exe"),
+                         (1, "有 2 个 launcher.exe 正在运行，请用进程号（PID）选择其中一个"))
+        self.open_mode_dialog()
+        self.s.click_control(MODE_DIALOG, "完成单选框")
+        self.s.click_control(MODE_DIALOG, "图形按钮1")
+        self.s.wait_gone(MODE_DIALOG, 10)
+        entry = self.pick("Twin B")
+        pid_b = int(re.search(r"\((\d+)\)", entry).group(1))
+        self.assertEqual(pid_b, [n[2] for n in self.notes() if n[0] == "begin"][1], "Twin B's own number")
+        self.s.click_control(MAIN, "完成图形按钮")
+        self.wait_line(r"^ 等待 launcher\.exe 结束$")
+        first.kill()
+        self.wait_note_gone(first)
+        time.sleep(3)  # the watch reads its handles each second: a wrong pick would have opened the box
+        self.assertFalse([c for c in self.app.relay_calls("CreateWindowExW") if BOX in c.args], "Twin A's end is not the job's")
+        ended = harness.monotonic_raw()
+        second.kill()
+        self.s.wait_window(BOX, timeout=10)
+        opened = [c for c in self.app.relay_calls("CreateWindowExW") if BOX in c.args][0]
+        self.assertLess(opened.time - ended, 3.0, "the warning opens as Twin B's end is seen")
+
+    def wait_note_gone(self, app: harness.App) -> None:
+        self.s.wait_until(lambda: not app.running(), 10, what="the twin gone")
