@@ -60,6 +60,7 @@ std::string watchWords(const WatchSummary& w) {
     case WatchKind::ProgramEnd: return joinTexts("等 ", w.file, " 结束后", actionOf(w.power));
     case WatchKind::ProgramQuiet: return joinTexts("等 ", w.file, " 空闲 ", minutes, "后", actionOf(w.power));
     case WatchKind::NetworkQuiet: return joinTexts("等网络空闲 ", minutes, "后", actionOf(w.power));
+    case WatchKind::FilesQuiet: return joinTexts("等 ", w.file, " ", minutes, "无变化后", actionOf(w.power));
     }
     return {};
 }
@@ -67,14 +68,27 @@ std::string watchWords(const WatchSummary& w) {
 std::string watchTooltip(const WatchSummary& w) {
     if (w.atMs) return joinTexts("Oravix  将在 ", clockText(*w.atMs), " ", actionOf(w.power));
     std::string tip = "Oravix  " + watchWords(w);
-    if (w.kind != WatchKind::ProgramEnd) tip += "，已空闲 " + minutesSecondsText(w.quietSeconds);
+    if (w.kind == WatchKind::FilesQuiet) tip += "，已 " + minutesSecondsText(w.quietSeconds) + "无变化";
+    else if (w.kind != WatchKind::ProgramEnd) tip += "，已空闲 " + minutesSecondsText(w.quietSeconds);
     return tip;
 }
 
 std::string watchLine(const WatchLine& w, const std::function<bool(std::string_view)>& fits) {
     std::string before = " ", after;
     std::string shortAfter;  // the count without its seconds
-    if (w.ended) after = " 已结束";
+    if (w.kind == WatchKind::FilesQuiet) {
+        const std::int64_t quiet = w.quietSeconds;
+        const std::string limit = joinTexts("/", std::to_string(w.minutes), "分");
+        switch (w.pathState) {
+        case PathState::Gone: before = " 找不到 "; break;
+        case PathState::Unreadable: before = " 无法读取 "; break;
+        case PathState::Partial: after = " 中有未完成的下载"; break;
+        case PathState::Fine:
+            after = joinTexts(" 已 ", minutesSecondsText(quiet), "无变化", limit);
+            shortAfter = joinTexts(" 已 ", std::to_string(quiet / 60), limit, "无变化");
+            break;
+        }
+    } else if (w.ended) after = " 已结束";
     else if (w.kind == WatchKind::ProgramEnd && w.othersRunning)
         after = joinTexts(" 已结束，还有 ", std::to_string(w.othersRunning), " 个子程序在运行");
     else if (w.kind == WatchKind::ProgramEnd) before = " 等待 ", after = " 结束";

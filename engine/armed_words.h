@@ -42,6 +42,7 @@ struct WatchLine {
     std::string_view name;  // the program file, unused for the network
     bool ended = false;     // the program and all it started ended: its moment is coming
     std::size_t othersRunning = 0;  // the program ended, and this many it started run on
+    PathState pathState = PathState::Fine;  // files that stop changing
     int minutes = 0;
     std::int64_t quietSeconds = 0;     // the quiet kinds: counted so far
     std::optional<std::int64_t> rate;  // of the last second, in the limit's units

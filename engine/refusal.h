@@ -28,6 +28,9 @@ struct Refusal {
         NoSuchPid,       // `pid`
         SeveralRunning,  // `number` copies of `file`
         CannotWatch,     // `file`, else the program by its `pid`
+        NoPathChosen,
+        PathGone,        // `file` is the path
+        PathUnreadable,  // `file` is the path
     };
     Refusal(Kind k) : kind(k) {}  // NOLINT: a kind alone is a refusal
     Refusal(Kind k, std::string f, std::optional<std::uint32_t> p = std::nullopt, std::int64_t n = 0)

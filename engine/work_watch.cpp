@@ -18,6 +18,15 @@ constexpr std::int64_t kWallStepMs = 2000;
 constexpr std::int64_t kPostponeMs = 600000;
 constexpr std::int64_t kCpuUsPerPercent = 10000;  // 1 % of one core for a second
 constexpr std::int64_t kBytesPerKb = 1024;
+// One change of the files: far above any second's limit.
+constexpr std::uint64_t kOneChange = 1000000;
+
+// "D:\下载" is shown as "下载".
+std::string lastPart(std::string_view path) {
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
+    const std::size_t slash = path.find_last_of("\\/");
+    return std::string(slash == std::string_view::npos || slash + 1 == path.size() ? path : path.substr(slash + 1));
+}
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -187,12 +196,25 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
         return Refusal{Refusal::IoKbpsOut, "", std::nullopt, kWatchMostKbps};
     if (order.kind == WatchKind::NetworkQuiet && (order.kbps < 1 || order.kbps > kWatchMostKbps))
         return Refusal{Refusal::KbpsOut, "", std::nullopt, kWatchMostKbps};
-    if (order.kind != WatchKind::NetworkQuiet && order.file.empty() && !order.pid) return Refusal::NoProgramChosen;
+    const bool program = order.kind == WatchKind::ProgramEnd || order.kind == WatchKind::ProgramQuiet;
+    if (program && order.file.empty() && !order.pid) return Refusal::NoProgramChosen;
+    if (order.kind == WatchKind::FilesQuiet && order.path.empty()) return Refusal::NoPathChosen;
 
     std::optional<std::uint64_t> counter;
     ProgramWatch opened;
     JobTree tree(rt_);
-    if (order.kind == WatchKind::NetworkQuiet) {
+    std::optional<FileWalk> walk;
+    std::optional<FilesSeen> seen;
+    if (order.kind == WatchKind::FilesQuiet) {
+        walk.emplace(rt_, order.path);
+        switch (walk->step(kEntriesASecond)) {
+        case FileWalk::Status::Gone: return Refusal{Refusal::PathGone, order.path};
+        case FileWalk::Status::Unreadable: return Refusal{Refusal::PathUnreadable, order.path};
+        case FileWalk::Status::Walked: seen = walk->seen(); break;
+        case FileWalk::Status::Walking: break;
+        }
+        counter = seen && seen->partial ? kOneChange : 0;
+    } else if (order.kind == WatchKind::NetworkQuiet) {
         counter = rt_.networkBytes();
         if (!counter) return Refusal::NoNetworkCount;
     } else {
@@ -210,8 +232,12 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
     drop();
     armed_ = true;
     order_ = order;
-    name_ = opened.file.empty() ? order.file : opened.file;
-    if (order.kind != WatchKind::NetworkQuiet) tree_.adopt(tree);
+    name_ = order.kind == WatchKind::FilesQuiet ? lastPart(order.path) : opened.file.empty() ? order.file : opened.file;
+    if (program) tree_.adopt(tree);
+    if (walk) walk_.emplace(std::move(*walk));
+    filesLast_ = seen;
+    fileChanges_ = 0;
+    pathState_ = seen && seen->partial ? PathState::Partial : PathState::Fine;
     if (quiet) {
         const bool cpu = order.kind == WatchKind::ProgramQuiet;
         quiet_.emplace(cpu ? order.cpuPercent : order.kbps, cpu ? kCpuUsPerPercent : kBytesPerKb,
@@ -235,6 +261,34 @@ void WorkWatch::drop() {
     ioQuiet_.reset();
     dueMonoMs_.reset();
     notBeforeMonoMs_ = 0;
+    walk_.reset();
+    filesLast_.reset();
+    pathState_ = PathState::Fine;
+}
+
+// A little more of the walk; once whole, a change, or a partial download there, counts as work.
+// A path gone or unreadable is never done: the count begins again once it is back.
+void WorkWatch::readFiles(const ClockReading& now) {
+    const FileWalk::Status status = walk_->step(kEntriesASecond);
+    switch (status) {
+    case FileWalk::Status::Gone:
+    case FileWalk::Status::Unreadable:
+        pathState_ = status == FileWalk::Status::Gone ? PathState::Gone : PathState::Unreadable;
+        quiet_->read(now, std::nullopt);
+        return;
+    case FileWalk::Status::Walked: {
+        const FilesSeen& seen = walk_->seen();
+        const bool partial = seen.partial > 0;
+        if ((filesLast_ && !(seen == *filesLast_)) || partial) fileChanges_ += kOneChange;
+        filesLast_ = seen;
+        pathState_ = partial ? PathState::Partial : PathState::Fine;
+        break;
+    }
+    case FileWalk::Status::Walking:
+        if (pathState_ == PathState::Gone || pathState_ == PathState::Unreadable) pathState_ = PathState::Fine;
+        break;
+    }
+    quiet_->read(now, fileChanges_);
 }
 
 // Both below their limits, in a row: the shorter of the two runs.
@@ -254,6 +308,8 @@ WorkWatch::Step WorkWatch::tick() {
     const auto dueBefore = dueMonoMs_;
     if (order_.kind == WatchKind::NetworkQuiet) {
         quiet_->read(now, rt_.networkBytes());
+    } else if (order_.kind == WatchKind::FilesQuiet) {
+        readFiles(now);
     } else if (!programEnded_) {
         const JobTree::Reading tree = tree_.read(now.monoMs, quiet_.has_value());
         rootEnded_ = tree.rootEnded;
@@ -269,7 +325,7 @@ WorkWatch::Step WorkWatch::tick() {
     }
     // Quiet holds up to the moment, or the moment is off until it is met again.
     if (quiet_ && !programEnded_) {
-        if (quiet_->met() && (!ioQuiet_ || ioQuiet_->met())) seenDone(now.monoMs);
+        if (quiet_->met() && (!ioQuiet_ || ioQuiet_->met()) && pathState_ == PathState::Fine) seenDone(now.monoMs);
         else dueMonoMs_.reset();
     }
     if (dueMonoMs_ && now.monoMs >= *dueMonoMs_)
@@ -307,6 +363,7 @@ std::string WorkWatch::line(const std::function<bool(std::string_view)>& fits) c
     shown.name = name_;
     shown.ended = programEnded_;
     shown.othersRunning = rootEnded_ && !programEnded_ ? running_ : 0;
+    shown.pathState = pathState_;
     shown.minutes = order_.minutes;
     if (quiet_) {
         shown.quietSeconds = quietMs() / 1000;
@@ -319,7 +376,7 @@ WatchSummary WorkWatch::summary() const {
     WatchSummary s;
     s.kind = order_.kind;
     s.power = order_.power;
-    s.file = order_.kind == WatchKind::NetworkQuiet ? std::string() : name_;
+    s.file = order_.kind == WatchKind::NetworkQuiet ? std::string() : order_.kind == WatchKind::FilesQuiet ? order_.path : name_;
     s.minutes = order_.minutes;
     s.quietSeconds = quiet_ ? quietMs() / 1000 : 0;
     if (dueMonoMs_) s.atMs = dueWallMs();

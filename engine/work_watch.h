@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_walk.h"
 #include "engine/job_tree.h"
 #include "engine/refusal.h"
 #include "engine/schedule_rules.h"
@@ -17,7 +18,10 @@
 
 namespace oravix {
 
-enum class WatchKind { ProgramEnd, ProgramQuiet, NetworkQuiet };
+enum class WatchKind { ProgramEnd, ProgramQuiet, NetworkQuiet, FilesQuiet };
+
+// Files that stop changing, as the line tells them.
+enum class PathState { Fine, Partial, Gone, Unreadable };
 
 // What to watch, as the page or an order gives it.
 struct WatchOrder {
@@ -31,6 +35,7 @@ struct WatchOrder {
     int cpuPercent = 5;  // a program's quiet: below this share of one core
     int kbps = 50;       // the network's quiet: below this many KB (1024 bytes) a second
     int ioKbps = 100;    // a program's quiet: also below this many KB a second read and written
+    std::string path = {};  // files that stop changing: a folder (with its subfolders) or a file
 };
 
 inline constexpr int kWatchMostMinutes = 24 * 60;
@@ -39,6 +44,9 @@ inline constexpr int kWatchMostKbps = 1000000;
 inline constexpr std::int64_t kWatchLeadMs = 30000;
 // Longer between two readings is a stall: the quiet is counted again.
 inline constexpr std::int64_t kWatchStallMs = 5000;
+// Entries read each second while files are watched, the folder under way read whole:
+// about 4 ms under Wine (16 µs an entry), less on Windows.
+inline constexpr std::size_t kEntriesASecond = 256;
 
 // "downloader.exe (1234) 下载 - 45%", "svchost.exe (812)": an entry of the drop-down.
 std::string programChoiceText(const RunningProgram& program);
@@ -138,6 +146,7 @@ private:
     ClockReading readClocks() const { return {toWallMs(rt_.now()), rt_.monotonicMs()}; }
     void seenDone(std::int64_t nowMonoMs);
     std::int64_t quietMs() const;
+    void readFiles(const ClockReading& now);
 
     Runtime& rt_;
     bool armed_ = false;
@@ -151,6 +160,11 @@ private:
     std::optional<QuietCount> ioQuiet_;   // a program's quiet: its reads and writes too
     std::optional<std::int64_t> dueMonoMs_;
     std::int64_t notBeforeMonoMs_ = 0;    // a postponed moment: never earlier
+    // Files that stop changing: the walk, each change seen as a count that grows, the last whole walk.
+    std::optional<FileWalk> walk_;
+    std::uint64_t fileChanges_ = 0;
+    std::optional<FilesSeen> filesLast_;
+    PathState pathState_ = PathState::Fine;
 };
 
 } // namespace oravix

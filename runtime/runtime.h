@@ -73,6 +73,22 @@ struct ProgramSample {
     bool countsTold = true;     // false: the handle does not tell CPU and I/O (Wine's, of another process)
 };
 
+// An entry of a folder, or a file itself, as the watch for files that stop changing reads it.
+struct FileEntry {
+    std::string name;  // within its folder
+    bool folder = false;
+    bool link = false;  // a folder that leads elsewhere (a junction): not walked into
+    std::uint64_t bytes = 0;
+    std::int64_t writtenUs = 0;  // its last write, on the system's clock
+};
+
+struct PathRead {
+    enum class Outcome { Read, Gone, Unreadable };
+    Outcome outcome = Outcome::Gone;
+    bool folder = false;
+    std::vector<FileEntry> entries;  // a folder's own (not its subfolders'), or the one file itself
+};
+
 // An entry of the system's process list: what a process's descendants are found by.
 struct ProcessEntry {
     std::uint32_t pid = 0;
@@ -199,6 +215,8 @@ public:
     // when the system would not say.
     virtual std::optional<std::vector<ProcessEntry>> processList() { return std::nullopt; }
     virtual void closeProgramWatch(NativeHandle /*watch*/) {}
+    // What is at the path now: a folder's entries, or the file itself.
+    virtual PathRead readPath(std::string_view /*path*/) { return {}; }
     // Bytes in and out so far over every interface but loopback; nothing when unreadable.
     virtual std::optional<std::uint64_t> networkBytes() { return std::nullopt; }
     // Asks the system not to sleep by idle (the display may still turn off), or lets it again.

@@ -76,12 +76,15 @@ std::optional<PowerOrder> timeOf(PowerCode code, std::string_view text) {
 
 // The longest program name an order carries: its line to the running copy stays short.
 constexpr std::size_t kMostNameBytes = 96;
+// A path in any script, sent as hex, still fits the order's 256 bytes.
+constexpr std::size_t kMostPathBytes = 112;
 
 bool isSwitch(std::string_view arg, std::string_view name) {
     return arg.size() == name.size() + 1 && (arg.front() == '/' || arg.front() == '-') && lower(arg.substr(1)) == name;
 }
 
-// "/after NAME|PID", "/idle NAME|PID [MINUTES] [/cpu N] [/io N]", "/net [MINUTES] [/kbps N]" after the
+// "/after NAME|PID", "/idle NAME|PID [MINUTES] [/cpu N] [/io N]", "/net [MINUTES] [/kbps N]",
+// "/files PATH [MINUTES]" after the
 // power word at `i`; moves `i` to its last argument. The limits' ranges are the watch's own to
 // refuse with its words, judged where it is armed.
 std::optional<WatchOrder> watchOf(PowerCode code, const std::vector<std::string>& args, std::size_t& i) {
@@ -91,8 +94,21 @@ std::optional<WatchOrder> watchOf(PowerCode code, const std::vector<std::string>
     if (isSwitch(how, "after")) order.kind = WatchKind::ProgramEnd;
     else if (isSwitch(how, "idle")) order.kind = WatchKind::ProgramQuiet;
     else if (isSwitch(how, "net")) order.kind = WatchKind::NetworkQuiet;
+    else if (isSwitch(how, "files")) order.kind = WatchKind::FilesQuiet;
     else return std::nullopt;
     i += 1;
+    if (order.kind == WatchKind::FilesQuiet) {
+        if (i + 1 >= args.size()) return std::nullopt;
+        const std::string_view path = args[++i];
+        if (path.empty() || path.front() == '/' || path.front() == '-' || path.size() > kMostPathBytes) return std::nullopt;
+        order.path = std::string(path);
+        if (i + 1 < args.size())
+            if (const auto n = number(args[i + 1], 7)) {
+                order.minutes = static_cast<int>(*n);
+                i += 1;
+            }
+        return order;
+    }
     if (order.kind != WatchKind::NetworkQuiet) {
         if (i + 1 >= args.size()) return std::nullopt;
         const std::string_view target = args[++i];
@@ -171,7 +187,7 @@ std::string usageLine() {
         if (&row != &kPowerRows[0]) line += "|";
         line += "/" + std::string(row.word);
     }
-    return line + " 时间|/after 程序|/idle 程序 [分钟] [/cpu N] [/io N]|/net [分钟] [/kbps N]] [/cancel] [/hide] [/?]";
+    return line + " 时间|/after 程序|/idle 程序 [分钟] [/cpu N] [/io N]|/net [分钟] [/kbps N]|/files 路径 [分钟]] [/cancel] [/hide] [/?]";
 }
 
 std::string usageText() {
@@ -189,6 +205,9 @@ std::string usageText() {
            "                   （默认 100）持续若干分钟（默认 5）后关闭系统\r\n"
            "  /shutdown /net [分钟] [/kbps N]\r\n"
            "                   网速低于 N KB/s（默认 50）持续若干分钟（默认 5）后关闭系统\r\n"
+           "  /shutdown /files 路径 [分钟]\r\n"
+           "                   文件夹（连同子文件夹）或文件若干分钟（默认 5）没有变化、\r\n"
+           "                   其中没有未完成的下载后关闭系统\r\n"
            "    程序为程序文件名（如 downloader.exe）或进程号（PID）；/restart、/logoff、/standby 同样可用。\r\n"
            "    条件满足后 30 秒执行，其间可取消或推迟。\r\n"
            "  /cancel          取消已设置的任务\r\n"

@@ -336,7 +336,11 @@ void MainWindow::showWatchOrder(const WatchOrder& order) {
     for (std::size_t i = 0; i < std::size(kWatchKinds); ++i)
         rt_.setChecked(kMainWindow, kWatchKinds[i], kWatchKindOf[i] == order.kind);
     showPowerChoice(rt_, PowerPage::Watch, order.power);
-    const std::string target = !order.file.empty() ? order.file : order.pid ? std::to_string(*order.pid) : std::string();
+    // Files that stop changing have no choice of their own on the page yet: the box shows their path.
+    const std::string target = order.kind == WatchKind::FilesQuiet ? order.path
+                               : !order.file.empty()               ? order.file
+                               : order.pid                         ? std::to_string(*order.pid)
+                                                                   : std::string();
     rt_.setText(kMainWindow, mainw::程序列表框, target);
     rt_.setText(kMainWindow, mainw::空闲分钟编辑框, std::to_string(order.minutes));
     rt_.setText(kMainWindow, mainw::占用编辑框, std::to_string(order.cpuPercent));

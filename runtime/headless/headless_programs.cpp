@@ -91,6 +91,40 @@ std::optional<std::uint64_t> HeadlessPrograms::networkBytes() const {
     return bytes_;
 }
 
+// ---- folders and files --------------------------------------------------------
+
+void HeadlessFiles::folder(const std::string& path) { nodes_[path].folder = true; }
+
+void HeadlessFiles::write(const std::string& path, std::uint64_t bytes, std::int64_t writtenUs) {
+    Node& n = nodes_[path];
+    n.bytes = bytes;
+    n.writtenUs = writtenUs;
+}
+
+void HeadlessFiles::remove(const std::string& path) {
+    const std::string inside = path + "\\";
+    std::erase_if(nodes_, [&](const auto& kv) { return kv.first == path || kv.first.starts_with(inside); });
+}
+
+PathRead HeadlessFiles::read(std::string_view path) {
+    ++reads_;
+    const auto at = nodes_.find(path);
+    if (at == nodes_.end()) return {};
+    if (at->second.denied) return {PathRead::Outcome::Unreadable, at->second.folder, {}};
+    const std::size_t slash = path.rfind('\\');
+    if (!at->second.folder)
+        return {PathRead::Outcome::Read, false,
+                {FileEntry{std::string(path.substr(slash + 1)), false, false, at->second.bytes, at->second.writtenUs}}};
+    PathRead r{PathRead::Outcome::Read, true, {}};
+    const std::string inside = std::string(path) + "\\";
+    for (auto it = nodes_.upper_bound(inside); it != nodes_.end() && it->first.starts_with(inside); ++it) {
+        const std::string_view rest = std::string_view(it->first).substr(inside.size());
+        if (rest.find('\\') != std::string_view::npos) continue;
+        r.entries.push_back(FileEntry{std::string(rest), it->second.folder, false, it->second.bytes, it->second.writtenUs});
+    }
+    return r;
+}
+
 // ---- the runtime's side ---------------------------------------------------
 
 std::vector<RunningProgram> HeadlessRuntime::runningPrograms() { return system_->programs.list(); }
@@ -99,6 +133,7 @@ std::optional<ProgramSample> HeadlessRuntime::sampleProgram(NativeHandle watch) 
 void HeadlessRuntime::closeProgramWatch(NativeHandle watch) { system_->programs.close(watch); }
 std::optional<std::vector<ProcessEntry>> HeadlessRuntime::processList() { return system_->programs.processList(); }
 std::optional<std::uint64_t> HeadlessRuntime::networkBytes() { return system_->programs.networkBytes(); }
+PathRead HeadlessRuntime::readPath(std::string_view path) { return system_->files.read(path); }
 
 void HeadlessRuntime::keepAwake(bool on) {
     if (on == keepingAwake_) fail(on ? "asked to keep awake twice" : "let sleep while not keeping awake");

@@ -64,4 +64,28 @@ private:
     std::int64_t systemUs_ = 1000;  // the system's clock of starts and ends: each one a step on
 };
 
+// Folders and files, by full path with '\\' between the parts.
+class HeadlessFiles {
+public:
+    void folder(const std::string& path);
+    // A file made, or its size and last write set.
+    void write(const std::string& path, std::uint64_t bytes, std::int64_t writtenUs);
+    // A file, or a folder with everything in it.
+    void remove(const std::string& path);
+    // Another user's: there, but not to be read.
+    void deny(const std::string& path) { nodes_.at(path).denied = true; }
+    // Folders and files read so far.
+    std::size_t reads() const { return reads_; }
+    PathRead read(std::string_view path);
+
+private:
+    struct Node {
+        bool folder = false, denied = false;
+        std::uint64_t bytes = 0;
+        std::int64_t writtenUs = 0;
+    };
+    std::map<std::string, Node, std::less<>> nodes_;
+    std::size_t reads_ = 0;
+};
+
 } // namespace oravix

@@ -46,6 +46,7 @@ public:
     std::function<void()> beforeCreate;
     int references(std::string_view name) const;
     HeadlessPrograms programs;  // the running programs and the network counters
+    HeadlessFiles files;
 
 private:
     friend class HeadlessRuntime;
@@ -136,6 +137,7 @@ public:
     void closeProgramWatch(NativeHandle watch) override;
     std::optional<std::vector<ProcessEntry>> processList() override;
     std::optional<std::uint64_t> networkBytes() override;
+    PathRead readPath(std::string_view path) override;
     void keepAwake(bool on) override;
     // Every keepAwake call in order (asking twice or letting go twice is a fault), and the state now.
     const std::vector<bool>& keepAwakeCalls() const { return keepAwakeCalls_; }

@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 #include <vector>
 
@@ -190,6 +191,63 @@ std::optional<std::uint64_t> Win32Runtime::networkBytes() {
     }
     freeTable(table);
     return bytes;
+}
+
+namespace {
+
+std::int64_t fileTimeUs(const FILETIME& t) { return microseconds(t); }
+
+FileEntry entryOf(const WIN32_FIND_DATAW& d) {
+    FileEntry e;
+    e.name = win32::narrow(d.cFileName);
+    e.folder = (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    e.link = (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    e.bytes = static_cast<std::uint64_t>(d.nFileSizeHigh) << 32 | d.nFileSizeLow;
+    e.writtenUs = fileTimeUs(d.ftLastWriteTime);
+    return e;
+}
+
+PathRead::Outcome failure(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+                   error == ERROR_BAD_NETPATH || error == ERROR_NOT_READY
+               ? PathRead::Outcome::Gone
+               : PathRead::Outcome::Unreadable;
+}
+
+} // namespace
+
+// One folder's own entries, or the file itself: the watch walks the subfolders a few each second.
+PathRead Win32Runtime::readPath(std::string_view path) {
+    const std::wstring wide = win32::widen(path);
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &a)) return {failure(GetLastError()), false, {}};
+    PathRead r{PathRead::Outcome::Read, (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, {}};
+    if (!r.folder) {
+        FileEntry e;
+        const std::size_t slash = path.find_last_of("\\/");
+        e.name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+        e.bytes = static_cast<std::uint64_t>(a.nFileSizeHigh) << 32 | a.nFileSizeLow;
+        e.writtenUs = fileTimeUs(a.ftLastWriteTime);
+        r.entries.push_back(std::move(e));
+        return r;
+    }
+    std::wstring pattern = wide;
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW d{};
+    const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr,
+                                         FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return r;  // empty
+        return {failure(error), true, {}};
+    }
+    do {
+        if (std::wcscmp(d.cFileName, L".") == 0 || std::wcscmp(d.cFileName, L"..") == 0) continue;
+        r.entries.push_back(entryOf(d));
+    } while (FindNextFileW(find, &d));
+    FindClose(find);
+    return r;
 }
 
 // The system only: the display may still turn off as the user set it.

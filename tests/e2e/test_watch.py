@@ -8,6 +8,7 @@ Screenshots: mode-dialog.png, watch-armed.png, idle-counting.png."""
 from __future__ import annotations
 
 import re
+import shutil
 import time
 import unittest
 from pathlib import Path
@@ -304,3 +305,40 @@ class TwoOfAName(TreeTestCase):
 
     def wait_note_gone(self, app: harness.App) -> None:
         self.s.wait_until(lambda: not app.running(), 10, what="the twin gone")
+
+
+class FilesQuiet(TreeTestCase):
+    reads_calls = ("ExitWindowsEx",)
+
+    def test_a_folder_is_done_once_it_stops_changing_and_holds_no_partial_download(self):
+        """/files on a folder: not done while it is gone, while a .part file is in it or
+        while a fixture writes into it; the request a minute and the warning after the last change."""
+        self.start()
+        self.log = self.s.test_dir / "job.txt"
+        self.log.unlink(missing_ok=True)
+        # Short, as a path sent between copies is at most 112 bytes.
+        import tempfile
+        folder = Path(tempfile.mkdtemp(prefix="ovx")) / "下载"
+        self.addCleanup(shutil.rmtree, folder.parent, True)
+        folder.mkdir()
+        (folder / "film.mkv.part").write_bytes(b"x" * 1000)
+        self.assertEqual(self.order("/shutdown", "/files", windows_path(folder), "1"), (0, ""))
+        self.wait_line(r"^ 下载 中有未完成的下载$", 5)
+        # Gone: told, never done; back with its partial file.
+        shutil.rmtree(folder)
+        self.wait_line(r"^ 找不到 下载$", 5)
+        folder.mkdir()
+        (folder / "film.mkv.part").write_bytes(b"x" * 1000)
+        self.wait_line(r"^ 下载 中有未完成的下载$", 5)
+        self.launch_job("write", windows_path(folder), "50", "for", "15")
+        written = self.wait_note("written", 40)
+        # The download's last step: its partial file renamed to the whole one.
+        (folder / "film.mkv.part").rename(folder / "film.mkv")
+        renamed = time.time()
+        self.assertGreater(renamed - written[1], -1)
+        self.wait_line(r"^ 下载 已 0分\d+秒无变化/1分$", 10)
+        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0, "nothing while it was written or partial")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        after = wall_time(call.time) - renamed
+        self.assertTrue(60 + LEAD - 1 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after the last change")

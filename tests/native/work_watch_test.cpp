@@ -506,6 +506,125 @@ TEST(WorkWatch, QuietIsCpuAndIoBothBelow) {
     }
 }
 
+WatchOrder filesOf(std::string path, int minutes = 1) {
+    WatchOrder o;
+    o.kind = WatchKind::FilesQuiet;
+    o.path = std::move(path);
+    o.minutes = minutes;
+    return o;
+}
+
+// A folder that stops changing: its size, its newest write, what its subfolders hold;
+// never done while a partial download is in it or while it cannot be read.
+TEST(WorkWatch, FilesAreDoneWhenTheyStopChanging) {
+    const std::string dl = "D:\\下载";
+    const auto grow = [](const std::string& path, int from, int to) {
+        return [=](Watching& s, int k) {
+            if (k >= from && k <= to) s.w.rt.system().files.write(path, 1000u + static_cast<unsigned>(k), 100 + k);
+        };
+    };
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<void(Watching&, int)> also;
+        Seen seen;
+        std::string lineAt25;
+    } cases[] = {
+        {"left alone", dl, nullptr, {60, 90, 1}, " 下载 已 0分25秒无变化/1分"},
+        {"a file written until 30 s", dl, grow(dl + "\\a.iso", 1, 30), {90, 120, 1}, " 下载 已 0分0秒无变化/1分"},
+        {"a file in a subfolder written at 30 s", dl, grow(dl + "\\sub\\x.bin", 30, 30), {90, 120, 1}, " 下载 已 0分25秒无变化/1分"},
+        {"only a write time moves at 30 s", dl,
+         at(30, [](Watching& s) { s.w.rt.system().files.write("D:\\下载\\a.iso", 100, 999); }), {90, 120, 1},
+         " 下载 已 0分25秒无变化/1分"},
+        {"a new empty file at 30 s", dl,
+         at(30, [](Watching& s) { s.w.rt.system().files.write("D:\\下载\\new.txt", 0, 50); }), {90, 120, 1},
+         " 下载 已 0分25秒无变化/1分"},
+        {"a partial download until 40 s, then its whole file", dl,
+         [](Watching& s, int k) {
+             auto& f = s.w.rt.system().files;
+             if (k == 10) f.write("D:\\下载\\film.mkv.part", 10, 10);
+             if (k == 40) {
+                 f.remove("D:\\下载\\film.mkv.part");
+                 f.write("D:\\下载\\film.mkv", 10, 10);
+             }
+         },
+         {100, 130, 1}, " 下载 中有未完成的下载"},
+        {"a partial download that rests", dl,
+         at(5, [](Watching& s) { s.w.rt.system().files.write("D:\\下载\\sub\\x.CRDOWNLOAD", 0, 1); }), {0, 0, 0},
+         " 下载 中有未完成的下载"},
+        {"the folder gone at 20 s and back at 40 s", dl,
+         [](Watching& s, int k) {
+             auto& f = s.w.rt.system().files;
+             if (k == 20) f.remove("D:\\下载");
+             if (k == 40) {
+                 f.folder("D:\\下载");
+                 f.write("D:\\下载\\a.iso", 100, 1);
+             }
+         },
+         {100, 130, 1}, " 找不到 下载"},
+        {"the folder unreadable from 20 s", dl, at(20, [](Watching& s) { s.w.rt.system().files.deny("D:\\下载"); }),
+         {0, 0, 0}, " 无法读取 下载"},
+        {"one file written until 30 s", dl + "\\a.iso", grow(dl + "\\a.iso", 1, 30), {90, 120, 1}, " a.iso 已 0分0秒无变化/1分"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        auto& f = s.w.rt.system().files;
+        f.folder(dl);
+        f.write(dl + "\\a.iso", 100, 1);
+        f.folder(dl + "\\sub");
+        f.write(dl + "\\sub\\x.bin", 5, 2);
+        ASSERT_EQ(s.arm(filesOf(c.path)), std::nullopt);
+        std::string lineAt25;
+        const Seen seen = run(s, 400, WatchKind::FilesQuiet, 0, [&](Watching& w, int k) {
+            if (c.also) c.also(w, k);
+            if (k == 26) lineAt25 = w.page.line;
+        });
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+        EXPECT_EQ(lineAt25, c.lineAt25);
+    }
+}
+
+TEST(WorkWatch, FilesRefusedAtArming) {
+    for (const char* name : {"a.part", "b.crdownload", "c.TMP", "d.!ut", "e.download"}) EXPECT_TRUE(partialDownloadName(name)) << name;
+    for (const char* name : {"part", "a.partial", "a.tmp.iso", ".tmpx"}) EXPECT_FALSE(partialDownloadName(name)) << name;
+    Watching s;
+    s.w.rt.system().files.folder("D:\\私人");
+    s.w.rt.system().files.deny("D:\\私人");
+    EXPECT_EQ(s.arm(filesOf("")), "请选择或输入要等待的文件夹或文件");
+    EXPECT_EQ(s.arm(filesOf("D:\\没有")), "找不到 D:\\没有");
+    EXPECT_EQ(s.arm(filesOf("D:\\私人")), "无法读取 D:\\私人");
+    EXPECT_FALSE(s.w.engine.watchArmed());
+}
+
+// A large folder is walked a little each second: a change deep in it is still seen.
+TEST(WorkWatch, ALargeFolderIsWalkedALittleEachSecond) {
+    Watching s;
+    auto& f = s.w.rt.system().files;
+    f.folder("D:\\大");
+    for (int i = 0; i < 300; ++i) {
+        const std::string sub = "D:\\大\\" + std::to_string(i);
+        f.folder(sub);
+        for (int j = 0; j < 9; ++j) f.write(sub + "\\f" + std::to_string(j), 10, 1);
+    }
+    ASSERT_EQ(s.arm(filesOf("D:\\大")), std::nullopt);
+    std::size_t most = 0;
+    const Seen seen = run(s, 300, WatchKind::FilesQuiet, 0, [&](Watching& w, int k) {
+        static std::size_t before = 0;
+        if (k == 1) before = f.reads();
+        most = std::max(most, f.reads() - before);
+        before = f.reads();
+        if (k == 30) w.w.rt.system().files.write("D:\\大\\299\\f0", 11, 1);
+    });
+    // 10 entries a folder: about 26 folders a second, a walk in 12 s.
+    EXPECT_LE(most, kEntriesASecond / 10 + 2);
+    // Seen at the end of the walk under way or the next, the minute from then.
+    EXPECT_GE(seen.box, 90);
+    EXPECT_LE(seen.box, 90 + 26);
+}
+
 // The list is read only as often as the tree needs: every 5 s while it stands still.
 TEST(WorkWatch, TheProcessListIsReadOnlyAsOftenAsNeeded) {
     const struct {
