@@ -68,8 +68,10 @@ std::string watchWords(const WatchSummary& w) {
 std::string watchTooltip(const WatchSummary& w) {
     if (w.atMs) return joinTexts("Oravix  将在 ", clockText(*w.atMs), " ", actionOf(w.power));
     std::string tip = "Oravix  " + watchWords(w);
-    if (w.kind == WatchKind::FilesQuiet) tip += "，已 " + minutesSecondsText(w.quietSeconds) + "无变化";
-    else if (w.kind != WatchKind::ProgramEnd) tip += "，已空闲 " + minutesSecondsText(w.quietSeconds);
+    // Whole minutes: the icon's text is rewritten once a minute, not each second.
+    const std::string minutes = std::to_string(w.quietSeconds / 60) + "分";
+    if (w.kind == WatchKind::FilesQuiet) tip += "，已 " + minutes + "无变化";
+    else if (w.kind != WatchKind::ProgramEnd) tip += "，已空闲 " + minutes;
     return tip;
 }
 

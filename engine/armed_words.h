@@ -34,7 +34,7 @@ std::string armedTooltip(const ArmedSummary& armed, std::string_view idle);
 
 // "等 downloader.exe 结束后关闭系统"
 std::string watchWords(const WatchSummary& watch);
-// "Oravix  等 render.exe 空闲 5分后关闭系统，已空闲 2分10秒"; once done, its moment.
+// "Oravix  等 render.exe 空闲 5分后关闭系统，已空闲 2分"; once done, its moment.
 std::string watchTooltip(const WatchSummary& watch);
 // What the fourth page's line tells of an armed watch.
 struct WatchLine {

@@ -625,6 +625,21 @@ TEST(WorkWatch, ALargeFolderIsWalkedALittleEachSecond) {
     EXPECT_LE(seen.box, 90 + 26);
 }
 
+// The icon's text changes with the whole minutes of the count, not each second.
+TEST(WorkWatch, TheTooltipIsRewrittenOnlyWhenItChanges) {
+    Watching s;
+    ASSERT_EQ(s.arm(quietOf("downloader.exe", 5)), std::nullopt);
+    const auto tips = [&s] {
+        std::size_t n = 0;
+        for (const std::string& t : s.w.rt.trayRequests()) n += t.rfind("tray tip ", 0) == 0;
+        return n;
+    };
+    const std::size_t before = tips();
+    run(s, 150, WatchKind::ProgramQuiet, 0);
+    EXPECT_LE(tips() - before, 3u);  // at 1 and 2 minutes, and maybe the first reading
+    EXPECT_EQ(s.tooltip(), "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 2分");
+}
+
 // The list is read only as often as the tree needs: every 5 s while it stands still.
 TEST(WorkWatch, TheProcessListIsReadOnlyAsOftenAsNeeded) {
     const struct {
@@ -729,17 +744,17 @@ TEST(WorkWatch, TheLineAndTheTooltipSayHowFarItIs) {
         {"a program's end", endOf("downloader.exe"), 0, 130, " 等待 downloader.exe 结束",
          "Oravix  等 downloader.exe 结束后关闭系统"},
         {"a program's quiet, at arming", quietOf("downloader.exe", 5), 0, 0, " downloader 占用 --%，已空闲 0/5分",
-         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分0秒"},
+         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分"},
         {"a program's quiet", quietOf("downloader.exe", 5), 20000, 130, " downloader 占用 2%，已空闲 2/5分",
-         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 2分10秒"},
+         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 2分"},
         {"a program busy", quietOf("downloader.exe", 5), 300000, 130, " downloader 占用 30%，已空闲 0/5分",
-         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分0秒"},
+         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分"},
         {"the network's quiet", netQuiet(5), 12 * 1024 + 1023, 130, " 网络 12 KB/s，已空闲 2分10秒/5分",
-         "Oravix  等网络空闲 5分后关闭系统，已空闲 2分10秒"},
+         "Oravix  等网络空闲 5分后关闭系统，已空闲 2分"},
         {"met: the moment", netQuiet(1), 0, 65, " 网络 0 KB/s，已空闲 1分5秒/1分", "Oravix  将在 12:01:30 关闭系统"},
         // Too long for the page's line: ".exe" goes, then the count's seconds (the tooltip has room).
         {"a long count", netQuiet(1440), 99999 * 1024, 10, " 网络 99999 KB/s，已空闲 0/1440分",
-         "Oravix  等网络空闲 1440分后关闭系统，已空闲 0分0秒"},
+         "Oravix  等网络空闲 1440分后关闭系统，已空闲 0分"},
         {"restart", [] { auto o = endOf("downloader.exe"); o.power = PowerCode::Restart; return o; }(), 0, 10,
          " 等待 downloader.exe 结束", "Oravix  等 downloader.exe 结束后重新启动"},
     };
