@@ -14,6 +14,12 @@ std::string actionOf(std::optional<PowerCode> code) {
 
 std::string rateText(const std::optional<std::int64_t>& rate) { return rate ? std::to_string(*rate) : "--"; }
 
+// "0:19": a count in minutes and seconds, shorter than "0分19秒" and still moving each second.
+std::string clockCount(std::int64_t seconds) {
+    const std::int64_t s = seconds % 60;
+    return joinTexts(std::to_string(seconds / 60), s < 10 ? ":0" : ":", std::to_string(s));
+}
+
 } // namespace
 
 std::string armedWords(const ArmedSummary& armed) {
@@ -77,7 +83,7 @@ std::string watchTooltip(const WatchSummary& w) {
 
 std::string watchLine(const WatchLine& w, const std::function<bool(std::string_view)>& fits) {
     std::string before = " ", after;
-    std::string shortAfter;  // the count without its seconds
+    std::string shortAfter;  // the count as "0:19/1:00"
     if (w.kind == WatchKind::FilesQuiet) {
         const std::int64_t quiet = w.quietSeconds;
         const std::string limit = joinTexts("/", std::to_string(w.minutes), "分");
@@ -87,7 +93,7 @@ std::string watchLine(const WatchLine& w, const std::function<bool(std::string_v
         case PathState::Partial: after = " 中有未完成的下载"; break;
         case PathState::Fine:
             after = joinTexts(" 已 ", minutesSecondsText(quiet), "无变化", limit);
-            shortAfter = joinTexts(" 已 ", std::to_string(quiet / 60), limit, "无变化");
+            shortAfter = joinTexts(" 已 ", clockCount(quiet), "无变化/", clockCount(std::int64_t{w.minutes} * 60));
             break;
         }
     } else if (w.ended) after = " 已结束";
@@ -101,7 +107,7 @@ std::string watchLine(const WatchLine& w, const std::function<bool(std::string_v
                                      ? joinTexts(" 占用 ", rateText(w.rate), "%")
                                      : joinTexts(" 网络 ", rateText(w.rate), " KB/s");
         after = joinTexts(rate, "，已空闲 ", minutesSecondsText(quiet), limit);
-        shortAfter = joinTexts(rate, "，已空闲 ", std::to_string(quiet / 60), limit);
+        shortAfter = joinTexts(rate, "，已空闲 ", clockCount(quiet), "/", clockCount(std::int64_t{w.minutes} * 60));
         if (w.kind == WatchKind::NetworkQuiet) {
             if (!fits || fits(after)) return after;
             return shortAfter;

@@ -49,7 +49,7 @@ struct WatchLine {
 };
 // " 等待 downloader.exe 结束", " setup.exe 已结束，还有 2 个子程序在运行",
 // " render.exe 占用 2%，已空闲 2分10秒/5分", as it
-// fits where it is shown: without ".exe", then the count without its seconds,
+// fits where it is shown: without ".exe", then the count as "2:10/5:00",
 // then the name cut short.
 std::string watchLine(const WatchLine& line, const std::function<bool(std::string_view)>& fits = nullptr);
 // "2分10秒": a quiet count.

@@ -136,7 +136,7 @@ public:
     // The wall-clock moment, for the words of one seen too late.
     std::int64_t dueWallMs() const;
     // " 等待 downloader.exe 结束", " render.exe 占用 2%，已空闲 2分10秒/5分", as it
-    // fits where it is shown: without ".exe", then the count without its seconds,
+    // fits where it is shown: without ".exe", then the count as "2:10/5:00",
     // then the name cut short.
     std::string line(const std::function<bool(std::string_view)>& fits = nullptr) const;
     WatchSummary summary() const;

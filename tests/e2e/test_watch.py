@@ -163,7 +163,7 @@ class IdleOrders(WatchTestCase):
         self.assertEqual(self.order("/shutdown", "/idle", TARGET_FILE, "1"), (0, ""))
         first, burst = self.burns_ended(2, 90)
         # The name without ".exe" where the whole line would not show.
-        line = self.wait_line(rf"^ {re.escape(TARGET_FILE[:-4])}(\.exe)? 占用 \d+%，已空闲 0分[1-9]\d?秒/1分$", 10)
+        line = self.wait_line(rf"^ {re.escape(TARGET_FILE[:-4])}(\.exe)? 占用 \d+%，已空闲 (0分[1-9]\d?秒/1分|0:[0-5]\d/1:00)$", 10)
         self.s.screenshot("idle-counting.png")
         print(f"counting: {line!r}")
         call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
@@ -244,7 +244,7 @@ class TreeQuiet(TreeTestCase):
         self.launch_job("title", "Front end", "live", "600", "start", "WORKER", "burn", "12")
         self.wait_note("started", 15)
         self.assertEqual(self.order("/shutdown", "/idle", "launcher.exe", "1"), (0, ""))
-        busy = self.wait_line(r"^ launcher(\.exe)? 占用 (\d+)%，已空闲 0(分0秒)?/1分$", 15)
+        busy = self.wait_line(r"^ launcher(\.exe)? 占用 (\d+)%，已空闲 (0分0秒/1分|0:00/1:00)$", 15)
         share = int(re.search(r"占用 (\d+)%", busy).group(1))
         self.assertGreaterEqual(share, 40, f"the child's work seen: {busy!r}")
         burned = self.wait_note("burned", 90)

@@ -743,17 +743,17 @@ TEST(WorkWatch, TheLineAndTheTooltipSayHowFarItIs) {
     } cases[] = {
         {"a program's end", endOf("downloader.exe"), 0, 130, " 等待 downloader.exe 结束",
          "Oravix  等 downloader.exe 结束后关闭系统"},
-        {"a program's quiet, at arming", quietOf("downloader.exe", 5), 0, 0, " downloader 占用 --%，已空闲 0/5分",
+        {"a program's quiet, at arming", quietOf("downloader.exe", 5), 0, 0, " downloa… 占用 --%，已空闲 0:00/5:00",
          "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分"},
-        {"a program's quiet", quietOf("downloader.exe", 5), 20000, 130, " downloader 占用 2%，已空闲 2/5分",
+        {"a program's quiet", quietOf("downloader.exe", 5), 20000, 130, " downloader 占用 2%，已空闲 2:10/5:00",
          "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 2分"},
-        {"a program busy", quietOf("downloader.exe", 5), 300000, 130, " downloader 占用 30%，已空闲 0/5分",
+        {"a program busy", quietOf("downloader.exe", 5), 300000, 130, " downloa… 占用 30%，已空闲 0:00/5:00",
          "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分"},
         {"the network's quiet", netQuiet(5), 12 * 1024 + 1023, 130, " 网络 12 KB/s，已空闲 2分10秒/5分",
          "Oravix  等网络空闲 5分后关闭系统，已空闲 2分"},
         {"met: the moment", netQuiet(1), 0, 65, " 网络 0 KB/s，已空闲 1分5秒/1分", "Oravix  将在 12:01:30 关闭系统"},
         // Too long for the page's line: ".exe" goes, then the count's seconds (the tooltip has room).
-        {"a long count", netQuiet(1440), 99999 * 1024, 10, " 网络 99999 KB/s，已空闲 0/1440分",
+        {"a long count", netQuiet(1440), 99999 * 1024, 10, " 网络 99999 KB/s，已空闲 0:00/1440:00",
          "Oravix  等网络空闲 1440分后关闭系统，已空闲 0分"},
         {"restart", [] { auto o = endOf("downloader.exe"); o.power = PowerCode::Restart; return o; }(), 0, 10,
          " 等待 downloader.exe 结束", "Oravix  等 downloader.exe 结束后重新启动"},
@@ -769,12 +769,23 @@ TEST(WorkWatch, TheLineAndTheTooltipSayHowFarItIs) {
     }
 }
 
+// The count keeps its seconds as it gives way ("0:10/5:00"): it never looks frozen.
 TEST(WorkWatch, ALongNameGivesWayForTheCount) {
+    for (const char* name : {"copier.exe", "视频转换工具专业加强版.exe"}) {
+        Watching s;
+        s.programs.start(name, "转换");
+        ASSERT_EQ(s.arm(quietOf(name, 1)), std::nullopt);
+        std::vector<std::string> lines;
+        run(s, 5, WatchKind::ProgramQuiet, 0, [&](Watching& w, int k) {
+            if (k > 1) lines.push_back(w.page.line);
+        });
+        for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i], lines[i - 1]) << name;
+    }
     Watching s;
     s.programs.start("视频转换工具专业加强版.exe", "转换");
     ASSERT_EQ(s.arm(quietOf("视频转换工具专业加强版.exe", 5)), std::nullopt);
     run(s, 10, WatchKind::ProgramQuiet, 0);
-    EXPECT_EQ(s.page.line, " 视频转换工具… 占用 0%，已空闲 0/5分");
+    EXPECT_EQ(s.page.line, " 视频转换… 占用 0%，已空闲 0:10/5:00");
     EXPECT_TRUE(fitsWidth(s.page.line, 226));
 }
 
