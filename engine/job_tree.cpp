@@ -41,6 +41,14 @@ void JobTree::close() {
     listedAtMs_.reset();
     handlesLag_ = false;
     changingUntilMs_ = 0;
+    waiting_ = signalled_ = false;
+}
+
+std::vector<NativeHandle> JobTree::liveHandles() const {
+    std::vector<NativeHandle> held;
+    for (const Member& m : members_)
+        if (!m.ended && m.handle) held.push_back(m.handle);
+    return held;
 }
 
 void JobTree::adopt(JobTree& other) {
@@ -153,23 +161,24 @@ JobTree::Reading JobTree::read(std::int64_t nowMonoMs, bool counters) {
         r.ended = r.rootEnded = true;
         return r;
     }
-    bool endedNow = false, unheld = false;
+    const bool unheld = std::any_of(members_.begin(), members_.end(), [](const Member& m) { return !m.ended && !m.handle; });
+    const bool listDue = !listedAtMs_ || nowMonoMs - *listedAtMs_ >= kTreeListMs || nowMonoMs < *listedAtMs_ ||
+                         nowMonoMs < changingUntilMs_ || unheld || (counters && handlesLag_);
+    // Waited on, the handles need no reading until one is signalled or the list is read.
+    const bool sampling = !waiting_ || signalled_ || counters || listDue;
+    signalled_ = false;
+    bool endedNow = false;
     std::vector<std::int64_t> handleCpu(members_.size(), 0);
-    for (std::size_t i = 0; i < members_.size(); ++i) {
+    for (std::size_t i = 0; sampling && i < members_.size(); ++i) {
         Member& m = members_[i];
-        if (m.ended) continue;
-        if (!m.handle) {
-            unheld = true;
-            continue;
-        }
+        if (m.ended || !m.handle) continue;
         handleCpu[i] = sample(m);
         endedNow = endedNow || m.ended;
     }
     if (endedNow) changingUntilMs_ = nowMonoMs + kTreeChangingMs;
     // One that ended may have started another just before: the list at once, while
     // its number is still held and names it.
-    const bool due = !listedAtMs_ || nowMonoMs - *listedAtMs_ >= kTreeListMs || nowMonoMs < *listedAtMs_ || endedNow ||
-                     nowMonoMs < changingUntilMs_ || unheld || (counters && handlesLag_);
+    const bool due = listDue || endedNow;
     if (due) readList(nowMonoMs, handleCpu);
 
     std::uint64_t cpu = 0, io = 0;

@@ -44,6 +44,12 @@ public:
     };
     // The held handles, and the list when it is due. counters: CPU and I/O are needed to the second.
     Reading read(std::int64_t nowMonoMs, bool counters);
+    // Those still running that are held, to be waited on.
+    std::vector<NativeHandle> liveHandles() const;
+    // The runtime waits on the handles and says when one is signalled: between
+    // the list's readings they are then read only after a signal.
+    void waiting(bool on) { waiting_ = on; }
+    void signalled() { signalled_ = true; }
 
 private:
     struct Member {
@@ -68,6 +74,7 @@ private:
     std::optional<std::int64_t> listedAtMs_;
     bool handlesLag_ = false;  // a handle read less CPU than the list: the list each second
     std::int64_t changingUntilMs_ = 0;
+    bool waiting_ = false, signalled_ = false;
 };
 
 } // namespace oravix

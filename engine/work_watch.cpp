@@ -233,7 +233,10 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
     armed_ = true;
     order_ = order;
     name_ = order.kind == WatchKind::FilesQuiet ? lastPart(order.path) : opened.file.empty() ? order.file : opened.file;
-    if (program) tree_.adopt(tree);
+    if (program) {
+        tree_.adopt(tree);
+        waitOnTree();
+    }
     if (walk) walk_.emplace(std::move(*walk));
     filesLast_ = seen;
     fileChanges_ = 0;
@@ -252,6 +255,9 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
 }
 
 void WorkWatch::drop() {
+    if (waits_) rt_.waitForEnds({}, nullptr);
+    waits_ = false;
+    waitedOn_.clear();
     tree_.close();
     armed_ = false;
     programEnded_ = false;
@@ -291,6 +297,20 @@ void WorkWatch::readFiles(const ClockReading& now) {
     quiet_->read(now, fileChanges_);
 }
 
+void WorkWatch::waitOnTree() {
+    if (!whenEnded_) return;
+    std::vector<NativeHandle> handles = tree_.liveHandles();
+    if (waits_ && handles == waitedOn_) return;
+    waitedOn_ = std::move(handles);
+    waits_ = rt_.waitForEnds(waitedOn_, [this] {
+        // The runtime forgets them once one is signalled: said again after the reading.
+        waits_ = false;
+        tree_.signalled();
+        if (whenEnded_) whenEnded_();
+    });
+    tree_.waiting(waits_);
+}
+
 // Both below their limits, in a row: the shorter of the two runs.
 std::int64_t WorkWatch::quietMs() const {
     if (!quiet_) return 0;
@@ -318,7 +338,12 @@ WorkWatch::Step WorkWatch::tick() {
             // Ended while its quiet was counted: that is done too.
             programEnded_ = true;
             seenDone(now.monoMs);
-        } else if (quiet_) {
+            if (waits_) rt_.waitForEnds({}, nullptr);
+            waits_ = false;
+        } else {
+            waitOnTree();
+        }
+        if (!tree.ended && quiet_) {
             quiet_->read(now, tree.cpuUs);
             if (ioQuiet_) ioQuiet_->read(now, tree.ioBytes);
         }

@@ -120,6 +120,9 @@ public:
     std::optional<Refusal> arm(const WatchOrder& order);
     void drop();
     bool armed() const { return armed_; }
+    // Run when a watched program ends, from the runtime's wait on their handles (the
+    // engine's watch only: a trial watch of an order waits on nothing).
+    void onEnded(Handler ended) { whenEnded_ = std::move(ended); }
     PowerCode power() const { return order_.power; }
 
     enum class Step { Counted, Changed, Fire, Missed };
@@ -146,6 +149,8 @@ private:
     ClockReading readClocks() const { return {toWallMs(rt_.now()), rt_.monotonicMs()}; }
     void seenDone(std::int64_t nowMonoMs);
     std::int64_t quietMs() const;
+    // The tree's running members waited on with the messages, where the runtime can.
+    void waitOnTree();
     void readFiles(const ClockReading& now);
 
     Runtime& rt_;
@@ -165,6 +170,9 @@ private:
     std::uint64_t fileChanges_ = 0;
     std::optional<FilesSeen> filesLast_;
     PathState pathState_ = PathState::Fine;
+    Handler whenEnded_;
+    std::vector<NativeHandle> waitedOn_;
+    bool waits_ = false;  // the runtime waits on waitedOn_
 };
 
 } // namespace oravix

@@ -215,6 +215,10 @@ public:
     // when the system would not say.
     virtual std::optional<std::vector<ProcessEntry>> processList() { return std::nullopt; }
     virtual void closeProgramWatch(NativeHandle /*watch*/) {}
+    // Runs ended from the message loop once one of the watches is signalled (its
+    // program ended), in place of the watches waited for before; none stops it. False:
+    // the platform cannot wait on them (or not on so many), and they are read each second.
+    virtual bool waitForEnds(const std::vector<NativeHandle>& /*watches*/, Handler /*ended*/) { return false; }
     // What is at the path now: a folder's entries, or the file itself.
     virtual PathRead readPath(std::string_view /*path*/) { return {}; }
     // Bytes in and out so far over every interface but loopback; nothing when unreadable.

@@ -14,6 +14,7 @@
 #include "runtime/win32/handles.h"
 #include "runtime/win32/system_dll.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/wakeup.h"
 #include "runtime/win32/win32_runtime.h"
 
 namespace oravix {
@@ -174,6 +175,14 @@ std::optional<std::vector<ProcessEntry>> Win32Runtime::processList() {
 }
 
 void Win32Runtime::closeProgramWatch(NativeHandle watch) { CloseHandle(reinterpret_cast<HANDLE>(watch)); }
+
+bool Win32Runtime::waitForEnds(const std::vector<NativeHandle>& watches, Handler ended) {
+    std::vector<HANDLE> handles;
+    for (NativeHandle w : watches) handles.push_back(reinterpret_cast<HANDLE>(w));
+    const bool waits = handles.size() <= win32::kMostEndWaits;
+    win32::setEndWaits(std::move(handles), std::move(ended));
+    return waits;
+}
 
 std::optional<std::uint64_t> Win32Runtime::networkBytes() {
     // iphlpapi only once something of the network is watched: start-up stays light.
