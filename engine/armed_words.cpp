@@ -163,6 +163,12 @@ std::string missedLine(std::int64_t momentMs) { return joinTexts(kLine, missedNo
 
 std::string watchCancelledLine() { return " 已取消"; }
 
+std::string watchDoneLine(PowerCode code, std::int64_t momentMs) {
+    return joinTexts(" 已完成，将在 ", clockText(momentMs), " ", actionOf(code));
+}
+
+std::string watchChangedLine() { return " 已更改"; }
+
 std::string watchMissedLine(std::int64_t momentMs) { return " " + missedNotice(momentMs); }
 
 } // namespace oravix

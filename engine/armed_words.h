@@ -73,6 +73,10 @@ std::string countdownLine(std::int32_t remaining);
 std::string cancelledLine();
 // " 剩余时间：已错过 23:30:00，已取消"
 std::string missedLine(std::int64_t momentMs);
+// " 已完成，将在 17:01:21 关闭系统": the line through the warning's half minute.
+std::string watchDoneLine(PowerCode code, std::int64_t momentMs);
+// " 已更改": the line once 更改 dropped the watch.
+std::string watchChangedLine();
 // The watch's line once dropped: " 已取消", or " 已错过 23:30:00，已取消".
 std::string watchCancelledLine();
 std::string watchMissedLine(std::int64_t momentMs);

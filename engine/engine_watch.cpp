@@ -32,7 +32,7 @@ void Engine::watchArmed(const WatchOrder& order, bool ordered) {
     changed();
 }
 
-void Engine::changeWatch() { dropWatch(""); }
+void Engine::changeWatch() { dropWatch(watch_.armed() ? watchChangedLine() : std::string()); }
 
 void Engine::dropWatch(std::string_view line) {
     const bool was = watch_.armed();

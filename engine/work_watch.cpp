@@ -383,6 +383,8 @@ std::int64_t WorkWatch::dueWallMs() const { return toWallMs(rt_.now()) + dueInMs
 
 std::string WorkWatch::line(const std::function<bool(std::string_view)>& fits) const {
     if (!armed_) return {};
+    // Seen done: what comes and when, not a count past its limit.
+    if (dueMonoMs_) return watchDoneLine(order_.power, dueWallMs());
     WatchLine shown;
     shown.kind = order_.kind;
     shown.name = name_;

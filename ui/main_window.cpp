@@ -235,9 +235,10 @@ void watchPage(ControlList& c, MainWindow& win) {
         l.visible = shown;
     };
     const auto number = [&](std::string_view name, int left, int width, int digits, const char* value,
-                            const char* heard, bool shown = true) {
+                            const char* heard, bool shown = true, bool on = true) {
         auto& e = c.add(ControlKind::Edit, name, kGroup, {left, 59, width, 15}, value);
         e.visible = shown;
+        e.enabled = on;
         e.accName = heard;
         e.border = Border::ThinSunken;
         e.maxLength = digits;
@@ -245,17 +246,18 @@ void watchPage(ControlList& c, MainWindow& win) {
         e.centered = true;
     };
     label("标签21", 6, 26, "空闲");
-    number(空闲分钟编辑框, 32, 24, 4, "5", "空闲 分钟");
+    // 程序结束 is chosen at first: its kind has no limits.
+    number(空闲分钟编辑框, 32, 24, 4, "5", "空闲 分钟", true, false);
     label("标签22", 58, 14, "分");
     label("标签23", 74, 22, "CPU");
-    number(占用编辑框, 97, 20, 3, "5", "CPU 占用 %");
+    number(占用编辑框, 97, 20, 3, "5", "CPU 占用 %", true, false);
     label("标签24", 118, 8, "%");
     // One place for the two: 读写 with a program's kinds, 网速 with 下载完成.
     label("标签27", 128, 26, "读写");
-    number(读写编辑框, 154, 34, 7, "100", "读写 KB/s");
+    number(读写编辑框, 154, 34, 7, "100", "读写 KB/s", true, false);
     label("标签28", 190, 30, "KB/s");
     label("标签25", 128, 26, "网速", false);
-    number(网速编辑框, 154, 34, 7, "50", "网速 KB/s", false);
+    number(网速编辑框, 154, 34, 7, "50", "网速 KB/s", false, false);
     label("标签26", 190, 30, "KB/s", false);
     radioRow(c, kGroup, 80, PowerPage::Watch);
     timeDisplay(c, "等待状态标签", kGroup, 102, " 请选择要等待的任务");

@@ -294,10 +294,18 @@ WatchOrder MainWindow::watchOrderOnPage() {
 
 void MainWindow::showWatchLimits() {
     const bool network = rt_.checked(kMainWindow, mainw::下载完成单选框) != 0;
+    const bool quiet = rt_.checked(kMainWindow, mainw::程序空闲单选框) != 0;
     for (auto name : {std::string_view("标签25"), mainw::网速编辑框, std::string_view("标签26")})
         rt_.setVisible(kMainWindow, name, network);
     for (auto name : {std::string_view("标签27"), mainw::读写编辑框, std::string_view("标签28")})
         rt_.setVisible(kMainWindow, name, !network);
+    // Only the chosen kind's fields take input: a program's end has no limits, the network no program.
+    if (engine().watchArmed()) return;  // locked as they are
+    rt_.setEnabled(kMainWindow, mainw::程序列表框, !network);
+    rt_.setEnabled(kMainWindow, mainw::空闲分钟编辑框, quiet || network);
+    rt_.setEnabled(kMainWindow, mainw::占用编辑框, quiet);
+    rt_.setEnabled(kMainWindow, mainw::读写编辑框, quiet);
+    rt_.setEnabled(kMainWindow, mainw::网速编辑框, network);
 }
 
 void MainWindow::startWatch() {
@@ -328,6 +336,7 @@ void MainWindow::lockWatchChoices(bool locked) {
         rt_.setEnabled(kMainWindow, field, !locked);
     for (const PowerRow& row : kPowerRows) rt_.setEnabled(kMainWindow, powerChoiceName(PowerPage::Watch, row.code), !locked);
     rt_.setEnabled(kMainWindow, mainw::完成图形按钮, !locked);
+    if (!locked) showWatchLimits();
 }
 
 void MainWindow::showWatchOrder(const WatchOrder& order) {

@@ -208,14 +208,14 @@ TEST(WorkWatch, AProgramsEndIsSeenByItsHandle) {
     } cases[] = {
         {"never ends", nullptr, {0, 0, 0}, " 等待 downloader.exe 结束"},
         {"ends at 10 s: the box at once, the request 30 s later", at(10, [](Watching& s) { s.endJob(); }), {10, 40, 1},
-         " downloader.exe 已结束"},
+         " 已完成，将在 12:00:40 关闭系统"},
         {"its number passes to another program in that second",
          at(10,
             [](Watching& s) {
                 s.endJob();
                 s.programs.start("other.exe", "其他", s.job);
             }),
-         {10, 40, 1}, " downloader.exe 已结束"},
+         {10, 40, 1}, " 已完成，将在 12:00:40 关闭系统"},
         {"another program of its name starts", at(10, [](Watching& s) { s.programs.start("downloader.exe", "下载"); }),
          {0, 0, 0}, " 等待 downloader.exe 结束"},
         // A moment seen late within the minute still fires; later, it is dropped and said.
@@ -224,7 +224,7 @@ TEST(WorkWatch, AProgramsEndIsSeenByItsHandle) {
              if (k == 10) s.endJob();
              if (k == 20) s.w.sleep(40000);
          },
-         {10, 59, 1}, " downloader.exe 已结束"},
+         {10, 59, 1}, " 已完成，将在 12:00:40 关闭系统"},
         {"a sleep through the moment, woken 4 min late",
          [](Watching& s, int k) {
              if (k == 10) s.endJob();
@@ -278,7 +278,7 @@ TEST(WorkWatch, TheJobEndsWhenItsWholeTreeHas) {
                  s.programs.end(t.child);
              }
          },
-         {9, 39, 1}, " downloader.exe 已结束"},
+         {9, 39, 1}, " 已完成，将在 12:00:39 关闭系统"},
         // Started just before the launcher's end, between two readings of the list.
         {"a worker started in the launcher's last second",
          nullptr,
@@ -338,7 +338,7 @@ TEST(WorkWatch, TheJobEndsWhenItsWholeTreeHas) {
          [](Watching& s, Tree&, int k) {
              if (k == 5) s.endJob();
          },
-         {5, 35, 1}, " downloader.exe 已结束"},
+         {5, 35, 1}, " 已完成，将在 12:00:35 关闭系统"},
         {"the job's number given again to a program that starts its own",
          nullptr,
          [](Watching& s, Tree& t, int k) {
@@ -348,14 +348,14 @@ TEST(WorkWatch, TheJobEndsWhenItsWholeTreeHas) {
                  t.other = s.programs.startChild(s.job, "other-child.exe");
              }
          },
-         {3, 33, 1}, " downloader.exe 已结束"},
+         {3, 33, 1}, " 已完成，将在 12:00:33 关闭系统"},
         {"a child that names the job as its parent after it has ended",
          nullptr,
          [](Watching& s, Tree& t, int k) {
              if (k == 6) s.endJob();
              if (k == 7) t.other = s.programs.startChild(s.job, "fake.exe");
          },
-         {6, 36, 1}, " downloader.exe 已结束"},
+         {6, 36, 1}, " 已完成，将在 12:00:36 关闭系统"},
         // Oravix stopped (SIGSTOP) across the tree's end, continued later.
         {"stopped while the launcher ends, the worker running on",
          nullptr,
@@ -751,7 +751,7 @@ TEST(WorkWatch, TheLineAndTheTooltipSayHowFarItIs) {
          "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分"},
         {"the network's quiet", netQuiet(5), 12 * 1024 + 1023, 130, " 网络 12 KB/s，已空闲 2分10秒/5分",
          "Oravix  等网络空闲 5分后关闭系统，已空闲 2分"},
-        {"met: the moment", netQuiet(1), 0, 65, " 网络 0 KB/s，已空闲 1分5秒/1分", "Oravix  将在 12:01:30 关闭系统"},
+        {"met: the moment", netQuiet(1), 0, 65, " 已完成，将在 12:01:30 关闭系统", "Oravix  将在 12:01:30 关闭系统"},
         // Too long for the page's line: ".exe" goes, then the count's seconds (the tooltip has room).
         {"a long count", netQuiet(1440), 99999 * 1024, 10, " 网络 99999 KB/s，已空闲 0:00/1440:00",
          "Oravix  等网络空闲 1440分后关闭系统，已空闲 0分"},
@@ -849,7 +849,7 @@ TEST(WorkWatch, EveryCancelDropsIt) {
         {"/cancel once seen done", true,
          [](Watching& s) { EXPECT_EQ(cancelledText(s.w.engine.cancelArmed()), "已取消等 downloader.exe 结束后关闭系统"); },
          " 已取消"},
-        {"更改", false, [](Watching& s) { s.w.engine.changeWatch(); }, ""},
+        {"更改", false, [](Watching& s) { s.w.engine.changeWatch(); }, " 已更改"},
         {"the mode dialog's question, 是", true,
          [](Watching& s) {
              s.w.rt.onModal([&s] {
