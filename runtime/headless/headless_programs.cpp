@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/headless/headless_runtime.h"
 
@@ -129,7 +130,30 @@ PathRead HeadlessFiles::read(std::string_view path) {
 
 std::vector<RunningProgram> HeadlessRuntime::runningPrograms() { return system_->programs.list(); }
 ProgramWatch HeadlessRuntime::openProgramWatch(std::uint32_t pid) { return system_->programs.open(pid); }
-std::optional<ProgramSample> HeadlessRuntime::sampleProgram(NativeHandle watch) { return system_->programs.sample(watch); }
+std::optional<ProgramSample> HeadlessRuntime::sampleProgram(NativeHandle watch) {
+    ++samples_;
+    return system_->programs.sample(watch);
+}
+
+bool HeadlessRuntime::waitForEnds(const std::vector<NativeHandle>& watches, Handler ended) {
+    if (!endWaitsAllowed_) return false;
+    endWaits_ = watches;
+    ended_ = watches.empty() ? nullptr : std::move(ended);
+    return true;
+}
+
+void HeadlessRuntime::deliverEnds() {
+    if (!ended_) return;
+    for (NativeHandle h : endWaits_) {
+        const auto s = system_->programs.sample(h);
+        if (s && !s->alive) {
+            Handler run = std::exchange(ended_, nullptr);
+            endWaits_.clear();
+            if (run) run();
+            return;
+        }
+    }
+}
 void HeadlessRuntime::closeProgramWatch(NativeHandle watch) { system_->programs.close(watch); }
 std::optional<std::vector<ProcessEntry>> HeadlessRuntime::processList() { return system_->programs.processList(); }
 std::optional<std::uint64_t> HeadlessRuntime::networkBytes() { return system_->programs.networkBytes(); }

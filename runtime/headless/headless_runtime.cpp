@@ -489,8 +489,10 @@ std::optional<HeadlessRuntime::Due> HeadlessRuntime::earliestDue(std::int64_t li
 void HeadlessRuntime::advance(std::int64_t ms) {
     if (ms < 0) fail("time does not run backwards");
     const std::int64_t until = monoMs_ + ms;
+    deliverEnds();
     while (const auto due = earliestDue(until)) {
         if (due->at > monoMs_) moveClocks(due->at - monoMs_);
+        deliverEnds();
         Control& c = window(due->window).controls[due->index];
         // A late tick stands for all the missed ones; the next comes a period after it.
         c.due = c.desc.onTheSecond ? firstDue(c.desc) : std::max(due->at, monoMs_) + c.desc.period;

@@ -136,6 +136,12 @@ public:
     std::optional<ProgramSample> sampleProgram(NativeHandle watch) override;
     void closeProgramWatch(NativeHandle watch) override;
     std::optional<std::vector<ProcessEntry>> processList() override;
+    // As the message loop waits (once a test allows it): the handler runs as time moves on
+    // once a waited program has ended.
+    bool waitForEnds(const std::vector<NativeHandle>& watches, Handler ended) override;
+    void allowEndWaits(bool on) { endWaitsAllowed_ = on; }
+    // How often the program sampled a watch: what it reads each second.
+    std::size_t samples() const { return samples_; }
     std::optional<std::uint64_t> networkBytes() override;
     PathRead readPath(std::string_view path) override;
     void keepAwake(bool on) override;
@@ -349,6 +355,11 @@ private:
     bool loopEnded_ = false;
     int systemDpi_ = 96;
     std::vector<bool> keepAwakeCalls_;
+    std::vector<NativeHandle> endWaits_;
+    Handler ended_;
+    std::size_t samples_ = 0;
+    bool endWaitsAllowed_ = false;
+    void deliverEnds();
     bool keepingAwake_ = false;
     std::uint32_t processId_ = 2;  // no program the tests start has it: those start from 1000
 };

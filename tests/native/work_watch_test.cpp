@@ -640,6 +640,27 @@ TEST(WorkWatch, TheTooltipIsRewrittenOnlyWhenItChanges) {
     EXPECT_EQ(s.tooltip(), "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 2分");
 }
 
+// Where the runtime waits on the handles with the messages, /after reads nothing each
+// second: an end is seen at once, from the wait, and the list every 5 s.
+TEST(WorkWatch, AWaitedTreeIsReadOnlyWhenItChanges) {
+    Watching s;
+    s.w.rt.allowEndWaits(true);
+    std::uint32_t worker = 0;
+    ASSERT_EQ(s.arm(endOf("downloader.exe")), std::nullopt);
+    const std::size_t samples = s.w.rt.samples(), lists = s.programs.listReads();
+    const Seen seen = run(s, 200, WatchKind::ProgramEnd, 0, [&](Watching& w, int k) {
+        if (k == 50) worker = w.programs.startChild(w.job, "worker.exe");
+        if (k == 100) w.endJob();
+        if (k == 150) w.programs.end(worker);
+    });
+    EXPECT_EQ(seen.box, 150);
+    EXPECT_EQ(seen.power, 179) << "its moment from the end itself, before the second's tick";
+    // The held handles sampled with each reading of the list (every 5 s, each second for
+    // 10 s after a change) and after each end; not each second.
+    EXPECT_LE(s.w.rt.samples() - samples, 100u) << "of 200 seconds, up to two held";
+    EXPECT_LE(s.programs.listReads() - lists, 60u);
+}
+
 // The list is read only as often as the tree needs: every 5 s while it stands still.
 TEST(WorkWatch, TheProcessListIsReadOnlyAsOftenAsNeeded) {
     const struct {
