@@ -7,8 +7,10 @@ Screenshots: mode-dialog.png, watch-armed.png, idle-counting.png."""
 
 from __future__ import annotations
 
+import os
 import re
 import shutil
+import signal
 import time
 import unittest
 from pathlib import Path
@@ -174,6 +176,19 @@ class IdleOrders(WatchTestCase):
                         f"requested {after_burst:.2f} s after the burst ended")
         self.assertGreater(wall_time(call.time) - first, 60 + LEAD + 9)
 
+    def test_a_first_short_burst_after_a_rest_counts_again(self):
+        """A fresh job that has used less CPU than Oravix rests, then burns 0.4 s. Wine's
+        GetProcessTimes gives another process the asker's own times: taken as the job's, the
+        burst showed only as far as it passed Oravix's own time (3-4 %), and counted nothing."""
+        self.start()
+        self.launch_target("burn", "0.05", "rest", "20", "burst", "0.4")
+        self.assertEqual(self.order("/shutdown", "/idle", TARGET_FILE, "1"), (0, ""))
+        _, burst = self.burns_ended(2, 90)
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 40)[0]
+        after_burst = wall_time(call.time) - burst
+        self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + 2 * SLACK,
+                        f"requested {after_burst:.2f} s after the burst ended")
+
 
 def cmake_fixture(name: str) -> Path:
     """A fixture the windows build makes (tests/e2e/CMakeLists.txt), beside the probe."""
@@ -210,16 +225,22 @@ class JobTree(TreeTestCase):
     reads_calls = ("ExitWindowsEx",)
 
     def test_a_launchers_worker_is_waited_for(self):
-        """launcher.exe starts worker.exe and ends after 6 s; the worker works 45 s more.
-        Watching the launcher alone would ask for the power action 30 s after its end,
-        while the worker still runs."""
+        """launcher.exe starts worker.exe and ends after 6 s, while Oravix is stopped; the
+        worker works 45 s more. Watching the launcher alone would ask for the power action
+        30 s after its end, while the worker still runs."""
         self.start()
         self.log = self.s.test_dir / "job.txt"
         self.log.unlink(missing_ok=True)
         self.launch_job("live", "6", "start", "WORKER", "live", "45")
         self.wait_note("started", 15)
         self.assertEqual(self.order("/shutdown", "/after", "launcher.exe"), (0, ""))
-        launcher_end = self.wait_note("end", 20)
+        # Oravix stopped (SIGSTOP) across the launcher's end, and continued 4 s later.
+        os.kill(self.app.pid, signal.SIGSTOP)
+        try:
+            launcher_end = self.wait_note("end", 20)
+            time.sleep(4)
+        finally:
+            os.kill(self.app.pid, signal.SIGCONT)
         # The name gives way to the count where the line would not show whole.
         self.wait_line(r"^ l\S* 已结束，还有 1 个子程序在运行$", 5)
         worker_end = self.wait_note("end", 60, pid=[n for n in self.notes() if n[0] == "begin"][-1][2])
@@ -244,7 +265,7 @@ class TreeQuiet(TreeTestCase):
         self.launch_job("title", "Front end", "live", "600", "start", "WORKER", "burn", "12")
         self.wait_note("started", 15)
         self.assertEqual(self.order("/shutdown", "/idle", "launcher.exe", "1"), (0, ""))
-        busy = self.wait_line(r"^ launcher(\.exe)? 占用 (\d+)%，已空闲 (0分0秒/1分|0:00/1:00)$", 15)
+        busy = self.wait_line(r"^ l\S* 占用 (\d+)%，已空闲 (0分0秒/1分|0:00/1:00)$", 15)
         share = int(re.search(r"占用 (\d+)%", busy).group(1))
         self.assertGreaterEqual(share, 40, f"the child's work seen: {busy!r}")
         burned = self.wait_note("burned", 90)
