@@ -23,7 +23,7 @@ std::optional<ProgramSample> JobTree::open(NativeHandle root, std::uint32_t root
     Member& first = members_.front();
     first.startedUs = s->startedUs;
     first.cpu = s->cpuUs;
-    if (!s->countsTold) handlesLag_ = true;
+    if (!s->countsTold) handlesLag_ = first.handleBlind = true;
     first.io = s->ioBytes;
     if (s->alive) readList(nowMonoMs, {s->cpuUs});
     // What ran before the watch began is not its work.
@@ -65,10 +65,14 @@ std::int64_t JobTree::sample(Member& m) {
     const auto s = rt_.sampleProgram(m.handle);
     m.readable = s.has_value();
     if (!s) return m.cpu;
-    if (!s->countsTold) handlesLag_ = true;
+    // One that told nothing once is read from the list alone: a reading of it that
+    // seemed to tell (Wine's own times, a tick apart) would stand for the job's work.
+    if (!s->countsTold) handlesLag_ = m.handleBlind = true;
     if (m.startedUs == 0) m.startedUs = s->startedUs;
-    m.cpu = std::max(m.cpu, s->cpuUs);
-    m.io = std::max(m.io, s->ioBytes);
+    if (!m.handleBlind) {
+        m.cpu = std::max(m.cpu, s->cpuUs);
+        m.io = std::max(m.io, s->ioBytes);
+    }
     if (!s->alive) {
         m.ended = true;
         m.endedUs = s->endedUs;

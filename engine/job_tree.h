@@ -58,6 +58,7 @@ private:
         std::int64_t startedUs = 0, endedUs = 0;
         bool ended = false;
         bool readable = true;
+        bool handleBlind = false;  // its handle told no times once: the list's alone
         std::int64_t cpuBase = 0, cpu = 0;
         std::uint64_t ioBase = 0, io = 0;
     };

@@ -71,6 +71,10 @@ std::optional<ProgramSample> HeadlessPrograms::sample(NativeHandle watch) const 
     const auto it = watches_.find(watch);
     if (it == watches_.end()) fail("sampled a watch that is not open");
     const Program& p = programs_[it->second];
+    if (handlesBlind_ && seemingCpuUs_) {
+        const std::int64_t seeming = *std::exchange(seemingCpuUs_, std::nullopt);
+        return ProgramSample{p.alive, seeming, 0, p.startedUs, p.endedUs, true};
+    }
     return ProgramSample{p.alive, handlesBlind_ ? 0 : p.cpuUs, handlesBlind_ ? 0 : p.ioBytes, p.startedUs, p.endedUs,
                          !handlesBlind_};
 }

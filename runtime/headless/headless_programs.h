@@ -25,6 +25,8 @@ public:
     void readWrite(std::uint32_t pid, std::uint64_t bytes);
     // As under Wine: a handle reads another process's CPU time and I/O as 0; the list has the times.
     void handlesReadNothing(bool on) { handlesBlind_ = on; }
+    // The next reading through a blind handle seems to tell, and gives this (the asker's own time).
+    void handleSeemsToTell(std::int64_t cpuUs) { seemingCpuUs_ = cpuUs; }
     // Another user's or elevated: listed, but not to be opened.
     void deny(std::uint32_t pid);
     void transfer(std::uint64_t bytes) { bytes_ += bytes; }
@@ -60,6 +62,7 @@ private:
     std::uint64_t bytes_ = 0;
     bool netReadable_ = true;
     bool handlesBlind_ = false;
+    mutable std::optional<std::int64_t> seemingCpuUs_;
     std::size_t listReads_ = 0;
     std::int64_t systemUs_ = 1000;  // the system's clock of starts and ends: each one a step on
 };

@@ -129,14 +129,23 @@ std::optional<ProgramSample> Win32Runtime::sampleProgram(NativeHandle watch) {
     case WAIT_TIMEOUT: sample.alive = true; break;
     default: return std::nullopt;
     }
-    FILETIME created{}, ended{}, kernel{}, user{};
+    // Wine gives the asking process's own times for another's: read between two readings
+    // of our own (a tick may pass between them), they are told as none; the list has them.
+    const auto ownTimes = [](FILETIME& kernel, FILETIME& user) {
+        FILETIME c{}, e{};
+        return GetProcessTimes(GetCurrentProcess(), &c, &e, &kernel, &user) != 0;
+    };
+    FILETIME created{}, ended{}, kernel{}, user{}, kernelBefore{}, userBefore{}, kernelAfter{}, userAfter{};
+    const bool before = ownTimes(kernelBefore, userBefore);
     if (!GetProcessTimes(h, &created, &ended, &kernel, &user)) return sample.alive ? std::nullopt : std::optional(sample);
+    const bool after = ownTimes(kernelAfter, userAfter);
     sample.cpuUs = microseconds(kernel) + microseconds(user);
     sample.startedUs = microseconds(created);
-    // Wine gives the asking process's own times for another's: told as none, the list has them.
-    FILETIME c{}, e{}, ownKernel{}, ownUser{};
-    if (GetProcessId(h) != GetCurrentProcessId() && GetProcessTimes(GetCurrentProcess(), &c, &e, &ownKernel, &ownUser) &&
-        microseconds(ownKernel) == microseconds(kernel) && microseconds(ownUser) == microseconds(user)) {
+    const auto within = [](const FILETIME& t, const FILETIME& low, const FILETIME& high) {
+        return microseconds(low) <= microseconds(t) && microseconds(t) <= microseconds(high);
+    };
+    if (GetProcessId(h) != GetCurrentProcessId() && before && after && within(kernel, kernelBefore, kernelAfter) &&
+        within(user, userBefore, userAfter)) {
         sample.cpuUs = 0;
         sample.countsTold = false;
     }

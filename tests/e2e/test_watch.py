@@ -177,13 +177,15 @@ class IdleOrders(WatchTestCase):
         self.assertGreater(wall_time(call.time) - first, 60 + LEAD + 9)
 
     def test_a_first_short_burst_after_a_rest_counts_again(self):
-        """A fresh job that has used less CPU than Oravix rests, then burns 0.4 s. Wine's
+        """A fresh job that has used less CPU than Oravix rests, then burns 0.25 s. Wine's
         GetProcessTimes gives another process the asker's own times: taken as the job's, the
         burst showed only as far as it passed Oravix's own time (3-4 %), and counted nothing."""
         self.start()
-        self.launch_target("burn", "0.05", "rest", "20", "burst", "0.4")
+        self.launch_target("burn", "0.01", "rest", "20", "burst", "0.25")
         self.assertEqual(self.order("/shutdown", "/idle", TARGET_FILE, "1"), (0, ""))
         _, burst = self.burns_ended(2, 90)
+        fields = Path(f"/proc/{self.app.pid}/stat").read_text().rsplit(")", 1)[1].split()
+        print(f"Oravix's own CPU at the burst: {(int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK'):.2f} s")
         call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 40)[0]
         after_burst = wall_time(call.time) - burst
         self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + 2 * SLACK,

@@ -438,6 +438,12 @@ TEST(WorkWatch, QuietIsJudgedOverTheTree) {
              if (k >= 2 && k <= 50) s.programs.burn(grandchild, 500000);
          },
          {110, 140, 1}},
+        // Under Wine a handle now and then seems to tell, with Oravix's own time: not the job's work.
+        {"Oravix's own time read once through the job's handle", true,
+         [](Watching& s, std::uint32_t&, int k) {
+             if (k == 20) s.programs.handleSeemsToTell(5000000);
+         },
+         {60, 90, 1}},
         // Found at the list's next reading (45 s), its whole work is the job's: above 5 % in that second.
         {"a child found at the list's next reading after a short burst", false,
          [](Watching& s, std::uint32_t& child, int k) {
