@@ -14,6 +14,12 @@ std::string actionOf(std::optional<PowerCode> code) {
 
 std::string rateText(const std::optional<std::int64_t>& rate) { return rate ? std::to_string(*rate) : "--"; }
 
+// "0:19": a count in minutes and seconds, shorter than "0分19秒" and still moving each second.
+std::string clockCount(std::int64_t seconds) {
+    const std::int64_t s = seconds % 60;
+    return joinTexts(std::to_string(seconds / 60), s < 10 ? ":0" : ":", std::to_string(s));
+}
+
 } // namespace
 
 std::string armedWords(const ArmedSummary& armed) {
@@ -60,6 +66,7 @@ std::string watchWords(const WatchSummary& w) {
     case WatchKind::ProgramEnd: return joinTexts("等 ", w.file, " 结束后", actionOf(w.power));
     case WatchKind::ProgramQuiet: return joinTexts("等 ", w.file, " 空闲 ", minutes, "后", actionOf(w.power));
     case WatchKind::NetworkQuiet: return joinTexts("等网络空闲 ", minutes, "后", actionOf(w.power));
+    case WatchKind::FilesQuiet: return joinTexts("等 ", w.file, " ", minutes, "无变化后", actionOf(w.power));
     }
     return {};
 }
@@ -67,14 +74,31 @@ std::string watchWords(const WatchSummary& w) {
 std::string watchTooltip(const WatchSummary& w) {
     if (w.atMs) return joinTexts("Oravix  将在 ", clockText(*w.atMs), " ", actionOf(w.power));
     std::string tip = "Oravix  " + watchWords(w);
-    if (w.kind != WatchKind::ProgramEnd) tip += "，已空闲 " + minutesSecondsText(w.quietSeconds);
+    // Whole minutes: the icon's text is rewritten once a minute, not each second.
+    const std::string minutes = std::to_string(w.quietSeconds / 60) + "分";
+    if (w.kind == WatchKind::FilesQuiet) tip += "，已 " + minutes + "无变化";
+    else if (w.kind != WatchKind::ProgramEnd) tip += "，已空闲 " + minutes;
     return tip;
 }
 
 std::string watchLine(const WatchLine& w, const std::function<bool(std::string_view)>& fits) {
     std::string before = " ", after;
-    std::string shortAfter;  // the count without its seconds
-    if (w.ended) after = " 已结束";
+    std::string shortAfter;  // the count as "0:19/1:00"
+    if (w.kind == WatchKind::FilesQuiet) {
+        const std::int64_t quiet = w.quietSeconds;
+        const std::string limit = joinTexts("/", std::to_string(w.minutes), "分");
+        switch (w.pathState) {
+        case PathState::Gone: before = " 找不到 "; break;
+        case PathState::Unreadable: before = " 无法读取 "; break;
+        case PathState::Partial: after = " 中有未完成的下载"; break;
+        case PathState::Fine:
+            after = joinTexts(" 已 ", minutesSecondsText(quiet), "无变化", limit);
+            shortAfter = joinTexts(" 已 ", clockCount(quiet), "无变化/", clockCount(std::int64_t{w.minutes} * 60));
+            break;
+        }
+    } else if (w.ended) after = " 已结束";
+    else if (w.kind == WatchKind::ProgramEnd && w.othersRunning)
+        after = joinTexts(" 已结束，还有 ", std::to_string(w.othersRunning), " 个子程序在运行");
     else if (w.kind == WatchKind::ProgramEnd) before = " 等待 ", after = " 结束";
     else {
         const std::int64_t quiet = w.quietSeconds;
@@ -83,7 +107,7 @@ std::string watchLine(const WatchLine& w, const std::function<bool(std::string_v
                                      ? joinTexts(" 占用 ", rateText(w.rate), "%")
                                      : joinTexts(" 网络 ", rateText(w.rate), " KB/s");
         after = joinTexts(rate, "，已空闲 ", minutesSecondsText(quiet), limit);
-        shortAfter = joinTexts(rate, "，已空闲 ", std::to_string(quiet / 60), limit);
+        shortAfter = joinTexts(rate, "，已空闲 ", clockCount(quiet), "/", clockCount(std::int64_t{w.minutes} * 60));
         if (w.kind == WatchKind::NetworkQuiet) {
             if (!fits || fits(after)) return after;
             return shortAfter;
@@ -140,6 +164,12 @@ std::string changedLine() { return joinTexts(kLine, "已更改"); }
 std::string missedLine(std::int64_t momentMs) { return joinTexts(kLine, missedNotice(momentMs)); }
 
 std::string watchCancelledLine() { return " 已取消"; }
+
+std::string watchDoneLine(PowerCode code, std::int64_t momentMs) {
+    return joinTexts(" 已完成，将在 ", clockText(momentMs), " ", actionOf(code));
+}
+
+std::string watchChangedLine() { return " 已更改"; }
 
 std::string watchMissedLine(std::int64_t momentMs) { return " " + missedNotice(momentMs); }
 

@@ -34,19 +34,22 @@ std::string armedTooltip(const ArmedSummary& armed, std::string_view idle);
 
 // "等 downloader.exe 结束后关闭系统"
 std::string watchWords(const WatchSummary& watch);
-// "Oravix  等 render.exe 空闲 5分后关闭系统，已空闲 2分10秒"; once done, its moment.
+// "Oravix  等 render.exe 空闲 5分后关闭系统，已空闲 2分"; once done, its moment.
 std::string watchTooltip(const WatchSummary& watch);
 // What the fourth page's line tells of an armed watch.
 struct WatchLine {
     WatchKind kind = WatchKind::ProgramEnd;
     std::string_view name;  // the program file, unused for the network
-    bool ended = false;     // the program ended: its moment is coming
+    bool ended = false;     // the program and all it started ended: its moment is coming
+    std::size_t othersRunning = 0;  // the program ended, and this many it started run on
+    PathState pathState = PathState::Fine;  // files that stop changing
     int minutes = 0;
     std::int64_t quietSeconds = 0;     // the quiet kinds: counted so far
     std::optional<std::int64_t> rate;  // of the last second, in the limit's units
 };
-// " 等待 downloader.exe 结束", " render.exe 占用 2%，已空闲 2分10秒/5分", as it
-// fits where it is shown: without ".exe", then the count without its seconds,
+// " 等待 downloader.exe 结束", " setup.exe 已结束，还有 2 个子程序在运行",
+// " render.exe 占用 2%，已空闲 2分10秒/5分", as it
+// fits where it is shown: without ".exe", then the count as "2:10/5:00",
 // then the name cut short.
 std::string watchLine(const WatchLine& line, const std::function<bool(std::string_view)>& fits = nullptr);
 // "2分10秒": a quiet count.
@@ -72,6 +75,10 @@ std::string cancelledLine();
 std::string changedLine();
 // " 剩余时间：已错过 23:30:00，已取消"
 std::string missedLine(std::int64_t momentMs);
+// " 已完成，将在 17:01:21 关闭系统": the line through the warning's half minute.
+std::string watchDoneLine(PowerCode code, std::int64_t momentMs);
+// " 已更改": the line once 更改 dropped the watch.
+std::string watchChangedLine();
 // The watch's line once dropped: " 已取消", or " 已错过 23:30:00，已取消".
 std::string watchCancelledLine();
 std::string watchMissedLine(std::int64_t momentMs);

@@ -35,7 +35,8 @@ std::string_view programOf(std::string_view commandLine) {
 
 } // namespace
 
-Engine::Engine(Runtime& rt) : rt_(rt) {}
+// A watched program's end is read at once, from the wait on its handles.
+Engine::Engine(Runtime& rt) : rt_(rt) { watch_.onEnded([this] { tickWatch(); }); }
 
 void Engine::tell(const std::string& text) {
     if (noticeHook_) noticeHook_(text);

@@ -119,7 +119,7 @@ public:
     std::optional<Refusal> postpone(PowerPage page);
 
     // The watch for a job's end (the fourth page and its orders). The programs
-    // the page's drop-down lists: those with a visible window.
+    // the page's drop-down lists: those with a visible window first.
     std::vector<RunningProgram> programsToWatch();
     // 开始 and the orders: armed, replacing an armed watch, or the refusal and
     // nothing changes. Its power choice is the order's, kept to the end.

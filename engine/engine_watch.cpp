@@ -10,7 +10,7 @@ namespace oravix {
 std::vector<RunningProgram> Engine::programsToWatch() {
     std::vector<RunningProgram> all = rt_.runningPrograms();
     std::erase_if(all, [self = rt_.processId()](const RunningProgram& p) { return p.pid == self; });  // refused if chosen
-    return programsWithWindows(std::move(all));
+    return programsToList(std::move(all));
 }
 
 std::optional<Refusal> Engine::armWatch(const WatchOrder& order) {
@@ -35,7 +35,7 @@ void Engine::watchArmed(const WatchOrder& order, bool ordered) {
     changed();
 }
 
-void Engine::changeWatch() { dropWatch(""); }
+void Engine::changeWatch() { dropWatch(watch_.armed() ? watchChangedLine() : std::string()); }
 
 void Engine::dropWatch(std::string_view line) {
     const bool was = watch_.armed();

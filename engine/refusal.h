@@ -20,6 +20,7 @@ struct Refusal {
         QuietMinutesOut,
         CpuPercentOut,
         KbpsOut,
+        IoKbpsOut,
         NoProgramChosen,
         NoNetworkCount,
         WatchesSelf,
@@ -27,6 +28,9 @@ struct Refusal {
         NoSuchPid,       // `pid`
         SeveralRunning,  // `number` copies of `file`
         CannotWatch,     // `file`, else the program by its `pid`
+        NoPathChosen,
+        PathGone,        // `file` is the path
+        PathUnreadable,  // `file` is the path
         // The machine's: it cannot do the power action chosen.
         NoHibernation,
     };

@@ -18,8 +18,23 @@ constexpr std::int64_t kWallStepMs = 2000;
 constexpr std::int64_t kPostponeMs = 600000;
 constexpr std::int64_t kCpuUsPerPercent = 10000;  // 1 % of one core for a second
 constexpr std::int64_t kBytesPerKb = 1024;
+// One change of the files: far above any second's limit.
+constexpr std::uint64_t kOneChange = 1000000;
+
+// "D:\下载" is shown as "下载".
+std::string lastPart(std::string_view path) {
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
+    const std::size_t slash = path.find_last_of("\\/");
+    return std::string(slash == std::string_view::npos || slash + 1 == path.size() ? path : path.substr(slash + 1));
+}
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+std::string lowerText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lower(c);
+    return out;
+}
 
 bool sameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
@@ -32,9 +47,6 @@ bool sameProgram(std::string_view file, std::string_view typed) {
     const std::string_view bare = withoutExe(file);
     return sameText(file, typed) || (bare.size() != file.size() && sameText(bare, typed));
 }
-
-// A program's CPU time as a count that only grows.
-std::uint64_t cpuCount(const ProgramSample& sample) { return static_cast<std::uint64_t>(std::max<std::int64_t>(sample.cpuUs, 0)); }
 
 // A watched program that is not there (anymore).
 Refusal gone(const WatchOrder& order, std::uint32_t pid) {
@@ -50,21 +62,42 @@ std::string_view withoutExe(std::string_view name) {
 }
 
 std::string programChoiceText(const RunningProgram& program) {
-    if (program.title.empty()) return program.file;
-    return joinTexts(program.title, " (", program.file, ")");
+    const std::string head = joinTexts(program.file, " (", std::to_string(program.pid), ")");
+    return program.title.empty() ? head : joinTexts(head, " ", program.title);
 }
 
-std::vector<RunningProgram> programsWithWindows(std::vector<RunningProgram> all) {
-    std::erase_if(all, [](const RunningProgram& p) { return p.title.empty(); });
-    std::stable_sort(all.begin(), all.end(), [](const RunningProgram& a, const RunningProgram& b) { return a.title < b.title; });
+std::vector<RunningProgram> programsToList(std::vector<RunningProgram> all) {
+    std::erase_if(all, [](const RunningProgram& p) { return !p.watchable; });  // refused if chosen
+    // Those with a window by title, then the rest by name: two of a name by their numbers.
+    std::stable_sort(all.begin(), all.end(), [](const RunningProgram& a, const RunningProgram& b) {
+        if (a.title.empty() != b.title.empty()) return !a.title.empty();
+        if (!a.title.empty() && a.title != b.title) return a.title < b.title;
+        const std::string fa = lowerText(a.file), fb = lowerText(b.file);
+        return fa != fb ? fa < fb : a.pid < b.pid;
+    });
     return all;
 }
 
 void readWatchTarget(std::string_view typed, WatchOrder& order) {
     while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
     while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-    const bool digits = !typed.empty() && typed.size() <= 10 &&
-                        std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto allDigits = [](std::string_view t) {
+        return !t.empty() && t.size() <= 10 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // An entry of the list, "notepad.exe (1234) 无标题 - 记事本": that number, and it must still be that file.
+    if (const std::size_t open = typed.find(" ("); open != std::string_view::npos && open > 0) {
+        const std::size_t close = typed.find(')', open);
+        const std::string_view number = close == std::string_view::npos ? "" : typed.substr(open + 2, close - open - 2);
+        const bool ends = close != std::string_view::npos && (close + 1 == typed.size() || typed[close + 1] == ' ');
+        const std::string_view file = typed.substr(0, open);
+        if (ends && withoutExe(file).size() != file.size() && allDigits(number) &&
+            std::stoull(std::string(number)) <= std::numeric_limits<std::uint32_t>::max()) {
+            order.pid = static_cast<std::uint32_t>(std::stoull(std::string(number)));
+            order.file = std::string(file);
+            return;
+        }
+    }
+    const bool digits = allDigits(typed);
     const unsigned long long number = digits ? std::stoull(std::string(typed)) : 0;
     if (digits && number <= std::numeric_limits<std::uint32_t>::max()) {
         order.pid = static_cast<std::uint32_t>(number);
@@ -117,10 +150,9 @@ void QuietCount::read(const ClockReading& at, std::optional<std::uint64_t> count
 
 // ---- the watch --------------------------------------------------------------
 
-std::optional<Refusal> WorkWatch::openProgram(const WatchOrder& order, ProgramWatch& opened) {
+std::optional<Refusal> WorkWatch::openProgram(const WatchOrder& order, ProgramWatch& opened, std::uint32_t& pid) {
     // It ends only when the program does: the power action would never come.
     const std::uint32_t self = rt_.processId();
-    std::uint32_t pid = 0;
     if (order.pid) {
         pid = *order.pid;
         if (pid == self) return Refusal::WatchesSelf;
@@ -160,48 +192,129 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
         return Refusal{Refusal::QuietMinutesOut, "", std::nullopt, kWatchMostMinutes};
     if (order.kind == WatchKind::ProgramQuiet && (order.cpuPercent < 1 || order.cpuPercent > 100))
         return Refusal::CpuPercentOut;
+    if (order.kind == WatchKind::ProgramQuiet && (order.ioKbps < 1 || order.ioKbps > kWatchMostKbps))
+        return Refusal{Refusal::IoKbpsOut, "", std::nullopt, kWatchMostKbps};
     if (order.kind == WatchKind::NetworkQuiet && (order.kbps < 1 || order.kbps > kWatchMostKbps))
         return Refusal{Refusal::KbpsOut, "", std::nullopt, kWatchMostKbps};
-    if (order.kind != WatchKind::NetworkQuiet && order.file.empty() && !order.pid) return Refusal::NoProgramChosen;
+    const bool program = order.kind == WatchKind::ProgramEnd || order.kind == WatchKind::ProgramQuiet;
+    if (program && order.file.empty() && !order.pid) return Refusal::NoProgramChosen;
+    if (order.kind == WatchKind::FilesQuiet && order.path.empty()) return Refusal::NoPathChosen;
 
     std::optional<std::uint64_t> counter;
     ProgramWatch opened;
-    if (order.kind == WatchKind::NetworkQuiet) {
+    JobTree tree(rt_);
+    std::optional<FileWalk> walk;
+    std::optional<FilesSeen> seen;
+    if (order.kind == WatchKind::FilesQuiet) {
+        walk.emplace(rt_, order.path);
+        switch (walk->step(kEntriesASecond)) {
+        case FileWalk::Status::Gone: return Refusal{Refusal::PathGone, order.path};
+        case FileWalk::Status::Unreadable: return Refusal{Refusal::PathUnreadable, order.path};
+        case FileWalk::Status::Walked: seen = walk->seen(); break;
+        case FileWalk::Status::Walking: break;
+        }
+        counter = seen && seen->partial ? kOneChange : 0;
+    } else if (order.kind == WatchKind::NetworkQuiet) {
         counter = rt_.networkBytes();
         if (!counter) return Refusal::NoNetworkCount;
     } else {
-        if (auto refusal = openProgram(order, opened)) return refusal;
-        const auto sample = rt_.sampleProgram(opened.handle);
+        std::uint32_t pid = 0;
+        if (auto refusal = openProgram(order, opened, pid)) return refusal;
+        const auto sample = tree.open(opened.handle, pid, rt_.monotonicMs());
         if (!sample || !sample->alive) {
-            rt_.closeProgramWatch(opened.handle);
+            tree.close();
             if (sample) return gone(order, order.pid.value_or(0));
             return Refusal{Refusal::CannotWatch, order.file.empty() ? opened.file : order.file};
         }
-        counter = cpuCount(*sample);
+        counter = 0;  // the tree's work from now on
     }
 
     drop();
     armed_ = true;
     order_ = order;
-    name_ = opened.file.empty() ? order.file : opened.file;
-    if (order.kind != WatchKind::NetworkQuiet) handle_ = opened.handle;
+    name_ = order.kind == WatchKind::FilesQuiet ? lastPart(order.path) : opened.file.empty() ? order.file : opened.file;
+    if (program) {
+        tree_.adopt(tree);
+        waitOnTree();
+    }
+    if (walk) walk_.emplace(std::move(*walk));
+    filesLast_ = seen;
+    fileChanges_ = 0;
+    pathState_ = seen && seen->partial ? PathState::Partial : PathState::Fine;
     if (quiet) {
         const bool cpu = order.kind == WatchKind::ProgramQuiet;
         quiet_.emplace(cpu ? order.cpuPercent : order.kbps, cpu ? kCpuUsPerPercent : kBytesPerKb,
                        std::int64_t{order.minutes} * 60000);
         quiet_->read(readClocks(), counter);
+        if (cpu) {
+            ioQuiet_.emplace(order.ioKbps, kBytesPerKb, std::int64_t{order.minutes} * 60000);
+            ioQuiet_->read(readClocks(), counter);
+        }
     }
     return std::nullopt;
 }
 
 void WorkWatch::drop() {
-    if (handle_) rt_.closeProgramWatch(*handle_);
-    handle_.reset();
+    if (waits_) rt_.waitForEnds({}, nullptr);
+    waits_ = false;
+    waitedOn_.clear();
+    tree_.close();
     armed_ = false;
     programEnded_ = false;
+    rootEnded_ = false;
+    running_ = 0;
     quiet_.reset();
+    ioQuiet_.reset();
     dueMonoMs_.reset();
     notBeforeMonoMs_ = 0;
+    walk_.reset();
+    filesLast_.reset();
+    pathState_ = PathState::Fine;
+}
+
+// A little more of the walk; once whole, a change, or a partial download there, counts as work.
+// A path gone or unreadable is never done: the count begins again once it is back.
+void WorkWatch::readFiles(const ClockReading& now) {
+    const FileWalk::Status status = walk_->step(kEntriesASecond);
+    switch (status) {
+    case FileWalk::Status::Gone:
+    case FileWalk::Status::Unreadable:
+        pathState_ = status == FileWalk::Status::Gone ? PathState::Gone : PathState::Unreadable;
+        quiet_->read(now, std::nullopt);
+        return;
+    case FileWalk::Status::Walked: {
+        const FilesSeen& seen = walk_->seen();
+        const bool partial = seen.partial > 0;
+        if ((filesLast_ && !(seen == *filesLast_)) || partial) fileChanges_ += kOneChange;
+        filesLast_ = seen;
+        pathState_ = partial ? PathState::Partial : PathState::Fine;
+        break;
+    }
+    case FileWalk::Status::Walking:
+        if (pathState_ == PathState::Gone || pathState_ == PathState::Unreadable) pathState_ = PathState::Fine;
+        break;
+    }
+    quiet_->read(now, fileChanges_);
+}
+
+void WorkWatch::waitOnTree() {
+    if (!whenEnded_) return;
+    std::vector<NativeHandle> handles = tree_.liveHandles();
+    if (waits_ && handles == waitedOn_) return;
+    waitedOn_ = std::move(handles);
+    waits_ = rt_.waitForEnds(waitedOn_, [this] {
+        // The runtime forgets them once one is signalled: said again after the reading.
+        waits_ = false;
+        tree_.signalled();
+        if (whenEnded_) whenEnded_();
+    });
+    tree_.waiting(waits_);
+}
+
+// Both below their limits, in a row: the shorter of the two runs.
+std::int64_t WorkWatch::quietMs() const {
+    if (!quiet_) return 0;
+    return ioQuiet_ ? std::min(quiet_->quietMs(), ioQuiet_->quietMs()) : quiet_->quietMs();
 }
 
 void WorkWatch::seenDone(std::int64_t nowMonoMs) {
@@ -215,19 +328,29 @@ WorkWatch::Step WorkWatch::tick() {
     const auto dueBefore = dueMonoMs_;
     if (order_.kind == WatchKind::NetworkQuiet) {
         quiet_->read(now, rt_.networkBytes());
+    } else if (order_.kind == WatchKind::FilesQuiet) {
+        readFiles(now);
     } else if (!programEnded_) {
-        const auto sample = rt_.sampleProgram(*handle_);
-        if (sample && !sample->alive) {
+        const JobTree::Reading tree = tree_.read(now.monoMs, quiet_.has_value());
+        rootEnded_ = tree.rootEnded;
+        running_ = tree.running;
+        if (tree.ended) {
             // Ended while its quiet was counted: that is done too.
             programEnded_ = true;
             seenDone(now.monoMs);
-        } else if (quiet_) {
-            quiet_->read(now, sample ? std::optional<std::uint64_t>(cpuCount(*sample)) : std::nullopt);
+            if (waits_) rt_.waitForEnds({}, nullptr);
+            waits_ = false;
+        } else {
+            waitOnTree();
+        }
+        if (!tree.ended && quiet_) {
+            quiet_->read(now, tree.cpuUs);
+            if (ioQuiet_) ioQuiet_->read(now, tree.ioBytes);
         }
     }
     // Quiet holds up to the moment, or the moment is off until it is met again.
     if (quiet_ && !programEnded_) {
-        if (quiet_->met()) seenDone(now.monoMs);
+        if (quiet_->met() && (!ioQuiet_ || ioQuiet_->met()) && pathState_ == PathState::Fine) seenDone(now.monoMs);
         else dueMonoMs_.reset();
     }
     if (dueMonoMs_ && now.monoMs >= *dueMonoMs_)
@@ -239,6 +362,7 @@ bool WorkWatch::resumed() {
     if (!armed_ || !quiet_ || programEnded_) return false;
     // A download a sleep paused must not look finished.
     quiet_->restart();
+    if (ioQuiet_) ioQuiet_->restart();
     dueMonoMs_.reset();
     return true;
 }
@@ -259,13 +383,17 @@ std::int64_t WorkWatch::dueWallMs() const { return toWallMs(rt_.now()) + dueInMs
 
 std::string WorkWatch::line(const std::function<bool(std::string_view)>& fits) const {
     if (!armed_) return {};
+    // Seen done: what comes and when, not a count past its limit.
+    if (dueMonoMs_) return watchDoneLine(order_.power, dueWallMs());
     WatchLine shown;
     shown.kind = order_.kind;
     shown.name = name_;
     shown.ended = programEnded_;
+    shown.othersRunning = rootEnded_ && !programEnded_ ? running_ : 0;
+    shown.pathState = pathState_;
     shown.minutes = order_.minutes;
     if (quiet_) {
-        shown.quietSeconds = quiet_->quietMs() / 1000;
+        shown.quietSeconds = quietMs() / 1000;
         shown.rate = quiet_->rate();
     }
     return watchLine(shown, fits);
@@ -275,9 +403,9 @@ WatchSummary WorkWatch::summary() const {
     WatchSummary s;
     s.kind = order_.kind;
     s.power = order_.power;
-    s.file = order_.kind == WatchKind::NetworkQuiet ? std::string() : name_;
+    s.file = order_.kind == WatchKind::NetworkQuiet ? std::string() : order_.kind == WatchKind::FilesQuiet ? order_.path : name_;
     s.minutes = order_.minutes;
-    s.quietSeconds = quiet_ ? quiet_->quietMs() / 1000 : 0;
+    s.quietSeconds = quiet_ ? quietMs() / 1000 : 0;
     if (dueMonoMs_) s.atMs = dueWallMs();
     return s;
 }

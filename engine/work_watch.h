@@ -10,13 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_walk.h"
+#include "engine/job_tree.h"
 #include "engine/refusal.h"
 #include "engine/schedule_rules.h"
 #include "runtime/runtime.h"
 
 namespace oravix {
 
-enum class WatchKind { ProgramEnd, ProgramQuiet, NetworkQuiet };
+enum class WatchKind { ProgramEnd, ProgramQuiet, NetworkQuiet, FilesQuiet };
+
+// Files that stop changing, as the line tells them.
+enum class PathState { Fine, Partial, Gone, Unreadable };
 
 // What to watch, as the page or an order gives it.
 struct WatchOrder {
@@ -29,6 +34,8 @@ struct WatchOrder {
     int minutes = 5;     // the quiet kinds: this long in a row
     int cpuPercent = 5;  // a program's quiet: below this share of one core
     int kbps = 50;       // the network's quiet: below this many KB (1024 bytes) a second
+    int ioKbps = 100;    // a program's quiet: also below this many KB a second read and written
+    std::string path = {};  // files that stop changing: a folder (with its subfolders) or a file
 };
 
 inline constexpr int kWatchMostMinutes = 24 * 60;
@@ -37,11 +44,15 @@ inline constexpr int kWatchMostKbps = 1000000;
 inline constexpr std::int64_t kWatchLeadMs = 30000;
 // Longer between two readings is a stall: the quiet is counted again.
 inline constexpr std::int64_t kWatchStallMs = 5000;
+// Entries read each second while files are watched, the folder under way read whole:
+// about 4 ms under Wine (16 µs an entry), less on Windows.
+inline constexpr std::size_t kEntriesASecond = 256;
 
-// "下载 - 45% (downloader.exe)": an entry of the drop-down.
+// "downloader.exe (1234) 下载 - 45%", "svchost.exe (812)": an entry of the drop-down.
 std::string programChoiceText(const RunningProgram& program);
-// The drop-down's programs: those with a visible window, by title.
-std::vector<RunningProgram> programsWithWindows(std::vector<RunningProgram> all);
+// The drop-down's programs: those with a visible window by title, then the others by
+// name; none the system lets us not watch.
+std::vector<RunningProgram> programsToList(std::vector<RunningProgram> all);
 // The name without ".exe", any case.
 std::string_view withoutExe(std::string_view name);
 // A typed target: all digits is a PID, anything else a file name.
@@ -109,6 +120,9 @@ public:
     std::optional<Refusal> arm(const WatchOrder& order);
     void drop();
     bool armed() const { return armed_; }
+    // Run when a watched program ends, from the runtime's wait on their handles (the
+    // engine's watch only: a trial watch of an order waits on nothing).
+    void onEnded(Handler ended) { whenEnded_ = std::move(ended); }
     PowerCode power() const { return order_.power; }
 
     enum class Step { Counted, Changed, Fire, Missed };
@@ -125,25 +139,40 @@ public:
     // The wall-clock moment, for the words of one seen too late.
     std::int64_t dueWallMs() const;
     // " 等待 downloader.exe 结束", " render.exe 占用 2%，已空闲 2分10秒/5分", as it
-    // fits where it is shown: without ".exe", then the count without its seconds,
+    // fits where it is shown: without ".exe", then the count as "2:10/5:00",
     // then the name cut short.
     std::string line(const std::function<bool(std::string_view)>& fits = nullptr) const;
     WatchSummary summary() const;
 
 private:
-    std::optional<Refusal> openProgram(const WatchOrder& order, ProgramWatch& opened);
+    std::optional<Refusal> openProgram(const WatchOrder& order, ProgramWatch& opened, std::uint32_t& pid);
     ClockReading readClocks() const { return {toWallMs(rt_.now()), rt_.monotonicMs()}; }
     void seenDone(std::int64_t nowMonoMs);
+    std::int64_t quietMs() const;
+    // The tree's running members waited on with the messages, where the runtime can.
+    void waitOnTree();
+    void readFiles(const ClockReading& now);
 
     Runtime& rt_;
     bool armed_ = false;
     WatchOrder order_;
     std::string name_;                    // the program file as shown
-    std::optional<NativeHandle> handle_;  // held from arming until dropped
-    bool programEnded_ = false;
+    JobTree tree_{rt_};                   // the program and what it started, held from arming until dropped
+    bool programEnded_ = false;           // the whole tree
+    bool rootEnded_ = false;
+    std::size_t running_ = 0;             // of the tree, once the program itself has ended
     std::optional<QuietCount> quiet_;
+    std::optional<QuietCount> ioQuiet_;   // a program's quiet: its reads and writes too
     std::optional<std::int64_t> dueMonoMs_;
     std::int64_t notBeforeMonoMs_ = 0;    // a postponed moment: never earlier
+    // Files that stop changing: the walk, each change seen as a count that grows, the last whole walk.
+    std::optional<FileWalk> walk_;
+    std::uint64_t fileChanges_ = 0;
+    std::optional<FilesSeen> filesLast_;
+    PathState pathState_ = PathState::Fine;
+    Handler whenEnded_;
+    std::vector<NativeHandle> waitedOn_;
+    bool waits_ = false;  // the runtime waits on waitedOn_
 };
 
 } // namespace oravix

@@ -105,7 +105,36 @@ struct ProgramWatch {
 
 struct ProgramSample {
     bool alive = false;
-    std::int64_t cpuUs = 0;  // its CPU time so far, all its threads, user and kernel
+    std::int64_t cpuUs = 0;     // its CPU time so far, all its threads, user and kernel
+    std::uint64_t ioBytes = 0;  // read and written so far, files and devices
+    std::int64_t startedUs = 0; // its creation, on the system's clock (an order of starts)
+    std::int64_t endedUs = 0;   // its end on the same clock; 0 while alive
+    bool countsTold = true;     // false: the handle does not tell CPU and I/O (Wine's, of another process)
+};
+
+// An entry of a folder, or a file itself, as the watch for files that stop changing reads it.
+struct FileEntry {
+    std::string name;  // within its folder
+    bool folder = false;
+    bool link = false;  // a folder that leads elsewhere (a junction): not walked into
+    std::uint64_t bytes = 0;
+    std::int64_t writtenUs = 0;  // its last write, on the system's clock
+};
+
+struct PathRead {
+    enum class Outcome { Read, Gone, Unreadable };
+    Outcome outcome = Outcome::Gone;
+    bool folder = false;
+    std::vector<FileEntry> entries;  // a folder's own (not its subfolders'), or the one file itself
+};
+
+// An entry of the system's process list: what a process's descendants are found by.
+struct ProcessEntry {
+    std::uint32_t pid = 0;
+    std::uint32_t parentPid = 0;  // the process that made it, or one that had that number before
+    std::int64_t startedUs = 0;   // as ProgramSample's
+    std::int64_t cpuUs = 0;
+    std::uint64_t ioBytes = 0;
 };
 
 class Runtime {
@@ -234,9 +263,18 @@ public:
     // This process's number, as runningPrograms lists it.
     virtual std::uint32_t processId() = 0;
     virtual ProgramWatch openProgramWatch(std::uint32_t /*pid*/) { return {}; }
-    // Nothing when the system would not say.
+    // Nothing when the system would not say. Through the handle alone: cheap each second.
     virtual std::optional<ProgramSample> sampleProgram(NativeHandle /*watch*/) { return std::nullopt; }
+    // The whole process list: dearer, read only as often as a watch must. Nothing
+    // when the system would not say.
+    virtual std::optional<std::vector<ProcessEntry>> processList() { return std::nullopt; }
     virtual void closeProgramWatch(NativeHandle /*watch*/) {}
+    // Runs ended from the message loop once one of the watches is signalled (its
+    // program ended), in place of the watches waited for before; none stops it. False:
+    // the platform cannot wait on them (or not on so many), and they are read each second.
+    virtual bool waitForEnds(const std::vector<NativeHandle>& /*watches*/, Handler /*ended*/) { return false; }
+    // What is at the path now: a folder's entries, or the file itself.
+    virtual PathRead readPath(std::string_view /*path*/) { return {}; }
     // Bytes in and out so far over every interface but loopback; nothing when unreadable.
     virtual std::optional<std::uint64_t> networkBytes() { return std::nullopt; }
     // Asks the system not to sleep by idle (the display may still turn off), or lets it again.

@@ -77,12 +77,15 @@ std::optional<PowerOrder> timeOf(PowerCode code, std::string_view text) {
 
 // The longest program name an order carries: its line to the running copy stays short.
 constexpr std::size_t kMostNameBytes = 96;
+// A path in any script, sent as hex, still fits the order's 256 bytes.
+constexpr std::size_t kMostPathBytes = 112;
 
 bool isSwitch(std::string_view arg, std::string_view name) {
     return arg.size() == name.size() + 1 && (arg.front() == '/' || arg.front() == '-') && lower(arg.substr(1)) == name;
 }
 
-// "/after NAME|PID", "/idle NAME|PID [MINUTES] [/cpu N]", "/net [MINUTES] [/kbps N]" after the
+// "/after NAME|PID", "/idle NAME|PID [MINUTES] [/cpu N] [/io N]", "/net [MINUTES] [/kbps N]",
+// "/files PATH [MINUTES]" after the
 // power word at `i`; moves `i` to its last argument. The limits' ranges are the watch's own to
 // refuse with its words, judged where it is armed.
 std::optional<WatchOrder> watchOf(PowerCode code, const std::vector<std::string>& args, std::size_t& i) {
@@ -92,8 +95,21 @@ std::optional<WatchOrder> watchOf(PowerCode code, const std::vector<std::string>
     if (isSwitch(how, "after")) order.kind = WatchKind::ProgramEnd;
     else if (isSwitch(how, "idle")) order.kind = WatchKind::ProgramQuiet;
     else if (isSwitch(how, "net")) order.kind = WatchKind::NetworkQuiet;
+    else if (isSwitch(how, "files")) order.kind = WatchKind::FilesQuiet;
     else return std::nullopt;
     i += 1;
+    if (order.kind == WatchKind::FilesQuiet) {
+        if (i + 1 >= args.size()) return std::nullopt;
+        const std::string_view path = args[++i];
+        if (path.empty() || path.front() == '/' || path.front() == '-' || path.size() > kMostPathBytes) return std::nullopt;
+        order.path = std::string(path);
+        if (i + 1 < args.size())
+            if (const auto n = number(args[i + 1], 7)) {
+                order.minutes = static_cast<int>(*n);
+                i += 1;
+            }
+        return order;
+    }
     if (order.kind != WatchKind::NetworkQuiet) {
         if (i + 1 >= args.size()) return std::nullopt;
         const std::string_view target = args[++i];
@@ -103,19 +119,27 @@ std::optional<WatchOrder> watchOf(PowerCode code, const std::vector<std::string>
         if (!order.pid && order.file.empty()) return std::nullopt;
     }
     if (order.kind == WatchKind::ProgramEnd) return order;
-    bool minutes = false, limit = false;
-    const std::string_view limitName = order.kind == WatchKind::ProgramQuiet ? "cpu" : "kbps";
+    bool minutes = false;
+    struct Limit {
+        std::string_view name;
+        int* value;
+        bool given = false;
+    };
+    std::vector<Limit> limits;
+    if (order.kind == WatchKind::ProgramQuiet) limits = {{"cpu", &order.cpuPercent}, {"io", &order.ioKbps}};
+    else limits = {{"kbps", &order.kbps}};
     while (i + 1 < args.size()) {
         const std::string_view next = args[i + 1];
+        const auto limit = std::find_if(limits.begin(), limits.end(), [next](const Limit& l) { return isSwitch(next, l.name); });
         if (const auto n = number(next, 7); n && !minutes) {
             order.minutes = static_cast<int>(*n);
             minutes = true;
             i += 1;
-        } else if (isSwitch(next, limitName) && !limit) {
+        } else if (limit != limits.end() && !limit->given) {
             const auto v = i + 2 < args.size() ? number(args[i + 2], 7) : std::nullopt;
             if (!v) return std::nullopt;
-            (order.kind == WatchKind::ProgramQuiet ? order.cpuPercent : order.kbps) = static_cast<int>(*v);
-            limit = true;
+            *limit->value = static_cast<int>(*v);
+            limit->given = true;
             i += 2;
         } else {
             break;
@@ -164,7 +188,7 @@ std::string usageLine() {
         if (&row != &kPowerRows[0]) line += "|";
         line += "/" + std::string(row.word);
     }
-    return line + " 时间|/after 程序|/idle 程序 [分钟] [/cpu N]|/net [分钟] [/kbps N]] [/cancel] [/hide] [/?]";
+    return line + " 时间|/after 程序|/idle 程序 [分钟] [/cpu N] [/io N]|/net [分钟] [/kbps N]|/files 路径 [分钟]] [/cancel] [/hide] [/?]";
 }
 
 std::string usageText() {
@@ -179,11 +203,15 @@ std::string usageText() {
     return text +
            "    时间为 HH:MM 或 HH:MM:SS：在今天的这一时刻执行；\r\n"
            "    时间为 +H:MM:SS 或 +分钟数：倒计时结束时执行。\r\n"
-           "  /shutdown /after 程序          程序结束后关闭系统\r\n"
-           "  /shutdown /idle 程序 [分钟] [/cpu N]\r\n"
-           "                   程序的 CPU 占用低于 N%（默认 5）持续若干分钟（默认 5）后关闭系统\r\n"
+           "  /shutdown /after 程序          程序和它启动的程序都结束后关闭系统\r\n"
+           "  /shutdown /idle 程序 [分钟] [/cpu N] [/io N]\r\n"
+           "                   程序（连同它启动的程序）的 CPU 占用低于 N%（默认 5）、读写低于 /io N KB/s\r\n"
+           "                   （默认 100）持续若干分钟（默认 5）后关闭系统\r\n"
            "  /shutdown /net [分钟] [/kbps N]\r\n"
            "                   网速低于 N KB/s（默认 50）持续若干分钟（默认 5）后关闭系统\r\n"
+           "  /shutdown /files 路径 [分钟]\r\n"
+           "                   文件夹（连同子文件夹）或文件若干分钟（默认 5）没有变化、\r\n"
+           "                   其中没有未完成的下载后关闭系统\r\n"
            "    程序为程序文件名（如 downloader.exe）或进程号（PID）；" + others + " 同样可用。\r\n"
            "    条件满足后 30 秒执行，其间可取消或推迟。\r\n"
            "  /cancel          取消已设置的任务\r\n"

@@ -275,6 +275,7 @@ void watchPage(ControlList& c, MainWindow& win) {
         auto& r = c.add(ControlKind::Radio, name, "外形框10", {left - 2, 2, 70, 16}, text);
         r.background = kFace;
         r.checked = checked;
+        r.onClick = [&win] { win.showWatchLimits(); };
     };
     kind(程序结束单选框, 6, "程序结束", true);
     kind(程序空闲单选框, 82, "程序空闲", false);
@@ -283,12 +284,16 @@ void watchPage(ControlList& c, MainWindow& win) {
     auto& list = c.add(ControlKind::DropDown, 程序列表框, kGroup, {6, 34, 224, 20});
     list.accName = "等待的程序";
     list.onDropDown = [&win] { win.fillProgramList(); };
-    const auto label = [&](const char* name, int left, int width, const char* text) {
-        unitLabel(c, name, kGroup, left, 59, text, kUnitMaroon).rect.width = width;
+    const auto label = [&](const char* name, int left, int width, const char* text, bool shown = true) {
+        auto& l = unitLabel(c, name, kGroup, left, 59, text, kUnitMaroon);
+        l.rect.width = width;
+        l.visible = shown;
     };
     const auto number = [&](std::string_view name, int left, int width, int digits, const char* value,
-                            const char* heard) {
+                            const char* heard, bool shown = true, bool on = true) {
         auto& e = c.add(ControlKind::Edit, name, kGroup, {left, 59, width, 15}, value);
+        e.visible = shown;
+        e.enabled = on;
         e.accName = heard;
         e.border = Border::ThinSunken;
         e.maxLength = digits;
@@ -296,14 +301,19 @@ void watchPage(ControlList& c, MainWindow& win) {
         e.centered = true;
     };
     label("标签21", 6, 26, "空闲");
-    number(空闲分钟编辑框, 32, 24, 4, "5", "空闲 分钟");
+    // 程序结束 is chosen at first: its kind has no limits.
+    number(空闲分钟编辑框, 32, 24, 4, "5", "空闲 分钟", true, false);
     label("标签22", 58, 14, "分");
     label("标签23", 74, 22, "CPU");
-    number(占用编辑框, 97, 20, 3, "5", "CPU 占用 %");
+    number(占用编辑框, 97, 20, 3, "5", "CPU 占用 %", true, false);
     label("标签24", 118, 8, "%");
-    label("标签25", 128, 26, "网速");
-    number(网速编辑框, 154, 34, 7, "50", "网速 KB/s");
-    label("标签26", 190, 30, "KB/s");
+    // One place for the two: 读写 with a program's kinds, 网速 with 下载完成.
+    label("标签27", 128, 26, "读写");
+    number(读写编辑框, 154, 34, 7, "100", "读写 KB/s", true, false);
+    label("标签28", 190, 30, "KB/s");
+    label("标签25", 128, 26, "网速", false);
+    number(网速编辑框, 154, 34, 7, "50", "网速 KB/s", false, false);
+    label("标签26", 190, 30, "KB/s", false);
     radioRow(c, win, kGroup, PowerPage::Watch);
     timeDisplay(c, "等待状态标签", kGroup, 102, " 请选择要等待的任务");
 }
@@ -506,7 +516,7 @@ WindowDesc MainWindow::describe() {
     w.tabOrder.insert(w.tabOrder.end(), {
         "时编辑框1", "分编辑框1", "秒编辑框1", "运行程序选择框", "运行程序编辑框", "图形按钮2",
         "播放音乐选择框", "播放音乐编辑框", "图形按钮7", "弹出窗口选择框", "窗口内容编辑框",
-        "程序结束单选框", "程序空闲单选框", "下载完成单选框", "程序列表框", "空闲分钟编辑框", "占用编辑框", "网速编辑框",
+        "程序结束单选框", "程序空闲单选框", "下载完成单选框", "程序列表框", "空闲分钟编辑框", "占用编辑框", "读写编辑框", "网速编辑框",
     });
     choices(PowerPage::Watch);
     // The further actions' panel, in reach only while open: next after any page's button.

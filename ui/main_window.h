@@ -67,6 +67,8 @@ public:
 
     // The fourth page: its list filled as it opens, and 开始.
     void fillProgramList();
+    // The limit beside CPU is the kind's own: a program's reads and writes, or the network's speed.
+    void showWatchLimits();
     void startWatch();
     // What the page asks for, as an order; the program by its entry in the list when it is one.
     WatchOrder watchOrderOnPage();

@@ -326,7 +326,24 @@ WatchOrder MainWindow::watchOrderOnPage() {
     order.minutes = fieldNumber(rt_.text(kMainWindow, mainw::空闲分钟编辑框));
     order.cpuPercent = fieldNumber(rt_.text(kMainWindow, mainw::占用编辑框));
     order.kbps = fieldNumber(rt_.text(kMainWindow, mainw::网速编辑框));
+    order.ioKbps = fieldNumber(rt_.text(kMainWindow, mainw::读写编辑框));
     return order;
+}
+
+void MainWindow::showWatchLimits() {
+    const bool network = rt_.checked(kMainWindow, mainw::下载完成单选框) != 0;
+    const bool quiet = rt_.checked(kMainWindow, mainw::程序空闲单选框) != 0;
+    for (auto name : {std::string_view("标签25"), mainw::网速编辑框, std::string_view("标签26")})
+        rt_.setVisible(kMainWindow, name, network);
+    for (auto name : {std::string_view("标签27"), mainw::读写编辑框, std::string_view("标签28")})
+        rt_.setVisible(kMainWindow, name, !network);
+    // Only the chosen kind's fields take input: a program's end has no limits, the network no program.
+    if (engine().watchArmed()) return;  // locked as they are
+    rt_.setEnabled(kMainWindow, mainw::程序列表框, !network);
+    rt_.setEnabled(kMainWindow, mainw::空闲分钟编辑框, quiet || network);
+    rt_.setEnabled(kMainWindow, mainw::占用编辑框, quiet);
+    rt_.setEnabled(kMainWindow, mainw::读写编辑框, quiet);
+    rt_.setEnabled(kMainWindow, mainw::网速编辑框, network);
 }
 
 void MainWindow::startWatch() {
@@ -353,11 +370,12 @@ bool MainWindow::watchLineFits(std::string_view text) { return rt_.textFits(kMai
 
 void MainWindow::lockWatchChoices(bool locked) {
     for (auto radio : kWatchKinds) rt_.setEnabled(kMainWindow, radio, !locked);
-    for (auto field : {mainw::程序列表框, mainw::空闲分钟编辑框, mainw::占用编辑框, mainw::网速编辑框})
+    for (auto field : {mainw::程序列表框, mainw::空闲分钟编辑框, mainw::占用编辑框, mainw::网速编辑框, mainw::读写编辑框})
         rt_.setEnabled(kMainWindow, field, !locked);
     for (const PowerRow& row : kPowerRows) rt_.setEnabled(kMainWindow, powerChoiceName(PowerPage::Watch, row.code), !locked);
     rt_.setEnabled(kMainWindow, furtherPowerButtonName(PowerPage::Watch), !locked);
     rt_.setEnabled(kMainWindow, mainw::完成图形按钮, !locked);
+    if (!locked) showWatchLimits();
 }
 
 void MainWindow::showWatchOrder(const WatchOrder& order) {
@@ -366,11 +384,17 @@ void MainWindow::showWatchOrder(const WatchOrder& order) {
     for (std::size_t i = 0; i < std::size(kWatchKinds); ++i)
         rt_.setChecked(kMainWindow, kWatchKinds[i], kWatchKindOf[i] == order.kind);
     showPowerChoice(rt_, PowerPage::Watch, order.power);
-    const std::string target = !order.file.empty() ? order.file : order.pid ? std::to_string(*order.pid) : std::string();
+    // Files that stop changing have no choice of their own on the page yet: the box shows their path.
+    const std::string target = order.kind == WatchKind::FilesQuiet ? order.path
+                               : !order.file.empty()               ? order.file
+                               : order.pid                         ? std::to_string(*order.pid)
+                                                                   : std::string();
     rt_.setText(kMainWindow, mainw::程序列表框, target);
     rt_.setText(kMainWindow, mainw::空闲分钟编辑框, std::to_string(order.minutes));
     rt_.setText(kMainWindow, mainw::占用编辑框, std::to_string(order.cpuPercent));
     rt_.setText(kMainWindow, mainw::网速编辑框, std::to_string(order.kbps));
+    rt_.setText(kMainWindow, mainw::读写编辑框, std::to_string(order.ioKbps));
+    showWatchLimits();
 }
 
 void MainWindow::closeQuestions() {

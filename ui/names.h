@@ -66,6 +66,7 @@ inline constexpr std::string_view 程序列表框 = "程序列表框";
 inline constexpr std::string_view 空闲分钟编辑框 = "空闲分钟编辑框";
 inline constexpr std::string_view 占用编辑框 = "占用编辑框";
 inline constexpr std::string_view 网速编辑框 = "网速编辑框";
+inline constexpr std::string_view 读写编辑框 = "读写编辑框";
 inline constexpr std::string_view 等待状态标签 = "等待状态标签";
 inline constexpr std::string_view 完成图形按钮 = "完成图形按钮";
 inline constexpr std::string_view 完成更改按钮 = "完成更改按钮";

@@ -575,6 +575,7 @@ void HeadlessRuntime::advance(std::int64_t ms) {
     if (ms < 0) fail("time does not run backwards");
     const std::int64_t until = monoMs_ + ms;
     announceDue();
+    deliverEnds();
     while (const auto due = earliestDue(until)) {
         // Name changes waiting for their second go out as the clocks pass it, before a later tick.
         for (auto next = announced_.nextDue(); next && *next <= due->at; next = announced_.nextDue()) {
@@ -582,6 +583,7 @@ void HeadlessRuntime::advance(std::int64_t ms) {
             announceDue();
         }
         if (due->at > monoMs_) moveClocks(due->at - monoMs_);
+        deliverEnds();
         Control& c = window(due->window).controls[due->index];
         // A late tick stands for all the missed ones; the next comes a period after it.
         c.due = onTheSecond(c.desc) ? firstDue(c.desc) : std::max(due->at, monoMs_) + c.desc.period;

@@ -51,6 +51,7 @@ public:
     HeadlessPrograms programs;  // the running programs and the network counters
     // What the machine says it can: a desktop with S3 and hibernation on unless set.
     PowerCapabilities power{.s3 = true, .hibernation = true};
+    HeadlessFiles files;
 
 private:
     friend class HeadlessRuntime;
@@ -145,7 +146,15 @@ public:
     ProgramWatch openProgramWatch(std::uint32_t pid) override;
     std::optional<ProgramSample> sampleProgram(NativeHandle watch) override;
     void closeProgramWatch(NativeHandle watch) override;
+    std::optional<std::vector<ProcessEntry>> processList() override;
+    // As the message loop waits (once a test allows it): the handler runs as time moves on
+    // once a waited program has ended.
+    bool waitForEnds(const std::vector<NativeHandle>& watches, Handler ended) override;
+    void allowEndWaits(bool on) { endWaitsAllowed_ = on; }
+    // How often the program sampled a watch: what it reads each second.
+    std::size_t samples() const { return samples_; }
     std::optional<std::uint64_t> networkBytes() override;
+    PathRead readPath(std::string_view path) override;
     void keepAwake(bool on) override;
     // Every keepAwake call in order (asking twice or letting go twice is a fault), and the state now.
     const std::vector<bool>& keepAwakeCalls() const { return keepAwakeCalls_; }
@@ -377,6 +386,11 @@ private:
     bool loopEnded_ = false;
     int systemDpi_ = 96;
     std::vector<bool> keepAwakeCalls_;
+    std::vector<NativeHandle> endWaits_;
+    Handler ended_;
+    std::size_t samples_ = 0;
+    bool endWaitsAllowed_ = false;
+    void deliverEnds();
     bool keepingAwake_ = false;
     AnnounceGate announced_;
     std::vector<std::string> readerEvents_;

@@ -7,12 +7,14 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 #include <vector>
 
 #include "runtime/win32/handles.h"
 #include "runtime/win32/system_dll.h"
 #include "runtime/win32/text.h"
+#include "runtime/win32/wakeup.h"
 #include "runtime/win32/win32_runtime.h"
 
 namespace oravix {
@@ -46,8 +48,8 @@ std::int64_t microseconds(const FILETIME& t) {
     return static_cast<std::int64_t>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10);
 }
 
-// The head of an entry of the system's process list (NtQuerySystemInformation's
-// SystemProcessInformation), as far as the times and the process id.
+// An entry of the system's process list (NtQuerySystemInformation's
+// SystemProcessInformation), as far as its I/O counters.
 struct ProcessListEntry {
     ULONG next;
     ULONG threads;
@@ -58,34 +60,16 @@ struct ProcessListEntry {
     } name;
     LONG basePriority;
     HANDLE pid;
+    HANDLE parentPid;
+    ULONG handles, session;
+    ULONG_PTR key;
+    SIZE_T peakVirtual, virtualSize;
+    ULONG pageFaults;
+    SIZE_T peakWorkingSet, workingSet, quota[4], pagefile, peakPagefile, privatePages;
+    LARGE_INTEGER readOps, writeOps, otherOps, readBytes, writeBytes, otherBytes;
 };
 
-// A process's CPU time as the system's process list tells it. Wine answers
-// GetProcessTimes truly only for the asking process (a few ms for another);
-// the list it fills from each thread's own times, whoever asks.
-std::int64_t listedCpuUs(DWORD pid) {
-    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    static const auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    constexpr ULONG kProcessList = 5;
-    constexpr LONG kTooSmall = static_cast<LONG>(0xC0000004);
-    if (!query) return 0;
-    static std::vector<unsigned char> buffer(64 * 1024);  // kept: one reading a second while a program is watched
-    ULONG needed = 0;
-    LONG status = 0;
-    while ((status = query(kProcessList, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) == kTooSmall &&
-           buffer.size() < (64u << 20))
-        buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
-    if (status != 0) return 0;
-    for (std::size_t at = 0; at + sizeof(ProcessListEntry) <= buffer.size();) {
-        const auto* e = reinterpret_cast<const ProcessListEntry*>(buffer.data() + at);
-        if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(e->pid)) == pid)
-            return (e->user.QuadPart + e->kernel.QuadPart) / 10;
-        if (e->next == 0) break;
-        at += e->next;
-    }
-    return 0;
-}
+std::int64_t ticksToUs(const LARGE_INTEGER& t) { return t.QuadPart / 10; }
 
 } // namespace
 
@@ -134,6 +118,9 @@ ProgramWatch Win32Runtime::openProgramWatch(std::uint32_t pid) {
     return {ProgramWatch::Outcome::Opened, reinterpret_cast<NativeHandle>(h), win32::narrow(fileNameOf(path))};
 }
 
+// Through the handle alone. Wine answers GetProcessTimes and GetProcessIoCounters
+// truly only for the asking process: the watch then reads the list, which Wine
+// fills from each thread's own times, whoever asks.
 std::optional<ProgramSample> Win32Runtime::sampleProgram(NativeHandle watch) {
     const HANDLE h = reinterpret_cast<HANDLE>(watch);
     ProgramSample sample;
@@ -142,16 +129,69 @@ std::optional<ProgramSample> Win32Runtime::sampleProgram(NativeHandle watch) {
     case WAIT_TIMEOUT: sample.alive = true; break;
     default: return std::nullopt;
     }
-    FILETIME created{}, ended{}, kernel{}, user{};
+    // Wine gives the asking process's own times for another's: read between two readings
+    // of our own (a tick may pass between them), they are told as none; the list has them.
+    const auto ownTimes = [](FILETIME& kernel, FILETIME& user) {
+        FILETIME c{}, e{};
+        return GetProcessTimes(GetCurrentProcess(), &c, &e, &kernel, &user) != 0;
+    };
+    FILETIME created{}, ended{}, kernel{}, user{}, kernelBefore{}, userBefore{}, kernelAfter{}, userAfter{};
+    const bool before = ownTimes(kernelBefore, userBefore);
     if (!GetProcessTimes(h, &created, &ended, &kernel, &user)) return sample.alive ? std::nullopt : std::optional(sample);
+    const bool after = ownTimes(kernelAfter, userAfter);
     sample.cpuUs = microseconds(kernel) + microseconds(user);
-    // The larger of two readings of one count: they agree where the system tells both.
-    // The handle held keeps the process's number from being given to another.
-    if (sample.alive) sample.cpuUs = std::max(sample.cpuUs, listedCpuUs(GetProcessId(h)));
+    sample.startedUs = microseconds(created);
+    const auto within = [](const FILETIME& t, const FILETIME& low, const FILETIME& high) {
+        return microseconds(low) <= microseconds(t) && microseconds(t) <= microseconds(high);
+    };
+    if (GetProcessId(h) != GetCurrentProcessId() && before && after && within(kernel, kernelBefore, kernelAfter) &&
+        within(user, userBefore, userAfter)) {
+        sample.cpuUs = 0;
+        sample.countsTold = false;
+    }
+    if (!sample.alive) sample.endedUs = microseconds(ended);
+    IO_COUNTERS io{};
+    if (GetProcessIoCounters(h, &io)) sample.ioBytes = io.ReadTransferCount + io.WriteTransferCount;
     return sample;
 }
 
+std::optional<std::vector<ProcessEntry>> Win32Runtime::processList() {
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    constexpr ULONG kProcessList = 5;
+    constexpr LONG kTooSmall = static_cast<LONG>(0xC0000004);
+    std::vector<ProcessEntry> found;
+    if (!query) return std::nullopt;
+    static std::vector<unsigned char> buffer(64 * 1024);  // kept: read again every few seconds while watched
+    ULONG needed = 0;
+    LONG status = 0;
+    while ((status = query(kProcessList, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) == kTooSmall &&
+           buffer.size() < (64u << 20))
+        buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
+    if (status != 0) return std::nullopt;
+    for (std::size_t at = 0; at + sizeof(ProcessListEntry) <= buffer.size();) {
+        const auto* e = reinterpret_cast<const ProcessListEntry*>(buffer.data() + at);
+        const auto pid = static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(e->pid));
+        if (pid != 0)
+            found.push_back(ProcessEntry{pid, static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(e->parentPid)),
+                                         ticksToUs(e->created), ticksToUs(e->user) + ticksToUs(e->kernel),
+                                         static_cast<std::uint64_t>(e->readBytes.QuadPart + e->writeBytes.QuadPart)});
+        if (e->next == 0) break;
+        at += e->next;
+    }
+    return found;
+}
+
 void Win32Runtime::closeProgramWatch(NativeHandle watch) { CloseHandle(reinterpret_cast<HANDLE>(watch)); }
+
+bool Win32Runtime::waitForEnds(const std::vector<NativeHandle>& watches, Handler ended) {
+    std::vector<HANDLE> handles;
+    for (NativeHandle w : watches) handles.push_back(reinterpret_cast<HANDLE>(w));
+    const bool waits = handles.size() <= win32::kMostEndWaits;
+    win32::setEndWaits(std::move(handles), std::move(ended));
+    return waits;
+}
 
 std::optional<std::uint64_t> Win32Runtime::networkBytes() {
     // iphlpapi only once something of the network is watched: start-up stays light.
@@ -169,6 +209,63 @@ std::optional<std::uint64_t> Win32Runtime::networkBytes() {
     }
     freeTable(table);
     return bytes;
+}
+
+namespace {
+
+std::int64_t fileTimeUs(const FILETIME& t) { return microseconds(t); }
+
+FileEntry entryOf(const WIN32_FIND_DATAW& d) {
+    FileEntry e;
+    e.name = win32::narrow(d.cFileName);
+    e.folder = (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    e.link = (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    e.bytes = static_cast<std::uint64_t>(d.nFileSizeHigh) << 32 | d.nFileSizeLow;
+    e.writtenUs = fileTimeUs(d.ftLastWriteTime);
+    return e;
+}
+
+PathRead::Outcome failure(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+                   error == ERROR_BAD_NETPATH || error == ERROR_NOT_READY
+               ? PathRead::Outcome::Gone
+               : PathRead::Outcome::Unreadable;
+}
+
+} // namespace
+
+// One folder's own entries, or the file itself: the watch walks the subfolders a few each second.
+PathRead Win32Runtime::readPath(std::string_view path) {
+    const std::wstring wide = win32::widen(path);
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &a)) return {failure(GetLastError()), false, {}};
+    PathRead r{PathRead::Outcome::Read, (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, {}};
+    if (!r.folder) {
+        FileEntry e;
+        const std::size_t slash = path.find_last_of("\\/");
+        e.name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+        e.bytes = static_cast<std::uint64_t>(a.nFileSizeHigh) << 32 | a.nFileSizeLow;
+        e.writtenUs = fileTimeUs(a.ftLastWriteTime);
+        r.entries.push_back(std::move(e));
+        return r;
+    }
+    std::wstring pattern = wide;
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW d{};
+    const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr,
+                                         FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return r;  // empty
+        return {failure(error), true, {}};
+    }
+    do {
+        if (std::wcscmp(d.cFileName, L".") == 0 || std::wcscmp(d.cFileName, L"..") == 0) continue;
+        r.entries.push_back(entryOf(d));
+    } while (FindNextFileW(find, &d));
+    FindClose(find);
+    return r;
 }
 
 // The system only: the display may still turn off as the user set it.

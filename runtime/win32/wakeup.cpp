@@ -6,7 +6,15 @@ namespace oravix::win32 {
 namespace {
 Waker* waker = nullptr;
 int systemLoops = 0;  // open on this thread now, outside any loop of ours within them
+std::vector<HANDLE> endWaits;
+std::function<void()> ended;
 } // namespace
+
+void setEndWaits(std::vector<HANDLE> handles, std::function<void()> whenEnded) {
+    if (handles.size() > kMostEndWaits) handles.clear();
+    endWaits = std::move(handles);
+    ended = endWaits.empty() ? nullptr : std::move(whenEnded);
+}
 
 void setWaker(Waker* w) {
     waker = w;
@@ -19,13 +27,23 @@ void clearWaker(Waker* w) {
 
 Woke waitForMessage(HANDLE object, bool queued) {
     Waker* const w = waker;
-    HANDLE handles[2];
+    HANDLE handles[kMostEndWaits + 2];
     DWORD n = 0;
     if (object) handles[n++] = object;
+    const DWORD firstEnd = n;
+    for (HANDLE h : endWaits) handles[n++] = h;
+    const DWORD ends = n - firstEnd;
     const HANDLE work = w ? w->event() : nullptr;
     if (work) handles[n++] = work;
     const DWORD r = MsgWaitForMultipleObjectsEx(n, handles, INFINITE, QS_ALLINPUT, queued ? MWMO_INPUTAVAILABLE : 0);
     if (object && r == WAIT_OBJECT_0) return Woke::Object;
+    if (ends && r >= WAIT_OBJECT_0 + firstEnd && r < WAIT_OBJECT_0 + firstEnd + ends) {
+        // Once: the watch reads its job now and says what to wait on next.
+        const auto run = std::exchange(ended, nullptr);
+        endWaits.clear();
+        if (run) run();
+        return Woke::Look;
+    }
     if (work && r == WAIT_OBJECT_0 + n - 1) {
         w->advance();
         return Woke::Look;  // the order's work may have queued messages

@@ -5,6 +5,9 @@
 // looks in on the event for it.
 #include <windows.h>
 
+#include <functional>
+#include <vector>
+
 namespace oravix::win32 {
 
 // Work that is announced by an event rather than by a message.
@@ -23,6 +26,11 @@ protected:
 
 void setWaker(Waker* w);    // one at a time
 void clearWaker(Waker* w);  // if it is w
+
+// The process handles of a watched job, waited on with the messages: ended runs once
+// one of them is signalled, and they are forgotten then (they stay signalled).
+inline constexpr std::size_t kMostEndWaits = 60;
+void setEndWaits(std::vector<HANDLE> handles, std::function<void()> ended);
 
 enum class Woke { Look, Object, Failed };
 // Until a message came since the queue was last looked at (with queued: until one is

@@ -93,6 +93,9 @@ public:
     std::uint32_t processId() override;
     ProgramWatch openProgramWatch(std::uint32_t pid) override;
     std::optional<ProgramSample> sampleProgram(NativeHandle watch) override;
+    std::optional<std::vector<ProcessEntry>> processList() override;
+    bool waitForEnds(const std::vector<NativeHandle>& watches, Handler ended) override;
+    PathRead readPath(std::string_view path) override;
     void closeProgramWatch(NativeHandle watch) override;
     std::optional<std::uint64_t> networkBytes() override;
     void keepAwake(bool on) override;

@@ -7,7 +7,10 @@ Screenshots: mode-dialog.png, watch-armed.png, idle-counting.png."""
 
 from __future__ import annotations
 
+import os
 import re
+import shutil
+import signal
 import time
 import unittest
 from pathlib import Path
@@ -78,15 +81,15 @@ class WatchPage(WatchTestCase):
         box = self.s.control(MAIN, "程序列表框")
         x, y, w, h = box["rect"]
         self.s.click(x + w - 6, y + h // 2)
-        want = f"Job to watch ({TARGET_FILE})"
+        want = rf"^{re.escape(TARGET_FILE)} \(\d+\) Job to watch$"
         for _ in range(12):
             shown = self.s.control(MAIN, "程序列表框")["text"]
-            if shown == want:
+            if re.match(want, shown):
                 break
             self.s.key("Down")
             self.s.wait_until(lambda: self.s.control(MAIN, "程序列表框")["text"] != shown, 5, interval=0.05,
                               what=f"the list's choice moved on from {shown!r} by Down")
-        self.assertEqual(self.s.control(MAIN, "程序列表框")["text"], want)
+        self.assertRegex(self.s.control(MAIN, "程序列表框")["text"], want)
         self.s.click(x + w - 6, y + h // 2)  # closes the list, the entry kept
         self.s.click_control(MAIN, "重启2")
         self.s.click_control(MAIN, "完成图形按钮")
@@ -162,7 +165,7 @@ class IdleOrders(WatchTestCase):
         self.assertEqual(self.order("/shutdown", "/idle", TARGET_FILE, "1"), (0, ""))
         first, burst = self.burns_ended(2, 90)
         # The name without ".exe" where the whole line would not show.
-        line = self.wait_line(rf"^ {re.escape(TARGET_FILE[:-4])}(\.exe)? 占用 \d+%，已空闲 0分[1-9]\d?秒/1分$", 10)
+        line = self.wait_line(rf"^ {re.escape(TARGET_FILE[:-4])}(\.exe)? 占用 \d+%，已空闲 (0分[1-9]\d?秒/1分|0:[0-5]\d/1:00)$", 10)
         self.s.screenshot("idle-counting.png")
         print(f"counting: {line!r}")
         call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
@@ -172,3 +175,185 @@ class IdleOrders(WatchTestCase):
         self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + 2 * SLACK,
                         f"requested {after_burst:.2f} s after the burst ended")
         self.assertGreater(wall_time(call.time) - first, 60 + LEAD + 9)
+
+    def test_a_first_short_burst_after_a_rest_counts_again(self):
+        """A fresh job that has used less CPU than Oravix rests, then burns 0.25 s. Wine's
+        GetProcessTimes gives another process the asker's own times: taken as the job's, the
+        burst showed only as far as it passed Oravix's own time (3-4 %), and counted nothing."""
+        self.start()
+        self.launch_target("burn", "0.01", "rest", "20", "burst", "0.25")
+        self.assertEqual(self.order("/shutdown", "/idle", TARGET_FILE, "1"), (0, ""))
+        _, burst = self.burns_ended(2, 90)
+        fields = Path(f"/proc/{self.app.pid}/stat").read_text().rsplit(")", 1)[1].split()
+        print(f"Oravix's own CPU at the burst: {(int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK'):.2f} s")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 40)[0]
+        after_burst = wall_time(call.time) - burst
+        self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + 2 * SLACK,
+                        f"requested {after_burst:.2f} s after the burst ended")
+
+
+class TreeTestCase(WatchTestCase):
+    def notes(self) -> list[tuple[str, float, int]]:
+        """The fixtures' notes: (what, Unix s, pid)."""
+        lines = self.log.read_text().splitlines() if self.log.exists() else []
+        return [(w, int(ms) / 1000, int(pid)) for w, ms, pid in (line.split() for line in lines)]
+
+    def wait_note(self, what: str, timeout: float, pid: int | None = None) -> tuple[str, float, int]:
+        return self.s.wait_until(lambda: next((n for n in self.notes() if n[0] == what and pid in (None, n[2])), None),
+                                 timeout, interval=0.25, what=f"the note {what!r}")
+
+    def launch_job(self, *args: str, name: str = "job") -> harness.App:
+        """launcher.exe with args; `WORKER` among them stands for worker.exe's path."""
+        self.log = getattr(self, "log", None) or self.s.test_dir / "job.txt"
+        worker = windows_path(harness.fixture_exe("worker.exe"))
+        words = ["log", windows_path(self.log)] + [worker if a == "WORKER" else a for a in args]
+        if "WORKER" in args:  # the worker writes to the same log
+            at = words.index(worker)
+            words[at + 1:at + 1] = ["log", windows_path(self.log)]
+        return self.s.launch(harness.fixture_exe("launcher.exe"), *words, name=name)
+
+
+class JobTree(TreeTestCase):
+    reads_calls = ("ExitWindowsEx",)
+
+    def test_a_launchers_worker_is_waited_for(self):
+        """launcher.exe starts worker.exe and ends after 6 s, while Oravix is stopped; the
+        worker works 45 s more. Watching the launcher alone would ask for the power action
+        30 s after its end, while the worker still runs."""
+        self.start()
+        self.log = self.s.test_dir / "job.txt"
+        self.log.unlink(missing_ok=True)
+        self.launch_job("live", "6", "start", "WORKER", "live", "45")
+        self.wait_note("started", 15)
+        self.assertEqual(self.order("/shutdown", "/after", "launcher.exe"), (0, ""))
+        # Oravix stopped (SIGSTOP) across the launcher's end, and continued 4 s later.
+        os.kill(self.app.pid, signal.SIGSTOP)
+        try:
+            launcher_end = self.wait_note("end", 20)
+            time.sleep(4)
+        finally:
+            os.kill(self.app.pid, signal.SIGCONT)
+        # The name gives way to the count where the line would not show whole.
+        self.wait_line(r"^ l\S* 已结束，还有 1 个子程序在运行$", 5)
+        worker_end = self.wait_note("end", 60, pid=[n for n in self.notes() if n[0] == "begin"][-1][2])
+        self.assertGreater(worker_end[1] - launcher_end[1], 35, "the worker outlives the launcher's end and the lead")
+        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0, "no request while the worker ran")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=LEAD + 15)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        after = wall_time(call.time) - worker_end[1]
+        self.assertTrue(25 <= after <= 40, f"requested {after:.2f} s after the worker ended")
+
+
+class TreeQuiet(TreeTestCase):
+    reads_calls = ("ExitWindowsEx",)
+    # The program reads the job's share of the CPU: others' load on the cores could move it.
+    runs_alone = True
+
+    def test_a_front_end_waiting_on_its_busy_child_is_not_quiet(self):
+        """A front end with a window rests while its child burns a core for 12 s of its own time."""
+        self.start()
+        self.log = self.s.test_dir / "job.txt"
+        self.log.unlink(missing_ok=True)
+        self.launch_job("title", "Front end", "live", "600", "start", "WORKER", "burn", "12")
+        self.wait_note("started", 15)
+        self.assertEqual(self.order("/shutdown", "/idle", "launcher.exe", "1"), (0, ""))
+        busy = self.wait_line(r"^ l\S* 占用 (\d+)%，已空闲 (0分0秒/1分|0:00/1:00)$", 15)
+        share = int(re.search(r"占用 (\d+)%", busy).group(1))
+        self.assertGreaterEqual(share, 40, f"the child's work seen: {busy!r}")
+        burned = self.wait_note("burned", 90)
+        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0, "no request while the child burned")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        after = wall_time(call.time) - burned[1]
+        self.assertTrue(60 + LEAD - 1 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after the burn")
+
+
+class TwoOfAName(TreeTestCase):
+    reads_calls = ("CreateWindowExW",)
+
+    def pick(self, title: str) -> str:
+        """Walks the page's drop-down with the arrow keys to the entry of that title."""
+        box = self.s.control(MAIN, "程序列表框")
+        x, y, w, h = box["rect"]
+        self.s.click(x + w - 6, y + h // 2)
+        want = rf"^launcher\.exe \(\d+\) {re.escape(title)}$"
+        for _ in range(20):
+            shown = self.s.control(MAIN, "程序列表框")["text"]
+            if re.match(want, shown):
+                break
+            self.s.key("Down")
+            self.s.wait_until(lambda: self.s.control(MAIN, "程序列表框")["text"] != shown, 5, interval=0.05,
+                              what=f"the list's choice moved on from {shown!r} by Down")
+        entry = self.s.control(MAIN, "程序列表框")["text"]
+        self.assertRegex(entry, want)
+        self.s.click(x + w - 6, y + h // 2)
+        return entry
+
+    def test_two_programs_of_a_name_are_picked_by_their_entries(self):
+        self.start()
+        self.log = self.s.test_dir / "job.txt"
+        self.log.unlink(missing_ok=True)
+        first = self.launch_job("title", "Twin A", "live", "600", name="twin-a")
+        self.s.wait_window("Oravix.JobTree", timeout=15)
+        second = self.launch_job("title", "Twin B", "live", "600", name="twin-b")
+        self.s.wait_until(lambda: len([n for n in self.notes() if n[0] == "begin"]) == 2, 15, what="both twins started")
+        self.assertEqual(self.order("/shutdown", "/after", "launcher.exe"),
+                         (1, "有 2 个 launcher.exe 正在运行，请用进程号（PID）选择其中一个"))
+        self.open_mode_dialog()
+        self.s.click_control(MODE_DIALOG, "完成单选框")
+        self.s.click_control(MODE_DIALOG, "图形按钮1")
+        self.s.wait_gone(MODE_DIALOG, 10)
+        entry = self.pick("Twin B")
+        pid_b = int(re.search(r"\((\d+)\)", entry).group(1))
+        self.assertEqual(pid_b, [n[2] for n in self.notes() if n[0] == "begin"][1], "Twin B's own number")
+        self.s.click_control(MAIN, "完成图形按钮")
+        self.wait_line(r"^ 等待 launcher\.exe 结束$")
+        first.kill()
+        self.wait_note_gone(first)
+        time.sleep(3)  # the watch reads its handles each second: a wrong pick would have opened the box
+        self.assertFalse([c for c in self.app.relay_calls("CreateWindowExW") if BOX in c.args], "Twin A's end is not the job's")
+        ended = harness.monotonic_raw()
+        second.kill()
+        self.s.wait_window(BOX, timeout=10)
+        opened = [c for c in self.app.relay_calls("CreateWindowExW") if BOX in c.args][0]
+        self.assertLess(opened.time - ended, 3.0, "the warning opens as Twin B's end is seen")
+
+    def wait_note_gone(self, app: harness.App) -> None:
+        self.s.wait_until(lambda: not app.running(), 10, what="the twin gone")
+
+
+class FilesQuiet(TreeTestCase):
+    reads_calls = ("ExitWindowsEx",)
+
+    def test_a_folder_is_done_once_it_stops_changing_and_holds_no_partial_download(self):
+        """/files on a folder: not done while it is gone, while a .part file is in it or
+        while a fixture writes into it; the request a minute and the warning after the last change."""
+        self.start()
+        self.log = self.s.test_dir / "job.txt"
+        self.log.unlink(missing_ok=True)
+        # Short, as a path sent between copies is at most 112 bytes.
+        import tempfile
+        folder = Path(tempfile.mkdtemp(prefix="ovx")) / "下载"
+        self.addCleanup(shutil.rmtree, folder.parent, True)
+        folder.mkdir()
+        (folder / "film.mkv.part").write_bytes(b"x" * 1000)
+        self.assertEqual(self.order("/shutdown", "/files", windows_path(folder), "1"), (0, ""))
+        self.wait_line(r"^ 下载 中有未完成的下载$", 5)
+        # Gone: told, never done; back with its partial file.
+        shutil.rmtree(folder)
+        self.wait_line(r"^ 找不到 下载$", 5)
+        folder.mkdir()
+        (folder / "film.mkv.part").write_bytes(b"x" * 1000)
+        self.wait_line(r"^ 下载 中有未完成的下载$", 5)
+        self.launch_job("write", windows_path(folder), "50", "for", "15")
+        written = self.wait_note("written", 40)
+        # The download's last step: its partial file renamed to the whole one.
+        (folder / "film.mkv.part").rename(folder / "film.mkv")
+        renamed = time.time()
+        self.assertGreater(renamed - written[1], -1)
+        self.wait_line(r"^ 下载 已 0分\d+秒无变化/1分$", 10)
+        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0, "nothing while it was written or partial")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        after = wall_time(call.time) - renamed
+        self.assertTrue(60 + LEAD - 1 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after the last change")

@@ -208,14 +208,14 @@ TEST(WorkWatch, AProgramsEndIsSeenByItsHandle) {
     } cases[] = {
         {"never ends", nullptr, {0, 0, 0}, " 等待 downloader.exe 结束"},
         {"ends at 10 s: the box at once, the request 30 s later", at(10, [](Watching& s) { s.endJob(); }), {10, 40, 1},
-         " downloader.exe 已结束"},
+         " 已完成，将在 12:00:40 关闭系统"},
         {"its number passes to another program in that second",
          at(10,
             [](Watching& s) {
                 s.endJob();
                 s.programs.start("other.exe", "其他", s.job);
             }),
-         {10, 40, 1}, " downloader.exe 已结束"},
+         {10, 40, 1}, " 已完成，将在 12:00:40 关闭系统"},
         {"another program of its name starts", at(10, [](Watching& s) { s.programs.start("downloader.exe", "下载"); }),
          {0, 0, 0}, " 等待 downloader.exe 结束"},
         // A moment seen late within the minute still fires; later, it is dropped and said.
@@ -224,7 +224,7 @@ TEST(WorkWatch, AProgramsEndIsSeenByItsHandle) {
              if (k == 10) s.endJob();
              if (k == 20) s.w.sleep(40000);
          },
-         {10, 59, 1}, " downloader.exe 已结束"},
+         {10, 59, 1}, " 已完成，将在 12:00:40 关闭系统"},
         {"a sleep through the moment, woken 4 min late",
          [](Watching& s, int k) {
              if (k == 10) s.endJob();
@@ -245,6 +245,451 @@ TEST(WorkWatch, AProgramsEndIsSeenByItsHandle) {
         // Done, dropped or still waiting: a handle only while it waits.
         EXPECT_EQ(s.programs.openWatches(), s.w.engine.watchArmed() ? 1u : 0u);
         EXPECT_EQ(s.w.engine.watchArmed(), c.line.starts_with(" 等待"));
+    }
+}
+
+// The job is its process tree: a launcher's worker, what a child started, ended
+// ones, numbers given again, and children that claim it falsely.
+TEST(WorkWatch, TheJobEndsWhenItsWholeTreeHas) {
+    struct Tree {
+        std::uint32_t child = 0, grandchild = 0, other = 0;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Watching&, Tree&)> before;  // before arming
+        std::function<void(Watching&, Tree&, int)> also;
+        Seen seen;
+        std::string lineAt20;
+    } cases[] = {
+        {"a launcher whose worker runs on",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) t.child = s.programs.startChild(s.job, "worker.exe");
+             if (k == 3) s.endJob();
+             if (k == 40) s.programs.end(t.child);
+         },
+         {40, 70, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        {"its worker ends in the same second",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) t.child = s.programs.startChild(s.job, "worker.exe");
+             if (k == 9) {
+                 s.endJob();
+                 s.programs.end(t.child);
+             }
+         },
+         {9, 39, 1}, " 已完成，将在 12:00:39 关闭系统"},
+        // Started just before the launcher's end, between two readings of the list.
+        {"a worker started in the launcher's last second",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 7) {
+                 t.child = s.programs.startChild(s.job, "worker.exe");
+                 s.endJob();
+             }
+             if (k == 30) s.programs.end(t.child);
+         },
+         {30, 60, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        {"children running at arming, and a grandchild",
+         [](Watching& s, Tree& t) {
+             t.child = s.programs.startChild(s.job, "setup.exe");
+             t.grandchild = s.programs.startChild(t.child, "msiexec.exe");
+         },
+         [](Watching& s, Tree& t, int k) {
+             if (k == 3) s.endJob();
+             if (k == 12) s.programs.end(t.child);
+             if (k == 50) s.programs.end(t.grandchild);
+         },
+         {50, 80, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        // A helper that lives two seconds: once the tree changes the list is read each second.
+        {"a short-lived helper's own worker",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) t.child = s.programs.startChild(s.job, "stub.exe");
+             if (k == 8) t.grandchild = s.programs.startChild(t.child, "worker.exe");
+             if (k == 9) s.programs.end(t.child);
+             if (k == 10) s.endJob();
+             if (k == 45) s.programs.end(t.grandchild);
+         },
+         {45, 75, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        {"a child that may not be held (elevated) is seen in the list",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) {
+                 t.child = s.programs.startChild(s.job, "setup.exe");
+                 s.programs.deny(t.child);
+             }
+             if (k == 3) s.endJob();
+             if (k == 33) s.programs.end(t.child);
+         },
+         {33, 63, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        // Listed as the job's child, but started before it: its parent was an older
+        // program that had the job's number.
+        {"a process the job's number named before",
+         [](Watching& s, Tree& t) {
+             s.endJob();
+             const std::uint32_t old = s.job;
+             s.programs.start("old.exe", "", old + 100);
+             t.other = s.programs.startChild(old + 100, "orphan.exe");
+             s.programs.end(old + 100);
+             s.job = s.programs.start("downloader.exe", "下载 - 45%", old + 100);
+             s.jobEnded = false;
+         },
+         [](Watching& s, Tree&, int k) {
+             if (k == 5) s.endJob();
+         },
+         {5, 35, 1}, " 已完成，将在 12:00:35 关闭系统"},
+        {"the job's number given again to a program that starts its own",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 3) s.endJob();
+             if (k == 4) {
+                 s.programs.start("other.exe", "", s.job);
+                 t.other = s.programs.startChild(s.job, "other-child.exe");
+             }
+         },
+         {3, 33, 1}, " 已完成，将在 12:00:33 关闭系统"},
+        {"a child that names the job as its parent after it has ended",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 6) s.endJob();
+             if (k == 7) t.other = s.programs.startChild(s.job, "fake.exe");
+         },
+         {6, 36, 1}, " 已完成，将在 12:00:36 关闭系统"},
+        // Oravix stopped (SIGSTOP) across the tree's end, continued later.
+        {"stopped while the launcher ends, the worker running on",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) t.child = s.programs.startChild(s.job, "worker.exe");
+             if (k == 10) {
+                 s.endJob();
+                 s.stall(20000);
+             }
+             if (k == 55) s.programs.end(t.child);
+         },
+         {55, 85, 1}, " down… 已结束，还有 1 个子程序在运行"},
+        {"stopped while the worker ends",
+         nullptr,
+         [](Watching& s, Tree& t, int k) {
+             if (k == 2) t.child = s.programs.startChild(s.job, "worker.exe");
+             if (k == 3) s.endJob();
+             if (k == 25) {
+                 s.programs.end(t.child);
+                 s.stall(20000);
+             }
+         },
+         {44, 74, 1}, " down… 已结束，还有 1 个子程序在运行"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        Tree t;
+        if (c.before) c.before(s, t);
+        ASSERT_EQ(s.arm(endOf("downloader.exe")), std::nullopt);
+        std::string lineAt20;
+        const Seen seen = run(s, 200, WatchKind::ProgramEnd, 0, [&](Watching& w, int k) {
+            c.also(w, t, k);
+            if (k >= 21 && lineAt20.empty()) lineAt20 = w.page.line;
+        });
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+        EXPECT_EQ(lineAt20, c.lineAt20);
+        EXPECT_EQ(s.programs.openWatches(), 0u);
+    }
+}
+
+// A front end that waits while its children work is not quiet: the tree's CPU is summed.
+TEST(WorkWatch, QuietIsJudgedOverTheTree) {
+    const struct {
+        const char* name;
+        bool wine;  // the handles read another's times as 0, the list tells them
+        std::function<void(Watching&, std::uint32_t&, int)> also;
+        Seen seen;
+    } cases[] = {
+        {"a child at 99 % until 30 s", false,
+         [](Watching& s, std::uint32_t& child, int k) {
+             if (k == 1) child = s.programs.startChild(s.job, "encoder.exe");
+             if (k <= 30) s.programs.burn(child, 990000);
+         },
+         {90, 120, 1}},
+        {"the same under Wine", true,
+         [](Watching& s, std::uint32_t& child, int k) {
+             if (k == 1) child = s.programs.startChild(s.job, "encoder.exe");
+             if (k <= 30) s.programs.burn(child, 990000);
+         },
+         {90, 120, 1}},
+        // Each below the limit, together above it.
+        {"three children at 2 % each", false,
+         [](Watching& s, std::uint32_t& child, int k) {
+             static std::uint32_t kids[3];
+             if (k == 1)
+                 for (auto& kid : kids) kid = child = s.programs.startChild(s.job, "part.exe");
+             if (k <= 40)
+                 for (auto kid : kids) s.programs.burn(kid, 20000);
+         },
+         {100, 130, 1}},
+        {"a grandchild at 50 %, its parent ended", true,
+         [](Watching& s, std::uint32_t& child, int k) {
+             static std::uint32_t grandchild;
+             if (k == 1) child = s.programs.startChild(s.job, "stub.exe");
+             if (k == 2) grandchild = s.programs.startChild(child, "worker.exe");
+             if (k == 8) s.programs.end(child);
+             if (k >= 2 && k <= 50) s.programs.burn(grandchild, 500000);
+         },
+         {110, 140, 1}},
+        // Under Wine a handle now and then seems to tell, with Oravix's own time: not the job's work.
+        {"Oravix's own time read once through the job's handle", true,
+         [](Watching& s, std::uint32_t&, int k) {
+             if (k == 20) s.programs.handleSeemsToTell(5000000);
+         },
+         {60, 90, 1}},
+        // Found at the list's next reading (45 s), its whole work is the job's: above 5 % in that second.
+        {"a child found at the list's next reading after a short burst", false,
+         [](Watching& s, std::uint32_t& child, int k) {
+             if (k == 41) child = s.programs.startChild(s.job, "helper.exe");
+             if (k == 41) s.programs.burn(child, 60000);
+         },
+         {105, 135, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        s.programs.handlesReadNothing(c.wine);
+        std::uint32_t child = 0;
+        ASSERT_EQ(s.arm(quietOf("downloader.exe")), std::nullopt);
+        const Seen seen = run(s, 400, WatchKind::ProgramQuiet, 0, [&](Watching& w, int k) { c.also(w, child, k); });
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+    }
+}
+
+// Quiet is the tree's CPU and its reads and writes, both below their limits in a row.
+TEST(WorkWatch, QuietIsCpuAndIoBothBelow) {
+    constexpr std::uint64_t kIo100 = 100 * 1024;  // bytes a second: the default 100 KB/s
+    const auto ioQuiet = [](int io) {
+        WatchOrder o = quietOf("downloader.exe");
+        o.ioKbps = io;
+        return o;
+    };
+    const struct {
+        const char* name;
+        WatchOrder order;
+        std::function<void(Watching&, int)> each;
+        Seen seen;
+        std::int64_t quietAt45;  // seconds counted
+    } cases[] = {
+        {"just below 100 KB/s", quietOf("downloader.exe"),
+         [&](Watching& s, int) { s.programs.readWrite(s.job, kIo100 - 1); }, {60, 90, 1}, 45},
+        {"at 100 KB/s", quietOf("downloader.exe"), [&](Watching& s, int) { s.programs.readWrite(s.job, kIo100); },
+         {0, 0, 0}, 0},
+        {"at 10 KB/s with /io 10", ioQuiet(10), [](Watching& s, int) { s.programs.readWrite(s.job, 10 * 1024); }, {0, 0, 0}, 0},
+        // A copy at no CPU: the disk's work alone keeps it going.
+        {"a child copying 20 MB/s until 30 s", quietOf("downloader.exe"),
+         [](Watching& s, int k) {
+             static std::uint32_t copier;
+             if (k == 1) copier = s.programs.startChild(s.job, "robocopy.exe");
+             if (k <= 30) s.programs.readWrite(copier, 20u << 20);
+         },
+         {90, 120, 1}, 15},
+        {"the CPU quiet, the disk busy at 20 s", quietOf("downloader.exe"),
+         at(20, [](Watching& s) { s.programs.readWrite(s.job, 1u << 20); }), {80, 110, 1}, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        ASSERT_EQ(s.arm(c.order), std::nullopt);
+        std::int64_t quietAt45 = -1;
+        const Seen seen = run(s, 300, WatchKind::ProgramQuiet, 0, [&](Watching& w, int k) {
+            c.each(w, k);
+            if (k == 46) quietAt45 = w.w.engine.armedSummary().watch->quietSeconds;
+        });
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+        EXPECT_EQ(quietAt45, c.quietAt45);
+    }
+}
+
+WatchOrder filesOf(std::string path, int minutes = 1) {
+    WatchOrder o;
+    o.kind = WatchKind::FilesQuiet;
+    o.path = std::move(path);
+    o.minutes = minutes;
+    return o;
+}
+
+// A folder that stops changing: its size, its newest write, what its subfolders hold;
+// never done while a partial download is in it or while it cannot be read.
+TEST(WorkWatch, FilesAreDoneWhenTheyStopChanging) {
+    const std::string dl = "D:\\下载";
+    const auto grow = [](const std::string& path, int from, int to) {
+        return [=](Watching& s, int k) {
+            if (k >= from && k <= to) s.w.rt.system().files.write(path, 1000u + static_cast<unsigned>(k), 100 + k);
+        };
+    };
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<void(Watching&, int)> also;
+        Seen seen;
+        std::string lineAt25;
+    } cases[] = {
+        {"left alone", dl, nullptr, {60, 90, 1}, " 下载 已 0分25秒无变化/1分"},
+        {"a file written until 30 s", dl, grow(dl + "\\a.iso", 1, 30), {90, 120, 1}, " 下载 已 0分0秒无变化/1分"},
+        {"a file in a subfolder written at 30 s", dl, grow(dl + "\\sub\\x.bin", 30, 30), {90, 120, 1}, " 下载 已 0分25秒无变化/1分"},
+        {"only a write time moves at 30 s", dl,
+         at(30, [](Watching& s) { s.w.rt.system().files.write("D:\\下载\\a.iso", 100, 999); }), {90, 120, 1},
+         " 下载 已 0分25秒无变化/1分"},
+        {"a new empty file at 30 s", dl,
+         at(30, [](Watching& s) { s.w.rt.system().files.write("D:\\下载\\new.txt", 0, 50); }), {90, 120, 1},
+         " 下载 已 0分25秒无变化/1分"},
+        {"a partial download until 40 s, then its whole file", dl,
+         [](Watching& s, int k) {
+             auto& f = s.w.rt.system().files;
+             if (k == 10) f.write("D:\\下载\\film.mkv.part", 10, 10);
+             if (k == 40) {
+                 f.remove("D:\\下载\\film.mkv.part");
+                 f.write("D:\\下载\\film.mkv", 10, 10);
+             }
+         },
+         {100, 130, 1}, " 下载 中有未完成的下载"},
+        {"a partial download that rests", dl,
+         at(5, [](Watching& s) { s.w.rt.system().files.write("D:\\下载\\sub\\x.CRDOWNLOAD", 0, 1); }), {0, 0, 0},
+         " 下载 中有未完成的下载"},
+        {"the folder gone at 20 s and back at 40 s", dl,
+         [](Watching& s, int k) {
+             auto& f = s.w.rt.system().files;
+             if (k == 20) f.remove("D:\\下载");
+             if (k == 40) {
+                 f.folder("D:\\下载");
+                 f.write("D:\\下载\\a.iso", 100, 1);
+             }
+         },
+         {100, 130, 1}, " 找不到 下载"},
+        {"the folder unreadable from 20 s", dl, at(20, [](Watching& s) { s.w.rt.system().files.deny("D:\\下载"); }),
+         {0, 0, 0}, " 无法读取 下载"},
+        {"one file written until 30 s", dl + "\\a.iso", grow(dl + "\\a.iso", 1, 30), {90, 120, 1}, " a.iso 已 0分0秒无变化/1分"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        auto& f = s.w.rt.system().files;
+        f.folder(dl);
+        f.write(dl + "\\a.iso", 100, 1);
+        f.folder(dl + "\\sub");
+        f.write(dl + "\\sub\\x.bin", 5, 2);
+        ASSERT_EQ(s.arm(filesOf(c.path)), std::nullopt);
+        std::string lineAt25;
+        const Seen seen = run(s, 400, WatchKind::FilesQuiet, 0, [&](Watching& w, int k) {
+            if (c.also) c.also(w, k);
+            if (k == 26) lineAt25 = w.page.line;
+        });
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+        EXPECT_EQ(lineAt25, c.lineAt25);
+    }
+}
+
+TEST(WorkWatch, FilesRefusedAtArming) {
+    for (const char* name : {"a.part", "b.crdownload", "c.TMP", "d.!ut", "e.download"}) EXPECT_TRUE(partialDownloadName(name)) << name;
+    for (const char* name : {"part", "a.partial", "a.tmp.iso", ".tmpx"}) EXPECT_FALSE(partialDownloadName(name)) << name;
+    Watching s;
+    s.w.rt.system().files.folder("D:\\私人");
+    s.w.rt.system().files.deny("D:\\私人");
+    EXPECT_EQ(s.arm(filesOf("")), "请选择或输入要等待的文件夹或文件");
+    EXPECT_EQ(s.arm(filesOf("D:\\没有")), "找不到 D:\\没有");
+    EXPECT_EQ(s.arm(filesOf("D:\\私人")), "无法读取 D:\\私人");
+    EXPECT_FALSE(s.w.engine.watchArmed());
+}
+
+// A large folder is walked a little each second: a change deep in it is still seen.
+TEST(WorkWatch, ALargeFolderIsWalkedALittleEachSecond) {
+    Watching s;
+    auto& f = s.w.rt.system().files;
+    f.folder("D:\\大");
+    for (int i = 0; i < 300; ++i) {
+        const std::string sub = "D:\\大\\" + std::to_string(i);
+        f.folder(sub);
+        for (int j = 0; j < 9; ++j) f.write(sub + "\\f" + std::to_string(j), 10, 1);
+    }
+    ASSERT_EQ(s.arm(filesOf("D:\\大")), std::nullopt);
+    std::size_t most = 0;
+    const Seen seen = run(s, 300, WatchKind::FilesQuiet, 0, [&](Watching& w, int k) {
+        static std::size_t before = 0;
+        if (k == 1) before = f.reads();
+        most = std::max(most, f.reads() - before);
+        before = f.reads();
+        if (k == 30) w.w.rt.system().files.write("D:\\大\\299\\f0", 11, 1);
+    });
+    // 10 entries a folder: about 26 folders a second, a walk in 12 s.
+    EXPECT_LE(most, kEntriesASecond / 10 + 2);
+    // Seen at the end of the walk under way or the next, the minute from then.
+    EXPECT_GE(seen.box, 90);
+    EXPECT_LE(seen.box, 90 + 26);
+}
+
+// The icon's text changes with the whole minutes of the count, not each second.
+TEST(WorkWatch, TheTooltipIsRewrittenOnlyWhenItChanges) {
+    Watching s;
+    ASSERT_EQ(s.arm(quietOf("downloader.exe", 5)), std::nullopt);
+    const auto tips = [&s] {
+        std::size_t n = 0;
+        for (const std::string& t : s.w.rt.trayRequests()) n += t.rfind("tray tip ", 0) == 0;
+        return n;
+    };
+    const std::size_t before = tips();
+    run(s, 150, WatchKind::ProgramQuiet, 0);
+    EXPECT_LE(tips() - before, 3u);  // at 1 and 2 minutes, and maybe the first reading
+    EXPECT_EQ(s.tooltip(), "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 2分");
+}
+
+// Where the runtime waits on the handles with the messages, /after reads nothing each
+// second: an end is seen at once, from the wait, and the list every 5 s.
+TEST(WorkWatch, AWaitedTreeIsReadOnlyWhenItChanges) {
+    Watching s;
+    s.w.rt.allowEndWaits(true);
+    std::uint32_t worker = 0;
+    ASSERT_EQ(s.arm(endOf("downloader.exe")), std::nullopt);
+    const std::size_t samples = s.w.rt.samples(), lists = s.programs.listReads();
+    const Seen seen = run(s, 200, WatchKind::ProgramEnd, 0, [&](Watching& w, int k) {
+        if (k == 50) worker = w.programs.startChild(w.job, "worker.exe");
+        if (k == 100) w.endJob();
+        if (k == 150) w.programs.end(worker);
+    });
+    EXPECT_EQ(seen.box, 150);
+    EXPECT_EQ(seen.power, 179) << "its moment from the end itself, before the second's tick";
+    // The held handles sampled with each reading of the list (every 5 s, each second for
+    // 10 s after a change) and after each end; not each second.
+    EXPECT_LE(s.w.rt.samples() - samples, 100u) << "of 200 seconds, up to two held";
+    EXPECT_LE(s.programs.listReads() - lists, 60u);
+}
+
+// The list is read only as often as the tree needs: every 5 s while it stands still.
+TEST(WorkWatch, TheProcessListIsReadOnlyAsOftenAsNeeded) {
+    const struct {
+        const char* name;
+        WatchOrder order;
+        bool wine;  // the handles read another's times as 0
+        std::size_t most;  // list readings in 100 s
+    } cases[] = {
+        {"a program's end", endOf("downloader.exe"), false, 22},
+        {"a program's quiet", quietOf("downloader.exe", 5), false, 22},
+        {"a program's end, under Wine", endOf("downloader.exe"), true, 22},
+        {"a program's quiet, under Wine: each second", quietOf("downloader.exe", 5), true, 102},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        s.programs.handlesReadNothing(c.wine);
+        s.programs.startChild(s.job, "helper.exe");
+        ASSERT_EQ(s.arm(c.order), std::nullopt);
+        const std::size_t before = s.programs.listReads();
+        run(s, 100, c.order.kind, 100000);
+        EXPECT_LE(s.programs.listReads() - before, c.most);
+        EXPECT_GE(s.programs.listReads() - before, 19u);
     }
 }
 
@@ -325,18 +770,18 @@ TEST(WorkWatch, TheLineAndTheTooltipSayHowFarItIs) {
     } cases[] = {
         {"a program's end", endOf("downloader.exe"), 0, 130, " 等待 downloader.exe 结束",
          "Oravix  等 downloader.exe 结束后关闭系统"},
-        {"a program's quiet, at arming", quietOf("downloader.exe", 5), 0, 0, " downloader 占用 --%，已空闲 0/5分",
-         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分0秒"},
-        {"a program's quiet", quietOf("downloader.exe", 5), 20000, 130, " downloader 占用 2%，已空闲 2/5分",
-         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 2分10秒"},
-        {"a program busy", quietOf("downloader.exe", 5), 300000, 130, " downloader 占用 30%，已空闲 0/5分",
-         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分0秒"},
+        {"a program's quiet, at arming", quietOf("downloader.exe", 5), 0, 0, " downloa… 占用 --%，已空闲 0:00/5:00",
+         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分"},
+        {"a program's quiet", quietOf("downloader.exe", 5), 20000, 130, " downloader 占用 2%，已空闲 2:10/5:00",
+         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 2分"},
+        {"a program busy", quietOf("downloader.exe", 5), 300000, 130, " downloa… 占用 30%，已空闲 0:00/5:00",
+         "Oravix  等 downloader.exe 空闲 5分后关闭系统，已空闲 0分"},
         {"the network's quiet", netQuiet(5), 12 * 1024 + 1023, 130, " 网络 12 KB/s，已空闲 2分10秒/5分",
-         "Oravix  等网络空闲 5分后关闭系统，已空闲 2分10秒"},
-        {"met: the moment", netQuiet(1), 0, 65, " 网络 0 KB/s，已空闲 1分5秒/1分", "Oravix  将在 12:01:30 关闭系统"},
+         "Oravix  等网络空闲 5分后关闭系统，已空闲 2分"},
+        {"met: the moment", netQuiet(1), 0, 65, " 已完成，将在 12:01:30 关闭系统", "Oravix  将在 12:01:30 关闭系统"},
         // Too long for the page's line: ".exe" goes, then the count's seconds (the tooltip has room).
-        {"a long count", netQuiet(1440), 99999 * 1024, 10, " 网络 99999 KB/s，已空闲 0/1440分",
-         "Oravix  等网络空闲 1440分后关闭系统，已空闲 0分0秒"},
+        {"a long count", netQuiet(1440), 99999 * 1024, 10, " 网络 99999 KB/s，已空闲 0:00/1440:00",
+         "Oravix  等网络空闲 1440分后关闭系统，已空闲 0分"},
         {"restart", [] { auto o = endOf("downloader.exe"); o.power = PowerCode::Restart; return o; }(), 0, 10,
          " 等待 downloader.exe 结束", "Oravix  等 downloader.exe 结束后重新启动"},
     };
@@ -351,12 +796,23 @@ TEST(WorkWatch, TheLineAndTheTooltipSayHowFarItIs) {
     }
 }
 
+// The count keeps its seconds as it gives way ("0:10/5:00"): it never looks frozen.
 TEST(WorkWatch, ALongNameGivesWayForTheCount) {
+    for (const char* name : {"copier.exe", "视频转换工具专业加强版.exe"}) {
+        Watching s;
+        s.programs.start(name, "转换");
+        ASSERT_EQ(s.arm(quietOf(name, 1)), std::nullopt);
+        std::vector<std::string> lines;
+        run(s, 5, WatchKind::ProgramQuiet, 0, [&](Watching& w, int k) {
+            if (k > 1) lines.push_back(w.page.line);
+        });
+        for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i], lines[i - 1]) << name;
+    }
     Watching s;
     s.programs.start("视频转换工具专业加强版.exe", "转换");
     ASSERT_EQ(s.arm(quietOf("视频转换工具专业加强版.exe", 5)), std::nullopt);
     run(s, 10, WatchKind::ProgramQuiet, 0);
-    EXPECT_EQ(s.page.line, " 视频转换工具… 占用 0%，已空闲 0/5分");
+    EXPECT_EQ(s.page.line, " 视频转换… 占用 0%，已空闲 0:10/5:00");
     EXPECT_TRUE(fitsWidth(s.page.line, 226));
 }
 
@@ -420,7 +876,7 @@ TEST(WorkWatch, EveryCancelDropsIt) {
         {"/cancel once seen done", true,
          [](Watching& s) { EXPECT_EQ(cancelledText(s.w.engine.cancelArmed()), "已取消等 downloader.exe 结束后关闭系统"); },
          " 已取消"},
-        {"更改", false, [](Watching& s) { s.w.engine.changeWatch(); }, ""},
+        {"更改", false, [](Watching& s) { s.w.engine.changeWatch(); }, " 已更改"},
         {"the mode dialog's question, 是", true,
          [](Watching& s) {
              s.w.rt.onModal([&s] {
@@ -541,20 +997,30 @@ TEST(KeepAwake, HeldWhileAMomentWillComeAndLetGoOnEveryPath) {
     }
 }
 
-TEST(WorkWatch, TheDropDownListsProgramsWithAWindow) {
+TEST(WorkWatch, TheDropDownListsProgramsByNumber) {
     Watching s;
     s.programs.start("svchost.exe");
     s.programs.start("render.exe", "渲染");
     Texts shown;
     for (const RunningProgram& p : s.w.engine.programsToWatch()) shown.push_back(programChoiceText(p));
-    EXPECT_EQ(shown, (Texts{"下载 - 45% (downloader.exe)", "渲染 (render.exe)"}));
+    // Those with a window first, each with its number; none that may not be watched.
+    s.programs.deny(s.programs.start("admin.exe", "管理员"));
+    s.programs.start("Helper.exe");
+    shown.clear();
+    for (const RunningProgram& p : s.w.engine.programsToWatch()) shown.push_back(programChoiceText(p));
+    EXPECT_EQ(shown, (Texts{"downloader.exe (1000) 下载 - 45%", "render.exe (1008) 渲染", "Helper.exe (1016)",
+                            "svchost.exe (1004)"}));
 
     const struct {
         const char* typed;
         std::optional<std::uint32_t> pid;
         std::string file;
     } targets[] = {{"1234", 1234, ""}, {" 42 ", 42, ""}, {"downloader.exe", std::nullopt, "downloader.exe"},
-                   {"99999999999", std::nullopt, "99999999999"}, {"7z", std::nullopt, "7z"}};
+                   {"99999999999", std::nullopt, "99999999999"}, {"7z", std::nullopt, "7z"},
+                   // An entry of the list: its number, and its file to be checked.
+                   {"notepad.exe (1234) 无标题 - 记事本", 1234, "notepad.exe"}, {"svchost.exe (812)", 812, "svchost.exe"},
+                   {"setup (1).exe", std::nullopt, "setup (1).exe"}, {"My App (2) 1.exe", std::nullopt, "My App (2) 1.exe"},
+                   {"a.exe (99999999999)", std::nullopt, "a.exe (99999999999)"}};
     for (const auto& t : targets) {
         SCOPED_TRACE(t.typed);
         WatchOrder o;

@@ -261,11 +261,18 @@ namespace {
 TEST_F(AppTest, TabOrderNamesEveryControlThatTakesTheFocusOnce) {
     MainWindow described(first->app);
     const WindowDesc w = described.describe();
-    std::set<std::string> takesFocus;
-    for (const ControlDesc& c : w.controls)
-        if (traitsOf(c.kind).takesFocus && c.tabStop && c.enabled) takesFocus.insert(c.name);
-    const std::set<std::string> named(w.tabOrder.begin(), w.tabOrder.end());
+    std::set<std::string> takesFocus, laterToo;
+    for (const ControlDesc& c : w.controls) {
+        if (!traitsOf(c.kind).takesFocus || !c.tabStop) continue;
+        (c.enabled ? takesFocus : laterToo).insert(c.name);
+    }
+    std::set<std::string> named(w.tabOrder.begin(), w.tabOrder.end());
     EXPECT_EQ(named.size(), w.tabOrder.size()) << "a name twice";
+    // The fourth page's fields are enabled by the kind chosen there, and keep their place.
+    for (const char* field : {"空闲分钟编辑框", "占用编辑框", "读写编辑框", "网速编辑框"}) {
+        EXPECT_TRUE(laterToo.count(field)) << field;
+        named.erase(field);
+    }
     EXPECT_EQ(named, takesFocus);
     // Page fields, then the command column, then the menu bar, then the close button.
     const auto at = [&](const char* name) { return std::find(w.tabOrder.begin(), w.tabOrder.end(), name) - w.tabOrder.begin(); };

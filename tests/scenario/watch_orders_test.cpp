@@ -78,6 +78,14 @@ TEST(WatchOrders, EachFormFromASecondCopy) {
         {"a share over a core", {"/shutdown", "/idle", "render.exe", "/cpu", "101"}, 1, {"CPU 占用应为 1 到 100%"},
          std::nullopt},
         {"no rate", {"/shutdown", "/net", "/kbps", "0"}, 1, {"网速应为 1 到 1000000 KB/s"}, std::nullopt},
+        {"no reads and writes", {"/shutdown", "/idle", "render.exe", "/io", "0"}, 1, {"读写应为 1 到 1000000 KB/s"},
+         std::nullopt},
+        {"the limit of reads and writes twice", {"/shutdown", "/idle", "render.exe", "/io", "5", "/io", "6"}, 1, {usage},
+         std::nullopt},
+        {"the network with reads and writes", {"/shutdown", "/net", "/io", "5"}, 1, {usage}, std::nullopt},
+        {"a folder not there", {"/shutdown", "/files", "D:\\没有"}, 1, {"找不到 D:\\没有"}, std::nullopt},
+        {"files without a path", {"/shutdown", "/files"}, 1, {usage}, std::nullopt},
+        {"files with a limit", {"/shutdown", "/files", "D:\\下载", "/kbps", "5"}, 1, {usage}, std::nullopt},
         {"after nothing", {"/shutdown", "/after"}, 1, {usage}, std::nullopt},
         {"a switch for a name", {"/shutdown", "/after", "/hide"}, 1, {usage}, std::nullopt},
         {"a share with no number", {"/shutdown", "/idle", "render.exe", "/cpu"}, 1, {usage}, std::nullopt},
@@ -181,6 +189,15 @@ TEST(WatchOrders, EncodedAndDecodedTheSame) {
         {{"/standby", "/net", "1", "/kbps", "1000000"},
          {WatchKind::NetworkQuiet, PowerCode::Standby, std::nullopt, "", 1, 5, 1000000}},
         {{"/standby", "/idle", "~x", "/cpu", "3"}, {WatchKind::ProgramQuiet, PowerCode::Standby, std::nullopt, "~x", 5, 3, 50}},
+        // Its reads and writes, before or after the CPU's limit.
+        {{"/shutdown", "/idle", "copier.exe", "2", "/io", "20", "/cpu", "3"},
+         {WatchKind::ProgramQuiet, PowerCode::Shutdown, std::nullopt, "copier.exe", 2, 3, 50, 20}},
+        {{"/shutdown", "/idle", "copier.exe", "-IO", "1000000"},
+         {WatchKind::ProgramQuiet, PowerCode::Shutdown, std::nullopt, "copier.exe", 5, 5, 50, 1000000}},
+        {{"/restart", "/files", std::string(112, '\xE4'), "1440"},
+         {WatchKind::FilesQuiet, PowerCode::Restart, std::nullopt, "", 1440, 5, 50, 100, std::string(112, '\xE4')}},
+        {{"/shutdown", "/files", "D:\\下载", "30"},
+         {WatchKind::FilesQuiet, PowerCode::Shutdown, std::nullopt, "", 30, 5, 50, 100, "D:\\下载"}},
         // The longest a start may give: hiding, however often asked, goes once.
         {{"-SHUTDOWN", "/hide", "-idle", longest, "0001440", "/hide", "-cpu", "0000100", "/HIDE"},
          {WatchKind::ProgramQuiet, PowerCode::Shutdown, std::nullopt, longest, 1440, 100, 50}},
@@ -201,6 +218,8 @@ TEST(WatchOrders, EncodedAndDecodedTheSame) {
         EXPECT_EQ(w.minutes, c.watch.minutes);
         EXPECT_EQ(w.cpuPercent, c.watch.cpuPercent);
         EXPECT_EQ(w.kbps, c.watch.kbps);
+        EXPECT_EQ(w.ioKbps, c.watch.ioKbps);
+        EXPECT_EQ(w.path, c.watch.path);
     }
 }
 

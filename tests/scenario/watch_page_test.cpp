@@ -1,5 +1,7 @@
 // The fourth page, as a person uses it: chosen in the mode dialog, a program picked
 // from its drop-down or typed, a kind and its limits, 开始 and 更改.
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,13 +33,27 @@ void retype(HeadlessRuntime& rt, std::string_view field, std::string_view text) 
 
 // Everything a person can change on the page, and 开始.
 constexpr const char* kChoices[] = {"程序结束单选框", "程序空闲单选框", "下载完成单选框", kList, "空闲分钟编辑框",
-                                    "占用编辑框", "网速编辑框", "关机2", "重启2", "注销2", "待机2", "完成图形按钮"};
+                                    "占用编辑框", "读写编辑框", "关机2", "重启2", "注销2", "待机2", "完成图形按钮"};
+
+// The fields each kind takes input in, free of a watch: the others are disabled.
+bool takesInput(HeadlessRuntime& rt, std::string_view field) {
+    static const std::map<std::string_view, std::vector<std::string_view>> byKind = {
+        {"程序结束单选框", {kList}},
+        {"程序空闲单选框", {kList, "空闲分钟编辑框", "占用编辑框", "读写编辑框"}},
+        {"下载完成单选框", {"空闲分钟编辑框", "网速编辑框"}},
+    };
+    const std::vector<std::string_view> fields = {kList, "空闲分钟编辑框", "占用编辑框", "读写编辑框", "网速编辑框"};
+    if (std::find(fields.begin(), fields.end(), field) == fields.end()) return true;
+    for (const auto& [kind, on] : byKind)
+        if (rt.checked(kMain, kind)) return std::find(on.begin(), on.end(), field) != on.end();
+    return false;
+}
 
 class WatchPage : public AppTest {
 protected:
     HeadlessPrograms& programs = system->programs;
     std::uint32_t downloader = programs.start("downloader.exe", "下载 - 45%");
-    std::uint32_t helper = programs.start("helper.exe");  // no window: not listed
+    std::uint32_t helper = programs.start("helper.exe");  // no window: listed after those with one
     std::uint32_t render = programs.start("render.exe", "渲染");
 
     void SetUp() override {
@@ -64,9 +80,29 @@ TEST_F(WatchPage, TheModeChoiceShowsTheFourthPageWithItsButtonsAndDefaults) {
     for (auto [radio, on] : {std::pair{"程序结束单选框", 1}, {"程序空闲单选框", 0}, {"下载完成单选框", 0}, {"关机2", 1},
                              {"重启2", 0}, {"注销2", 0}, {"待机2", 0}})
         EXPECT_EQ(rt.checked(kMain, radio), on) << radio;
-    for (auto [field, value] : {std::pair{"空闲分钟编辑框", "5"}, {"占用编辑框", "5"}, {"网速编辑框", "50"}, {kList, ""}})
+    for (auto [field, value] : {std::pair{"空闲分钟编辑框", "5"}, {"占用编辑框", "5"}, {"读写编辑框", "100"},
+                                {"网速编辑框", "50"}, {kList, ""}})
         EXPECT_EQ(rt.text(kMain, field), value) << field;
-    for (auto c : kChoices) EXPECT_TRUE(rt.reachable(kMain, c)) << c;
+    for (auto c : kChoices) EXPECT_EQ(rt.reachable(kMain, c), takesInput(rt, c)) << c;
+    // Beside CPU, the kind's own limit in one place: a program's reads and writes, or the network's speed;
+    // a field that is not the kind's takes no input.
+    const auto limitShown = [this] { return std::pair{rt.visible(kMain, "读写编辑框"), rt.visible(kMain, "网速编辑框")}; };
+    const auto enabled = [this] {
+        std::string on;
+        for (const char* f : {kList, "空闲分钟编辑框", "占用编辑框", "读写编辑框", "网速编辑框"})
+            if (rt.enabled(kMain, f)) on += std::string(on.empty() ? "" : " ") + f;
+        return on;
+    };
+    EXPECT_EQ(limitShown(), std::pair(true, false));
+    EXPECT_EQ(enabled(), "程序列表框");
+    rt.click(kMain, "下载完成单选框");
+    EXPECT_EQ(limitShown(), std::pair(false, true));
+    EXPECT_EQ(enabled(), "空闲分钟编辑框 网速编辑框");
+    rt.click(kMain, "程序空闲单选框");
+    EXPECT_EQ(limitShown(), std::pair(true, false));
+    EXPECT_EQ(enabled(), "程序列表框 空闲分钟编辑框 占用编辑框 读写编辑框");
+    rt.click(kMain, "程序结束单选框");
+    EXPECT_EQ(enabled(), "程序列表框");
     EXPECT_EQ(rt.text(kMain, kLine), " 请选择要等待的任务");
     // The other pages' power choices are cleared as by the other choices.
     for (auto radio : {"关机", "关机1"}) EXPECT_EQ(rt.checked(kMain, radio), 0) << radio;
@@ -82,19 +118,40 @@ TEST_F(WatchPage, TheModeChoiceShowsTheFourthPageWithItsButtonsAndDefaults) {
     EXPECT_TRUE(rt.visible(kMain, "计时图形按钮"));
 }
 
-TEST_F(WatchPage, TheListShowsTheProgramsWithAWindowAsItOpens) {
+TEST_F(WatchPage, TheListShowsTheProgramsByNumberAsItOpens) {
     EXPECT_TRUE(listed().empty()) << "filled only as it opens";
     ASSERT_TRUE(rt.openDropDown(kMain, kList));
-    EXPECT_EQ(listed(), (Texts{"下载 - 45% (downloader.exe)", "渲染 (render.exe)"}));
+    EXPECT_EQ(listed(), (Texts{"downloader.exe (1000) 下载 - 45%", "render.exe (1008) 渲染", "helper.exe (1004)"}));
     // Read again on each opening: what started and what ended since.
     programs.start("notepad.exe", "无标题 - 记事本");
     programs.end(render);
     ASSERT_TRUE(rt.openDropDown(kMain, kList));
-    EXPECT_EQ(listed(), (Texts{"下载 - 45% (downloader.exe)", "无标题 - 记事本 (notepad.exe)"}));
+    EXPECT_EQ(listed(), (Texts{"downloader.exe (1000) 下载 - 45%", "notepad.exe (1012) 无标题 - 记事本", "helper.exe (1004)"}));
     // Picking an entry writes it in the line, and opening the list again keeps it there.
     ASSERT_TRUE(rt.chooseItem(kMain, kList, 0));
     ASSERT_TRUE(rt.openDropDown(kMain, kList));
-    EXPECT_EQ(rt.text(kMain, kList), "下载 - 45% (downloader.exe)");
+    EXPECT_EQ(rt.text(kMain, kList), "downloader.exe (1000) 下载 - 45%");
+}
+
+// Two of a name: each entry arms its own process, by its number.
+TEST_F(WatchPage, TwoOfANameArePickedByTheirEntries) {
+    const std::uint32_t second = programs.start("downloader.exe", "下载 - 45%");
+    rt.openDropDown(kMain, kList);
+    EXPECT_EQ(listed(), (Texts{"downloader.exe (1000) 下载 - 45%", "downloader.exe (" + std::to_string(second) + ") 下载 - 45%",
+                               "render.exe (1008) 渲染", "helper.exe (1004)"}));
+    // By its name alone it is refused, pointing at the numbers the list shows.
+    retype(rt, kList, "downloader.exe");
+    rt.clearRequests();
+    rt.click(kMain, "完成图形按钮");
+    EXPECT_EQ(rt.requests(), (Texts{"message 有 2 个 downloader.exe 正在运行，请用进程号（PID）选择其中一个"}));
+    ASSERT_TRUE(rt.chooseItem(kMain, kList, 1));
+    ASSERT_TRUE(rt.click(kMain, "完成图形按钮"));
+    programs.end(downloader);
+    rt.advance(3000);
+    EXPECT_FALSE(boxOpen()) << "the other one is watched";
+    programs.end(second);
+    rt.advance(1000);
+    EXPECT_TRUE(boxOpen());
 }
 
 TEST_F(WatchPage, APickedProgramThatEndsBringsTheWarningAndOneRequestHalfAMinuteLater) {
@@ -109,7 +166,7 @@ TEST_F(WatchPage, APickedProgramThatEndsBringsTheWarningAndOneRequestHalfAMinute
     programs.end(downloader);
     rt.advance(1000);
     EXPECT_TRUE(boxOpen()) << "the warning opens as the end is seen";
-    EXPECT_EQ(rt.text(kMain, kLine), " downloader.exe 已结束");
+    EXPECT_EQ(rt.text(kMain, kLine), " 已完成，将在 10:00:34 重新启动") << "what comes and when";
     rt.clearRequests();
     rt.advance(28000);
     EXPECT_TRUE(powerRequests().empty());
@@ -118,7 +175,7 @@ TEST_F(WatchPage, APickedProgramThatEndsBringsTheWarningAndOneRequestHalfAMinute
     rt.advance(60000);
     EXPECT_EQ(powerRequests(), (Texts{"power 2 force"})) << "once per arming";
     // The page is free again for the next task.
-    for (auto c : kChoices) EXPECT_TRUE(rt.enabled(kMain, c)) << c;
+    for (auto c : kChoices) EXPECT_EQ(rt.enabled(kMain, c), takesInput(rt, c)) << c;
 }
 
 // What the page's choices arm, or the words of the refusal in the program's box.
@@ -167,12 +224,12 @@ TEST_F(WatchPage, WhatThePageArmsOrRefuses) {
             EXPECT_TRUE(rt.keepingAwake());
             ASSERT_TRUE(rt.click(kMain, "完成更改按钮"));
             EXPECT_FALSE(first->app.engine().watchArmed());
-            for (auto choice : kChoices) EXPECT_TRUE(rt.enabled(kMain, choice)) << choice;
+            for (auto choice : kChoices) EXPECT_EQ(rt.enabled(kMain, choice), takesInput(rt, choice)) << choice;
             EXPECT_FALSE(rt.keepingAwake());
         } else {
             EXPECT_EQ(rt.requests(), (Texts{"message " + c.refusal}));
             EXPECT_FALSE(first->app.engine().armed());
-            for (auto choice : kChoices) EXPECT_TRUE(rt.enabled(kMain, choice)) << choice;
+            for (auto choice : kChoices) EXPECT_EQ(rt.enabled(kMain, choice), takesInput(rt, choice)) << choice;
         }
     }
     EXPECT_EQ(programs.openWatches(), 0u) << "every handle let go";
@@ -216,7 +273,7 @@ TEST_F(WatchPage, ItsOwnProgramIsNotListedAndRefused) {
     const std::uint32_t self = programs.start("oravix.exe", "Oravix");
     rt.setProcessId(self);
     rt.openDropDown(kMain, kList);
-    EXPECT_EQ(listed(), (Texts{"下载 - 45% (downloader.exe)", "渲染 (render.exe)"}));
+    EXPECT_EQ(listed(), (Texts{"downloader.exe (1000) 下载 - 45%", "render.exe (1008) 渲染", "helper.exe (1004)"}));
     for (const std::string& target : {std::to_string(self), std::string("oravix.exe"), std::string("Oravix")}) {
         SCOPED_TRACE(target);
         retype(rt, kList, target);
