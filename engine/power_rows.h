@@ -29,6 +29,8 @@ struct PowerRow {
     std::string_view panelIcon;
     std::string_view trayText;
     int trayCell;  // of menu_strip.gif
+    // A further action's entry in the pages' panel beside their four choices; none for the four.
+    std::string_view furtherEntry = {};
 };
 
 // In code order: the order the pages list their choices and a firing requests them.
@@ -52,15 +54,15 @@ inline constexpr PowerRow kPowerRows[] = {
     {.code = PowerCode::Hibernate, .word = "hibernate", .caption = "休眠", .action = "休眠", .shortAction = "休眠",
      .question = "确定要立即\r\n休眠吗？", .warningTitle = "休眠警告框", .choice = "休眠", .menuPlace = 4,
      .accessKey = 'X', .panelEntry = "超级按钮16", .panelText = "系统休眠", .panelIcon = "icon_hibernate.gif",
-     .trayText = "系统休眠", .trayCell = 47},
+     .trayText = "系统休眠", .trayCell = 47, .furtherEntry = "超级按钮19"},
     {.code = PowerCode::Lock, .word = "lock", .caption = "锁定", .action = "锁定计算机", .shortAction = "锁定计算机",
      .question = "确定要立即\r\n锁定计算机吗？", .warningTitle = "锁定警告框", .choice = "锁定", .menuPlace = 5,
      .accessKey = 'L', .panelEntry = "超级按钮17", .panelText = "锁定系统", .panelIcon = "icon_lock.gif",
-     .trayText = "锁定系统", .trayCell = 48},
+     .trayText = "锁定系统", .trayCell = 48, .furtherEntry = "超级按钮20"},
     {.code = PowerCode::DisplayOff, .word = "displayoff", .caption = "关闭显示器", .action = "关闭显示器", .shortAction = "关闭显示器",
      .question = "确定要立即\r\n关闭显示器吗？", .warningTitle = "显示器警告框", .choice = "关闭显示器",
      .menuPlace = 6, .accessKey = 'D', .panelEntry = "超级按钮18", .panelText = "关闭显示器", .panelIcon = "icon_displayoff.gif",
-     .trayText = "关闭显示器", .trayCell = 49},
+     .trayText = "关闭显示器", .trayCell = 49, .furtherEntry = "超级按钮21"},
 };
 
 // The row of a code's number (as orders carry it between copies), or none.
@@ -111,5 +113,13 @@ constexpr bool everyMenuPlaceTaken() {
     return true;
 }
 static_assert(everyMenuPlaceTaken());
+
+// Each action past the four has its entry in the pages' further panel.
+constexpr bool everyFurtherActionHasItsEntry() {
+    for (std::size_t i = kPageRadios; i < std::size(kPowerRows); ++i)
+        if (kPowerRows[i].furtherEntry.empty()) return false;
+    return true;
+}
+static_assert(everyFurtherActionHasItsEntry());
 
 } // namespace oravix

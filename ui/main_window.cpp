@@ -116,12 +116,10 @@ void menuPanels(ControlList& c, MainWindow& win) {
 
     // The pages' further actions, opened beside the page's button for them.
     panel("外形框11", kFurtherPanelParked, "其他操作");
-    constexpr const char* kFurtherEntries[] = {"超级按钮19", "超级按钮20", "超级按钮21"};
-    static_assert(std::size(kFurtherEntries) == std::size(kPowerRows) - kPageRadios);
     for (std::size_t i = kPageRadios; i < std::size(kPowerRows); ++i) {
         const PowerRow& row = kPowerRows[i];
         const std::string caption = std::string("&") + row.accessKey + "." + std::string(row.caption);
-        auto& e = entry("外形框11", {kFurtherEntries[i - kPageRadios], 3 + 26 * static_cast<int>(i - kPageRadios), caption,
+        auto& e = entry("外形框11", {row.furtherEntry, 3 + 26 * static_cast<int>(i - kPageRadios), caption,
                                      row.panelIcon});
         e.rect.width = kFurtherPanelParked.width - 4;
         e.onClick = [&win, code = row.code] { win.chooseFurtherPower(code); };
@@ -520,7 +518,7 @@ WindowDesc MainWindow::describe() {
     });
     choices(PowerPage::Watch);
     // The further actions' panel, in reach only while open: next after any page's button.
-    w.tabOrder.insert(w.tabOrder.end(), {"超级按钮19", "超级按钮20", "超级按钮21"});
+    for (std::size_t i = kPageRadios; i < std::size(kPowerRows); ++i) w.tabOrder.emplace_back(kPowerRows[i].furtherEntry);
     w.tabOrder.insert(w.tabOrder.end(), {
         "定时图形按钮", "计时图形按钮", "完成图形按钮", "定时更改按钮", "计时更改按钮", "完成更改按钮", "图形按钮4", "图形按钮5", "图形按钮6",
         "超级按钮1", "超级按钮5", "超级按钮6", "超级按钮7",
