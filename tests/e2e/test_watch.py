@@ -61,6 +61,23 @@ class WatchTestCase(OrdersTestCase):
         self.assertLessEqual(width, label + 4, f"{line!r} is {width} pixels in a label {label} wide")
         return line
 
+    def pick_entry(self, want: str) -> str:
+        """Opens the page's drop-down at its arrow (it is filled then), walks it with the arrow
+        keys to the entry matching want, and closes it with that entry kept."""
+        x, y, w, h = self.s.control(MAIN, "程序列表框")["rect"]
+        self.s.click(x + w - 6, y + h // 2)
+        for _ in range(20):
+            shown = self.s.control(MAIN, "程序列表框")["text"]
+            if re.match(want, shown):
+                break
+            self.s.key("Down")
+            self.s.wait_until(lambda: self.s.control(MAIN, "程序列表框")["text"] != shown, 5, interval=0.05,
+                              what=f"the list's choice moved on from {shown!r} by Down")
+        entry = self.s.control(MAIN, "程序列表框")["text"]
+        self.assertRegex(entry, want)
+        self.s.click(x + w - 6, y + h // 2)
+        return entry
+
 
 class WatchPage(WatchTestCase):
     reads_calls = ("SetThreadExecutionState", "ExitWindowsEx", "CreateWindowExW")
@@ -77,20 +94,7 @@ class WatchPage(WatchTestCase):
         self.s.wait_until(lambda: self.s.control(MAIN, "完成图形按钮")["visible"], 5, what="the page's 开始 shown")
         self.assertFalse(self.s.control(MAIN, "定时图形按钮")["visible"])
 
-        # The list opens at its arrow, filled then; the arrow keys walk it to the fixture's entry.
-        box = self.s.control(MAIN, "程序列表框")
-        x, y, w, h = box["rect"]
-        self.s.click(x + w - 6, y + h // 2)
-        want = rf"^{re.escape(TARGET_FILE)} \(\d+\) Job to watch$"
-        for _ in range(12):
-            shown = self.s.control(MAIN, "程序列表框")["text"]
-            if re.match(want, shown):
-                break
-            self.s.key("Down")
-            self.s.wait_until(lambda: self.s.control(MAIN, "程序列表框")["text"] != shown, 5, interval=0.05,
-                              what=f"the list's choice moved on from {shown!r} by Down")
-        self.assertRegex(self.s.control(MAIN, "程序列表框")["text"], want)
-        self.s.click(x + w - 6, y + h // 2)  # closes the list, the entry kept
+        self.pick_entry(rf"^{re.escape(TARGET_FILE)} \(\d+\) Job to watch$")
         self.s.click_control(MAIN, "重启2")
         self.s.click_control(MAIN, "完成图形按钮")
         self.wait_line(rf"^ 等待 {re.escape(TARGET_FILE)} 结束$")
@@ -272,22 +276,7 @@ class TwoOfAName(TreeTestCase):
     reads_calls = ("CreateWindowExW",)
 
     def pick(self, title: str) -> str:
-        """Walks the page's drop-down with the arrow keys to the entry of that title."""
-        box = self.s.control(MAIN, "程序列表框")
-        x, y, w, h = box["rect"]
-        self.s.click(x + w - 6, y + h // 2)
-        want = rf"^launcher\.exe \(\d+\) {re.escape(title)}$"
-        for _ in range(20):
-            shown = self.s.control(MAIN, "程序列表框")["text"]
-            if re.match(want, shown):
-                break
-            self.s.key("Down")
-            self.s.wait_until(lambda: self.s.control(MAIN, "程序列表框")["text"] != shown, 5, interval=0.05,
-                              what=f"the list's choice moved on from {shown!r} by Down")
-        entry = self.s.control(MAIN, "程序列表框")["text"]
-        self.assertRegex(entry, want)
-        self.s.click(x + w - 6, y + h // 2)
-        return entry
+        return self.pick_entry(rf"^launcher\.exe \(\d+\) {re.escape(title)}$")
 
     def test_two_programs_of_a_name_are_picked_by_their_entries(self):
         self.start()
