@@ -524,9 +524,12 @@ WindowDesc MainWindow::describe() {
         "超级按钮1", "超级按钮5", "超级按钮6", "超级按钮7",
         "超级按钮2",
     });
-    for (const PowerRow* row : kPowerMenu) w.tabOrder.emplace_back(row->panelEntry);
+    // The command panel's first column (its four and 隐藏窗口), then the second.
+    for (std::size_t place = 0; place < kPageRadios; ++place) w.tabOrder.emplace_back(kPowerMenu[place]->panelEntry);
+    w.tabOrder.emplace_back("超级按钮11");
+    for (std::size_t place = kPageRadios; place < std::size(kPowerMenu); ++place)
+        w.tabOrder.emplace_back(kPowerMenu[place]->panelEntry);
     w.tabOrder.insert(w.tabOrder.end(), {
-        "超级按钮11",
         "超级按钮3", "超级按钮15", "超级按钮14", "超级按钮13",
         "图形按钮1",
     });

@@ -289,10 +289,13 @@ private:
     std::vector<HWND> children() const {
         std::vector<HWND> out;
         collect(h_, top(), out);
-        const auto place = [](HWND k) {
+        // A menu of columns is read as its keys walk it: down each column, then the next.
+        const Control* self = control();
+        const bool byColumn = self && accessibleRole(self->desc) == AccRole::MenuPopup;
+        const auto place = [byColumn](HWND k) {
             RECT r{};
             GetWindowRect(k, &r);
-            return std::pair{r.top, r.left};
+            return byColumn ? std::pair{r.left, r.top} : std::pair{r.top, r.left};
         };
         std::stable_sort(out.begin(), out.end(), [&](HWND a, HWND c) { return place(a) < place(c); });
         return out;

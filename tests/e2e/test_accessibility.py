@@ -26,7 +26,9 @@ EXPANDED, COLLAPSED, HASPOPUP, FOCUSED = 0x200, 0x400, 0x40000000, 0x4
 
 PANELS = {  # menu-bar entry: its name, shortcut and its panel's entries (in the order drawn)
     "超级按钮1": ("系统设置", "Alt+S", ["超级按钮5", "超级按钮6", "超级按钮7"]),
-    "超级按钮2": ("执行命令", "Alt+U", ["超级按钮8", "超级按钮9", "超级按钮10", "超级按钮12", "超级按钮11"]),
+    # Two columns, read down the first (the four and 隐藏窗口), then the second.
+    "超级按钮2": ("执行命令", "Alt+U", ["超级按钮8", "超级按钮9", "超级按钮10", "超级按钮12", "超级按钮11",
+                                       "超级按钮16", "超级按钮17", "超级按钮18"]),
     "超级按钮3": ("帮助", "Alt+H", ["超级按钮15", "超级按钮14", "超级按钮13"]),
 }
 ALL_ENTRIES = {e for _, _, entries in PANELS.values() for e in entries}

@@ -3,6 +3,7 @@ see, in the order of the layout, with the focus rectangle on picture buttons;
 Enter and Escape, which a dialog box turns into OK and Cancel, change nothing."""
 
 import datetime as dt
+import re
 import subprocess
 import time
 
@@ -451,7 +452,12 @@ class PanelsByKeys(KeysOnly):
         # 隐藏窗口 acts on a press, not a click: Space chooses it too. The window hides.
         self.s.key("alt+u")
         self.wait_focus((MAIN, "超级按钮8"), "the command panel's first entry focused")
-        self.s.key("End", "space")
+        # Down its first column to 隐藏窗口, under the four; End is the second column's last.
+        self.s.key("End")
+        self.wait_focus((MAIN, "超级按钮18"), "End: 关闭显示器, the panel's last")
+        self.s.key("Home", "Down", "Down", "Down", "Down")
+        self.wait_focus((MAIN, "超级按钮11"), "隐藏窗口 focused")
+        self.s.key("space")
         self.s.wait_gone(MAIN, 5)
         self.assertTrue(self.app.running())
 
@@ -662,14 +668,16 @@ class WatchWalk(Walk):
         self.assertEqual((heard.get("name"), heard.get("role")), ("等待的程序", 0x2E), info)
         self.steps.append(f"Tab to the drop-down's line: heard {heard.get('name')!r}, role {heard.get('role'):#x}")
         self.ring("focus-fourth-page")
-        want = f"Job to watch ({TARGET_FILE})"
+        want = rf"^{re.escape(TARGET_FILE)} \(\d+\) Job to watch$"
         self.s.key("alt+Down")  # the list opens, filled now
-        for _ in range(12):
-            if self.s.control(MAIN, "程序列表框")["text"] == want:
+        for _ in range(20):
+            shown = self.s.control(MAIN, "程序列表框")["text"]
+            if re.match(want, shown):
                 break
             self.s.key("Down")
-            time.sleep(0.2)
-        self.assertEqual(self.s.control(MAIN, "程序列表框")["text"], want)
+            self.s.wait_until(lambda: self.s.control(MAIN, "程序列表框")["text"] != shown, 5, interval=0.05,
+                              what=f"the list's choice moved on from {shown!r} by Down")
+        self.assertRegex(self.s.control(MAIN, "程序列表框")["text"], want)
         self.s.key("Return")  # the list closes, the entry kept
         self.choose("关机2", 1)  # 重启
         self.press("完成图形按钮")
