@@ -16,7 +16,7 @@ if ! dpkg-query -W -f='${Status}' libx11-dev 2>/dev/null | grep -q "install ok i
 fi
 
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target oravix oravix_e2e_probe >/dev/null
+cmake --build --preset windows --target oravix oravix_e2e_probe oravix_e2e_job >/dev/null
 out=build/perf
 mkdir -p "$out"
 # The yardsticks are built as oravix.exe is: same compiler, static, stripped.
@@ -27,9 +27,7 @@ done
 x86_64-w64-mingw32-g++-posix -std=c++20 -Os -municode -mwindows -static -s -o "$out/themed.exe" tests/perf/themed.cpp \
     "$out/themed.res" -lcomctl32
 # What /after and /idle watch: the e2e tests' watch target, at rest.
-x86_64-w64-mingw32-g++-posix -std=c++20 -Os -municode -mwindows -static -s -o "$out/job.exe" \
-    tests/e2e/fixtures/watch_target.cpp -lshell32
 gcc -O2 -o "$out/mapwatch" tests/perf/mapwatch.c -lX11
 
 python3 tests/perf/bench.py --exe build/windows/oravix.exe --floor "$out/floor.exe" --clock "$out/clock.exe" --themed "$out/themed.exe" \
-    --target "$out/job.exe" --probe build/windows/tests/e2e/probe.exe --watcher "$out/mapwatch" "$@"
+    --target build/windows/tests/e2e/job.exe --probe build/windows/tests/e2e/probe.exe --watcher "$out/mapwatch" "$@"
