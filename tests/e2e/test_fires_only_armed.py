@@ -222,10 +222,14 @@ class CountdownClock(OrdersTestCase):
 
     def assert_left(self, total: int, first: float) -> None:
         # The first tick shows the whole length; a late tick on a busy machine may lag a second or two.
-        expected = total - (time.time() - first)
+        # The reading itself takes time on a busy machine: what it shows lies between before and after.
+        before = time.time()
         left = self.seconds_left()
-        self.assertTrue(expected - 1.5 <= left <= expected + 2.5,
-                        f"{left} s shown left, {expected:.1f} s expected ({time.time() - first:.1f} s after the first tick)")
+        after = time.time()
+        lowest, highest = total - (after - first) - 1.5, total - (before - first) + 2.5
+        self.assertTrue(lowest <= left <= highest,
+                        f"{left} s shown left, {lowest:.1f} to {highest:.1f} s expected (read from "
+                        f"{before - first:.1f} to {after - first:.1f} s after the first tick)")
 
     def test_wall_clock_stepped_an_hour_and_a_wake_notice_from_another_program(self):
         app, clock = self.start_with_clock("+0")
