@@ -18,7 +18,7 @@ std::string hotKeyText(const HotKey& k) {
 bool AnnounceGate::ask(const std::string& key, std::int64_t nowMs) {
     auto [it, fresh] = entries_.try_emplace(key);
     Entry& e = it->second;
-    if (fresh || nowMs - e.lastMs >= kGapMs) {
+    if (fresh || nowMs - e.lastMs >= kGapMs - kEarlyMs) {
         e.lastMs = nowMs;
         e.waiting = false;
         return true;

@@ -12,6 +12,8 @@ namespace oravix {
 class AnnounceGate {
 public:
     static constexpr std::int64_t kGapMs = 1000;
+    // A second clock's tick that comes a little early on a busy machine is not held back.
+    static constexpr std::int64_t kEarlyMs = 250;
 
     // Whether the control's change goes out now; otherwise it waits, once, for its second.
     bool ask(const std::string& key, std::int64_t nowMs);
@@ -21,6 +23,9 @@ public:
     std::optional<std::int64_t> nextDue() const;
     // The control is gone: nothing of it waits.
     void forget(const std::string& keyPrefix);
+    // An alert has just named the control: its count starts afresh, so the ticks after an
+    // arming between two of them are not each held back to the arming's phase.
+    void restart(const std::string& key) { entries_.erase(key); }
 
 private:
     struct Entry {

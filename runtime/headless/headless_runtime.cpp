@@ -493,6 +493,8 @@ void HeadlessRuntime::announce(std::string_view window, std::string_view control
 void HeadlessRuntime::alert(std::string_view window, std::string_view control) {
     Window& w = this->window(window);
     if (!control.empty()) controlIn(w, control);
+    // Also for a control out of view: its name changes were counted all the same.
+    announced_.restart(std::string(window) + '\n' + std::string(control));
     if (!shown(window, control)) return;
     readerEvents_.push_back("alert " + std::string(window) + (control.empty() ? "" : "." + std::string(control)));
 }

@@ -985,6 +985,8 @@ void Backend::announce(Window& w, Control* c) {
         SetTimer(clock, kAnnounceTimerId, static_cast<UINT>(std::max<std::int64_t>(*next - now, 1)), nullptr);
 }
 
+void Backend::alerted(Window& w, Control* c) { announced_.restart(announceKey(w, c)); }
+
 void Backend::announceDue() {
     const auto now = static_cast<std::int64_t>(GetTickCount64());
     for (const std::string& key : announced_.due(now)) {

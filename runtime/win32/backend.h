@@ -174,6 +174,8 @@ public:
 
     // Readers: a name change of the control (null: the window), at most one a second each.
     void announce(Window& w, Control* c);
+    // An alert named the control: its name changes count afresh.
+    void alerted(Window& w, Control* c);
     void announceDue();
     // Session keys that press a control while its window is there.
     bool holdHotKey(Control& c, HotKey key);

@@ -384,13 +384,16 @@ void Win32Runtime::alert(std::string_view window, std::string_view control) {
     Window* w = b_->window(window);
     if (!w || !w->hwnd) return;
     HWND h = w->hwnd;
+    Control* c = nullptr;
     if (!control.empty()) {
-        Control* c = b_->control(window, control);
+        c = b_->control(window, control);
         if (!c) return unknown(window, control);
-        if (!c->hwnd || !win32::inView(c->hwnd, w->hwnd)) return;
         h = c->hwnd;
     }
-    if (IsWindowVisible(h)) NotifyWinEvent(EVENT_SYSTEM_ALERT, h, OBJID_CLIENT, CHILDID_SELF);
+    // Also for a control out of view: its name changes were counted all the same.
+    b_->alerted(*w, c);
+    if (!h || (c && !win32::inView(h, w->hwnd)) || !IsWindowVisible(h)) return;
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, h, OBJID_CLIENT, CHILDID_SELF);
 }
 
 bool Win32Runtime::holdHotKey(std::string_view window, std::string_view control, HotKey key) {
