@@ -80,6 +80,22 @@ class Keyboard(ProgramTestCase):
         return differences(shot, picture("btn_exit_normal.gif"), x, y)
 
     @reads("ExitWindowsEx")
+    def test_the_fourth_pages_kinds_and_the_path_are_reached_in_their_rows_order(self):
+        """The kinds' first row, the list (or the path and 浏览 in its place), 文件不变 beside it,
+        then the minutes; Space on 文件不变 puts the path where the list was."""
+        self.start()
+        self.choose_mode("完成单选框")
+        self.s.click_control(MAIN, "程序结束单选框")
+        self.s.wait_until(lambda: self.focused() == "程序结束单选框", 5, what="the focus on 程序结束")
+        walked = [self.tab() for _ in range(4)]
+        self.assertEqual(walked, ["程序空闲单选框", "下载完成单选框", "程序列表框", "文件不变单选框"])
+        self.s.key("space")
+        self.s.wait_until(lambda: self.s.control(MAIN, "文件路径编辑框")["visible"], 5, what="the path in the list's place")
+        walked = [self.tab("shift+Tab") for _ in range(3)]
+        self.assertEqual(walked, ["文件浏览按钮", "文件路径编辑框", "下载完成单选框"])
+        walked = [self.tab() for _ in range(4)]
+        self.assertEqual(walked, ["文件路径编辑框", "文件浏览按钮", "文件不变单选框", "空闲分钟编辑框"])
+
     def test_enter_and_escape_change_nothing(self):
         app = self.start()
         tree = self.s.tree(MAIN)
