@@ -79,7 +79,6 @@ class Keyboard(ProgramTestCase):
         shot = Image(shot.width, shot.height, shot.data, origin=(x, y))
         return differences(shot, picture("btn_exit_normal.gif"), x, y)
 
-    @reads("ExitWindowsEx")
     def test_the_fourth_pages_kinds_and_the_path_are_reached_in_their_rows_order(self):
         """The kinds' first row, the list (or the path and 浏览 in its place), 文件不变 beside it,
         then the minutes; Space on 文件不变 puts the path where the list was."""
@@ -106,6 +105,7 @@ class Keyboard(ProgramTestCase):
         self.assertEqual(walk("shift+Tab", 3), ["文件浏览按钮", "文件路径编辑框", "下载完成单选框"])
         self.assertEqual(walk("Tab", 4), ["文件路径编辑框", "文件浏览按钮", "文件不变单选框", "空闲分钟编辑框"])
 
+    @reads("ExitWindowsEx")
     def test_enter_and_escape_change_nothing(self):
         app = self.start()
         tree = self.s.tree(MAIN)
