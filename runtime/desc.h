@@ -125,6 +125,7 @@ struct ControlDesc {
     std::string filterName;               // e.g. "可执行文件（*.exe）"
     std::string filterPattern;            // e.g. "*.exe"
     std::string defaultExt;
+    bool folders = false;                 // a folder or a file, in the system's folder picker
 
     // Tab control page captions.
     std::vector<std::string> pages;

@@ -269,19 +269,38 @@ void watchPage(ControlList& c, MainWindow& win) {
     auto& kinds = c.add(ControlKind::Shape, "外形框10", kGroup, {2, 12, 232, 20});
     kinds.outline = kFace;
     kinds.background = kFace;
-    const auto kind = [&](std::string_view name, int left, const char* text, bool checked) {
-        auto& r = c.add(ControlKind::Radio, name, "外形框10", {left - 2, 2, 70, 16}, text);
+    // The fourth kind under 下载完成, in a holder of its own: the row above has no room. The
+    // two holders are one choice, kept so by chooseWatchKind.
+    auto& second = c.add(ControlKind::Shape, "外形框12", kGroup, {154, 34, 78, 20});
+    second.outline = kFace;
+    second.background = kFace;
+    const auto kind = [&](std::string_view name, const char* holder, int left, const char* text, bool checked) {
+        auto& r = c.add(ControlKind::Radio, name, holder, {left - 2, 2, 70, 16}, text);
         r.background = kFace;
         r.checked = checked;
-        r.onClick = [&win] { win.showWatchLimits(); };
+        r.onClick = [&win, name] { win.chooseWatchKind(name); };
     };
-    kind(程序结束单选框, 6, "程序结束", true);
-    kind(程序空闲单选框, 82, "程序空闲", false);
-    kind(下载完成单选框, 158, "下载完成", false);
+    kind(程序结束单选框, "外形框10", 6, "程序结束", true);
+    kind(程序空闲单选框, "外形框10", 82, "程序空闲", false);
+    kind(下载完成单选框, "外形框10", 158, "下载完成", false);
+    kind(文件不变单选框, "外形框12", 6, "文件不变", false);
     // The programs with a window, read again each time the list opens; a name or a PID may be typed.
-    auto& list = c.add(ControlKind::DropDown, 程序列表框, kGroup, {6, 34, 224, 20});
+    auto& list = c.add(ControlKind::DropDown, 程序列表框, kGroup, {6, 34, 148, 20});
     list.accName = "等待的程序";
     list.onDropDown = [&win] { win.fillProgramList(); };
+    // In the list's place while 文件不变 is chosen: the folder or file, typed or browsed.
+    auto& path = pathField(c, 文件路径编辑框.data(), kGroup, {6, 37, 106, 15});
+    path.visible = false;
+    path.enabled = false;
+    path.accName = "等待的文件夹或文件";
+    auto& browse = c.add(ControlKind::SuperButton, 文件浏览按钮, kGroup, {114, 35, 38, 19}, "浏览");
+    browse.visible = false;
+    browse.enabled = false;
+    browse.stateColors = {kFace, rgb(0xC0C0C0), kFace};
+    browse.accName = "浏览 文件夹或文件";
+    browse.onClick = [&win] { win.browseWatchedPath(); };
+    auto& pick = c.add(ControlKind::FileDialog, 文件通用对话框, kGroup, {});
+    pick.folders = true;
     const auto label = [&](const char* name, int left, int width, const char* text, bool shown = true) {
         auto& l = unitLabel(c, name, kGroup, left, 59, text, kUnitMaroon);
         l.rect.width = width;
@@ -514,7 +533,8 @@ WindowDesc MainWindow::describe() {
     w.tabOrder.insert(w.tabOrder.end(), {
         "时编辑框1", "分编辑框1", "秒编辑框1", "运行程序选择框", "运行程序编辑框", "图形按钮2",
         "播放音乐选择框", "播放音乐编辑框", "图形按钮7", "弹出窗口选择框", "窗口内容编辑框",
-        "程序结束单选框", "程序空闲单选框", "下载完成单选框", "程序列表框", "空闲分钟编辑框", "占用编辑框", "读写编辑框", "网速编辑框",
+        "程序结束单选框", "程序空闲单选框", "下载完成单选框", "程序列表框", "文件路径编辑框", "文件浏览按钮", "文件不变单选框",
+        "空闲分钟编辑框", "占用编辑框", "读写编辑框", "网速编辑框",
     });
     choices(PowerPage::Watch);
     // The further actions' panel, in reach only while open: next after any page's button.

@@ -69,6 +69,9 @@ public:
     void fillProgramList();
     // The limit beside CPU is the kind's own: a program's reads and writes, or the network's speed.
     void showWatchLimits();
+    // A kind's radio pressed: the four are one choice across their two rows.
+    void chooseWatchKind(std::string_view radio);
+    void browseWatchedPath();
     void startWatch();
     // What the page asks for, as an order; the program by its entry in the list when it is one.
     WatchOrder watchOrderOnPage();

@@ -88,6 +88,8 @@ void MainWindow::browseProgramFile() { browseInto(mainw::运行程序编辑框, 
 
 void MainWindow::browseMusicFile() { browseInto(mainw::播放音乐编辑框, "音乐通用对话框"); }
 
+void MainWindow::browseWatchedPath() { browseInto(mainw::文件路径编辑框, mainw::文件通用对话框); }
+
 void MainWindow::browseInto(std::string_view field, std::string_view dialog) {
     // The dialog opens at the typed path (its folder and name); a cancel leaves the field as typed.
     const std::string typed = rt_.text(kMainWindow, field);
@@ -282,8 +284,12 @@ void MainWindow::showCountdownOrder(PowerCode code, int hours, int minutes, int 
 
 namespace {
 
-constexpr std::string_view kWatchKinds[] = {mainw::程序结束单选框, mainw::程序空闲单选框, mainw::下载完成单选框};
-constexpr WatchKind kWatchKindOf[] = {WatchKind::ProgramEnd, WatchKind::ProgramQuiet, WatchKind::NetworkQuiet};
+constexpr std::string_view kWatchKinds[] = {mainw::程序结束单选框, mainw::程序空闲单选框, mainw::下载完成单选框,
+                                            mainw::文件不变单选框};
+constexpr WatchKind kWatchKindOf[] = {WatchKind::ProgramEnd, WatchKind::ProgramQuiet, WatchKind::NetworkQuiet,
+                                      WatchKind::FilesQuiet};
+constexpr std::string_view kWatchFields[] = {mainw::程序列表框, mainw::文件路径编辑框, mainw::文件浏览按钮, mainw::空闲分钟编辑框,
+                                             mainw::占用编辑框, mainw::网速编辑框, mainw::读写编辑框};
 
 int fieldNumber(const std::string& text) {
     if (text.empty() || text.size() > 9) return 0;  // the engine refuses 0 with its words
@@ -313,7 +319,8 @@ WatchOrder MainWindow::watchOrderOnPage() {
             order.power = row.code;
             break;
         }
-    const std::string typed = rt_.text(kMainWindow, mainw::程序列表框);
+    if (order.kind == WatchKind::FilesQuiet) order.path = rt_.text(kMainWindow, mainw::文件路径编辑框);
+    const std::string typed = order.kind == WatchKind::FilesQuiet ? std::string() : rt_.text(kMainWindow, mainw::程序列表框);
     const auto entry = std::find_if(listed_.begin(), listed_.end(),
                                     [&](const RunningProgram& p) { return programChoiceText(p) == typed; });
     // An entry names its program by number and file: the number must still be that program.
@@ -330,17 +337,32 @@ WatchOrder MainWindow::watchOrderOnPage() {
     return order;
 }
 
+void MainWindow::chooseWatchKind(std::string_view radio) {
+    for (auto kind : kWatchKinds) rt_.setChecked(kMainWindow, kind, kind == radio);
+    showWatchLimits();
+}
+
 void MainWindow::showWatchLimits() {
     const bool network = rt_.checked(kMainWindow, mainw::下载完成单选框) != 0;
     const bool quiet = rt_.checked(kMainWindow, mainw::程序空闲单选框) != 0;
+    const bool files = rt_.checked(kMainWindow, mainw::文件不变单选框) != 0;
+    // One place for the list and the path: the chosen kind's shows. Hidden first, so
+    // the focus on the one going has somewhere to go.
+    for (bool on : {false, true}) {
+        if (files == on)
+            for (auto name : {mainw::文件路径编辑框, mainw::文件浏览按钮}) rt_.setVisible(kMainWindow, name, on);
+        if (!files == on) rt_.setVisible(kMainWindow, mainw::程序列表框, on);
+    }
     for (auto name : {std::string_view("标签25"), mainw::网速编辑框, std::string_view("标签26")})
         rt_.setVisible(kMainWindow, name, network);
     for (auto name : {std::string_view("标签27"), mainw::读写编辑框, std::string_view("标签28")})
         rt_.setVisible(kMainWindow, name, !network);
     // Only the chosen kind's fields take input: a program's end has no limits, the network no program.
     if (engine().watchArmed()) return;  // locked as they are
-    rt_.setEnabled(kMainWindow, mainw::程序列表框, !network);
-    rt_.setEnabled(kMainWindow, mainw::空闲分钟编辑框, quiet || network);
+    rt_.setEnabled(kMainWindow, mainw::程序列表框, !network && !files);
+    rt_.setEnabled(kMainWindow, mainw::文件路径编辑框, files);
+    rt_.setEnabled(kMainWindow, mainw::文件浏览按钮, files);
+    rt_.setEnabled(kMainWindow, mainw::空闲分钟编辑框, quiet || network || files);
     rt_.setEnabled(kMainWindow, mainw::占用编辑框, quiet);
     rt_.setEnabled(kMainWindow, mainw::读写编辑框, quiet);
     rt_.setEnabled(kMainWindow, mainw::网速编辑框, network);
@@ -370,8 +392,7 @@ bool MainWindow::watchLineFits(std::string_view text) { return rt_.textFits(kMai
 
 void MainWindow::lockWatchChoices(bool locked) {
     for (auto radio : kWatchKinds) rt_.setEnabled(kMainWindow, radio, !locked);
-    for (auto field : {mainw::程序列表框, mainw::空闲分钟编辑框, mainw::占用编辑框, mainw::网速编辑框, mainw::读写编辑框})
-        rt_.setEnabled(kMainWindow, field, !locked);
+    for (auto field : kWatchFields) rt_.setEnabled(kMainWindow, field, !locked);
     for (const PowerRow& row : kPowerRows) rt_.setEnabled(kMainWindow, powerChoiceName(PowerPage::Watch, row.code), !locked);
     rt_.setEnabled(kMainWindow, furtherPowerButtonName(PowerPage::Watch), !locked);
     rt_.setEnabled(kMainWindow, mainw::完成图形按钮, !locked);
@@ -384,12 +405,13 @@ void MainWindow::showWatchOrder(const WatchOrder& order) {
     for (std::size_t i = 0; i < std::size(kWatchKinds); ++i)
         rt_.setChecked(kMainWindow, kWatchKinds[i], kWatchKindOf[i] == order.kind);
     showPowerChoice(rt_, PowerPage::Watch, order.power);
-    // Files that stop changing have no choice of their own on the page yet: the box shows their path.
-    const std::string target = order.kind == WatchKind::FilesQuiet ? order.path
-                               : !order.file.empty()               ? order.file
-                               : order.pid                         ? std::to_string(*order.pid)
-                                                                   : std::string();
-    rt_.setText(kMainWindow, mainw::程序列表框, target);
+    if (order.kind == WatchKind::FilesQuiet) {
+        rt_.setText(kMainWindow, mainw::文件路径编辑框, order.path);
+    } else {
+        rt_.setText(kMainWindow, mainw::程序列表框, !order.file.empty() ? order.file
+                                                   : order.pid      ? std::to_string(*order.pid)
+                                                                    : std::string());
+    }
     rt_.setText(kMainWindow, mainw::空闲分钟编辑框, std::to_string(order.minutes));
     rt_.setText(kMainWindow, mainw::占用编辑框, std::to_string(order.cpuPercent));
     rt_.setText(kMainWindow, mainw::网速编辑框, std::to_string(order.kbps));

@@ -63,6 +63,11 @@ inline constexpr std::string_view 程序结束单选框 = "程序结束单选框
 inline constexpr std::string_view 程序空闲单选框 = "程序空闲单选框";
 inline constexpr std::string_view 下载完成单选框 = "下载完成单选框";
 inline constexpr std::string_view 程序列表框 = "程序列表框";
+// Files that stop changing: the kind on a row of its own, its path in the list's place.
+inline constexpr std::string_view 文件不变单选框 = "文件不变单选框";
+inline constexpr std::string_view 文件路径编辑框 = "文件路径编辑框";
+inline constexpr std::string_view 文件浏览按钮 = "文件浏览按钮";
+inline constexpr std::string_view 文件通用对话框 = "文件通用对话框";
 inline constexpr std::string_view 空闲分钟编辑框 = "空闲分钟编辑框";
 inline constexpr std::string_view 占用编辑框 = "占用编辑框";
 inline constexpr std::string_view 网速编辑框 = "网速编辑框";

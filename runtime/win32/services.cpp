@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <mmsystem.h>
 #include <powrprof.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstring>
@@ -158,9 +159,48 @@ void Win32Runtime::messageBox(std::string_view text) {
         if (IsWindow(h)) EnableWindow(h, TRUE);
 }
 
+namespace {
+
+// The picker opens on the typed folder or file.
+int CALLBACK pickerStarted(HWND picker, UINT msg, LPARAM, LPARAM start) {
+    if (msg == BFFM_INITIALIZED && start) SendMessageW(picker, BFFM_SETSELECTIONW, TRUE, start);
+    return 0;
+}
+
+// A folder or a file: the system's folder picker with the files shown. Nothing chosen, or
+// a place with no path (a printer, the network's root), keeps what was typed.
+std::string pickFolderOrFile(HWND owner, const std::string& typed) {
+    const std::wstring start = widen(typed);
+    BROWSEINFOW bi{};
+    bi.hwndOwner = owner;
+    bi.lpszTitle = L"请选择要等待的文件夹或文件";
+    bi.ulFlags = BIF_BROWSEINCLUDEFILES | BIF_RETURNFSANCESTORS;
+    bi.lpfn = pickerStarted;
+    bi.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+    PIDLIST_ABSOLUTE chosen = nullptr;
+    {
+        const win32::SystemLoop loop;
+        chosen = SHBrowseForFolderW(&bi);
+    }
+    if (!chosen) return typed;
+    std::wstring path(MAX_PATH + 1, L'\0');
+    const bool got = SHGetPathFromIDListW(chosen, path.data()) != FALSE;
+    ILFree(chosen);
+    if (!got || !path[0]) return typed;
+    return narrow(path.c_str());
+}
+
+} // namespace
+
 std::string Win32Runtime::runFileDialog(std::string_view window, std::string_view dialog) {
     win32::Control* c = b_->control(window, dialog);
     if (!c || c->desc.kind != ControlKind::FileDialog) return {};
+    if (c->desc.folders) {
+        auto keep = c->window->weak_from_this().lock();
+        const std::string chosen = pickFolderOrFile(c->window->hwnd, text(window, dialog));
+        setText(window, dialog, chosen);
+        return chosen;
+    }
     if (c->fileName.empty()) c->fileName.assign(4096, L'\0');
     std::wstring filter = widen(c->desc.filterName);
     filter.push_back(L'\0');

@@ -103,6 +103,18 @@ class MainWindowHeard(AccessibilityCase):
                     self.assertNotIn(drawn, read)
                 self.assertFalse(ALL_ENTRIES & set(read), "closed panels' entries are read")
 
+    def test_the_fourth_pages_files_kind_is_named(self):
+        """文件不变 and, once it is chosen, its path and 浏览 in the list's place, named by what they hold."""
+        self.start()
+        self.choose_mode("完成单选框")
+        self.s.click_control(MAIN, "文件不变单选框")
+        self.s.wait_until(lambda: self.s.control(MAIN, "文件路径编辑框")["visible"], 5, what="the path field shown")
+        read = self.by_control(self.acc(MAIN, "acc-files.json"))
+        for name, heard, role in (("文件不变单选框", "文件不变", ROLE_RADIOBUTTON), ("文件路径编辑框", "等待的文件夹或文件", ROLE_TEXT),
+                                  ("文件浏览按钮", "浏览 文件夹或文件", ROLE_PUSHBUTTON)):
+            self.assertEqual((read[name]["name"], read[name]["role"]), (heard, role), name)
+        self.assertNotIn("程序列表框", read, "the list is out of sight while the path is in its place")
+
     def test_panel_entries_are_read_only_while_their_panel_is_open(self):
         self.start()
         for button, (name, shortcut, entries) in PANELS.items():

@@ -80,6 +80,32 @@ class Keyboard(ProgramTestCase):
         shot = Image(shot.width, shot.height, shot.data, origin=(x, y))
         return differences(shot, picture("btn_exit_normal.gif"), x, y)
 
+    def test_the_fourth_pages_kinds_and_the_path_are_reached_in_their_rows_order(self):
+        """The kinds' first row, the list (or the path and 浏览 in its place), 文件不变 beside it,
+        then the minutes; Space on 文件不变 puts the path where the list was."""
+        def where() -> str | None:
+            # The list's line is its edit, which has no name of ours: a reader hears the list.
+            focus = self.s.probe("focus", "acc")[1]["focus"] or {}
+            return focus.get("name") or (focus.get("acc") or {}).get("name")
+
+        def walk(keys: str, count: int) -> list[str]:
+            seen = []
+            for _ in range(count):
+                before = where()
+                self.s.key(keys)
+                seen.append(self.s.wait_until(lambda: (f := where()) != before and f, 5, what=f"focus moved on by {keys}"))
+            return seen
+
+        self.start()
+        self.choose_mode("完成单选框")
+        self.s.click_control(MAIN, "程序结束单选框")
+        self.s.wait_until(lambda: where() == "程序结束单选框", 5, what="the focus on 程序结束")
+        self.assertEqual(walk("Tab", 4), ["程序空闲单选框", "下载完成单选框", "等待的程序", "文件不变单选框"])
+        self.s.key("space")
+        self.s.wait_until(lambda: self.s.control(MAIN, "文件路径编辑框")["visible"], 5, what="the path in the list's place")
+        self.assertEqual(walk("shift+Tab", 3), ["文件浏览按钮", "文件路径编辑框", "下载完成单选框"])
+        self.assertEqual(walk("Tab", 4), ["文件路径编辑框", "文件浏览按钮", "文件不变单选框", "空闲分钟编辑框"])
+
     @reads("ExitWindowsEx")
     def test_enter_and_escape_change_nothing(self):
         app = self.start()

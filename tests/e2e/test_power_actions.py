@@ -234,6 +234,27 @@ class FurtherLook(TrayTestCase):
                         and main[1] <= panel[1] and panel[1] + panel[3] <= main[1] + main[3], "panel in the window")
         return main
 
+    def files_kind_fits(self, main: list, dpi: int) -> None:
+        """文件不变 and its path and 浏览 inside the group, clear of each other, of the kinds, the
+        minutes, the power choices and their button."""
+        self.s.click_control(MAIN, "文件不变单选框")
+        self.s.wait_until(lambda: self.s.control(MAIN, "文件路径编辑框")["visible"] or None, 5, what="the path shown")
+        ctrls = self.s.controls(MAIN)
+        group = ctrls["分组框6"]["rect"]
+        new = ("文件路径编辑框", "文件浏览按钮", "文件不变单选框")
+        others = [c + "2" for c in FOUR] + [PAGE_BUTTONS[3], "程序结束单选框", "程序空闲单选框", "下载完成单选框",
+                                             "空闲分钟编辑框", "等待状态标签"]
+
+        def apart(a, b):
+            return a[0] + a[2] <= b[0] or b[0] + b[2] <= a[0] or a[1] + a[3] <= b[1] or b[1] + b[3] <= a[1]
+        for i, name in enumerate(new):
+            r = ctrls[name]["rect"]
+            self.assertTrue(group[0] < r[0] and r[0] + r[2] < group[0] + group[2]
+                            and group[1] < r[1] and r[1] + r[3] < group[1] + group[3], f"{name} inside its group")
+            for other in others + list(new[i + 1:]):
+                self.assertTrue(apart(r, ctrls[other]["rect"]), f"{name} and {other} overlap")
+        self.s.screenshot(f"files-{dpi}.png", region=tuple(main))
+
     def choose_mode_at_any_dpi(self, choice: str) -> None:
         """系统设置 > 基本设置 by the controls' own places, then the choice and 确定."""
         self.s.click_control(MAIN, "超级按钮1")
@@ -261,6 +282,8 @@ class FurtherLook(TrayTestCase):
                 self.s.wait_until(lambda: self.s.control(MAIN, PAGE_BUTTONS[page])["text"] == "●" or None, 5,
                                   what="锁定 chosen")
                 self.s.screenshot(f"chosen-{page}-{dpi}.png", region=tuple(main))
+                if page == 3:
+                    self.files_kind_fits(main, dpi)
         self.s.click_control(MAIN, "超级按钮2")  # 执行命令
         self.s.wait_until(lambda: self.s.control(MAIN, "外形框1")["visible"] or None, 5, what="command panel")
         self.s.screenshot(f"panel-{dpi}.png", region=tuple(self.s.tree(MAIN)["rect"]))

@@ -346,3 +346,62 @@ class FilesQuiet(TreeTestCase):
         self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
         after = wall_time(call.time) - renamed
         self.assertTrue(60 + LEAD - 1 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after the last change")
+
+
+class FilesOnThePage(TreeTestCase):
+    reads_calls = ("ExitWindowsEx", "CreateWindowExW")
+
+    def test_a_folder_typed_on_the_page_is_done_once_it_stops_changing(self):
+        """文件不变 chosen on the page and its path typed: not done while a .part file is in the
+        folder or a fixture writes into it; the warning a minute after the last change and the
+        request half a minute after the warning. 浏览 opens the system's picker, Escape closes it."""
+        self.start()
+        self.log = self.s.test_dir / "job.txt"
+        self.log.unlink(missing_ok=True)
+        import tempfile
+        folder = Path(tempfile.mkdtemp(prefix="ovx")) / "dl"
+        self.addCleanup(shutil.rmtree, folder.parent, True)
+        folder.mkdir()
+        (folder / "film.mkv.part").write_bytes(b"x" * 1000)
+        self.choose_mode("完成单选框")
+        self.s.wait_until(lambda: self.s.control(MAIN, "完成图形按钮")["visible"], 5, what="the page's 开始 shown")
+        self.s.click_control(MAIN, "文件不变单选框")
+        self.s.wait_until(lambda: self.s.control(MAIN, "文件路径编辑框")["enabled"]
+                          and self.s.control(MAIN, "文件路径编辑框")["visible"], 5, what="the path field in the list's place")
+        self.assertFalse(self.s.control(MAIN, "程序列表框")["visible"])
+        self.assertEqual(self.s.control(MAIN, "程序结束单选框").get("checked"), 0)
+        self.assertFalse(self.s.control(MAIN, "占用编辑框")["enabled"])
+        self.type_into("文件路径编辑框", windows_path(folder))
+        # The system's picker opens on 浏览 and Escape closes it, the focus back on 浏览.
+        self.s.click_control(MAIN, "文件浏览按钮")
+        picker = self.s.wait_until(lambda: [w for w in self.s.windows(all=True) if w["class"] == "#32770"
+                                            and w["visible"] and w["pid"] == self.pid], 10, what="the folder picker")[0]
+        self.s.screenshot("files-picker.png")
+        self.s.key("Escape")
+        self.s.wait_until(lambda: not [w for w in self.s.windows(all=True) if w["class"] == "#32770" and w["visible"]
+                                       and w["pid"] == self.pid], 5, what="the picker closed")
+        self.assertEqual(self.s.control(MAIN, "文件路径编辑框")["text"], windows_path(folder), "a cancel keeps the path")
+        self.s.wait_until(lambda: ((self.s.probe("focus")[1]["focus"] or {}).get("name")) == "文件浏览按钮", 5,
+                          what="the focus back on 浏览")
+        self.s.click_control(MAIN, "空闲分钟编辑框")
+        self.s.key("End")
+        self.s.key("BackSpace")
+        self.s.type("1")
+        self.s.wait_until(lambda: self.s.control(MAIN, "空闲分钟编辑框")["text"] == "1", 5, what="one minute")
+        self.s.click_control(MAIN, "完成图形按钮")
+        self.wait_line(r"^ dl 中有未完成的下载$", 5)
+        self.assertFalse(self.s.control(MAIN, "文件路径编辑框")["enabled"], "locked while armed")
+        self.s.screenshot("files-armed.png")
+        self.launch_job("write", windows_path(folder), "50", "for", "15")
+        written = self.wait_note("written", 40)
+        (folder / "film.mkv.part").rename(folder / "film.mkv")
+        renamed = time.time()
+        self.assertGreater(renamed - written[1], -1)
+        self.wait_line(r"^ dl 已 0分\d+秒无变化/1分$", 10)
+        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0, "nothing while it was written or partial")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        opened = [c for c in self.app.relay_calls("CreateWindowExW") if BOX in c.args][0]
+        self.assertTrue(25 <= call.time - opened.time <= 40, f"requested {call.time - opened.time:.2f} s after the warning")
+        after = wall_time(call.time) - renamed
+        self.assertTrue(60 + LEAD - 1 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after the last change")

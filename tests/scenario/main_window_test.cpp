@@ -269,7 +269,7 @@ TEST_F(AppTest, TabOrderNamesEveryControlThatTakesTheFocusOnce) {
     std::set<std::string> named(w.tabOrder.begin(), w.tabOrder.end());
     EXPECT_EQ(named.size(), w.tabOrder.size()) << "a name twice";
     // The fourth page's fields are enabled by the kind chosen there, and keep their place.
-    for (const char* field : {"空闲分钟编辑框", "占用编辑框", "读写编辑框", "网速编辑框"}) {
+    for (const char* field : {"文件路径编辑框", "文件浏览按钮", "空闲分钟编辑框", "占用编辑框", "读写编辑框", "网速编辑框"}) {
         EXPECT_TRUE(laterToo.count(field)) << field;
         named.erase(field);
     }

@@ -32,7 +32,8 @@ void retype(HeadlessRuntime& rt, std::string_view field, std::string_view text) 
 }
 
 // Everything a person can change on the page, and 开始.
-constexpr const char* kChoices[] = {"程序结束单选框", "程序空闲单选框", "下载完成单选框", kList, "空闲分钟编辑框",
+constexpr const char* kChoices[] = {"程序结束单选框", "程序空闲单选框", "下载完成单选框", "文件不变单选框", kList,
+                                    "文件路径编辑框", "文件浏览按钮", "空闲分钟编辑框",
                                     "占用编辑框", "读写编辑框", "关机2", "重启2", "注销2", "待机2", "完成图形按钮"};
 
 // The fields each kind takes input in, free of a watch: the others are disabled.
@@ -41,8 +42,10 @@ bool takesInput(HeadlessRuntime& rt, std::string_view field) {
         {"程序结束单选框", {kList}},
         {"程序空闲单选框", {kList, "空闲分钟编辑框", "占用编辑框", "读写编辑框"}},
         {"下载完成单选框", {"空闲分钟编辑框", "网速编辑框"}},
+        {"文件不变单选框", {"文件路径编辑框", "文件浏览按钮", "空闲分钟编辑框"}},
     };
-    const std::vector<std::string_view> fields = {kList, "空闲分钟编辑框", "占用编辑框", "读写编辑框", "网速编辑框"};
+    const std::vector<std::string_view> fields = {kList, "文件路径编辑框", "文件浏览按钮", "空闲分钟编辑框", "占用编辑框",
+                                                  "读写编辑框", "网速编辑框"};
     if (std::find(fields.begin(), fields.end(), field) == fields.end()) return true;
     for (const auto& [kind, on] : byKind)
         if (rt.checked(kMain, kind)) return std::find(on.begin(), on.end(), field) != on.end();
@@ -283,6 +286,113 @@ TEST_F(WatchPage, ItsOwnProgramIsNotListedAndRefused) {
         EXPECT_FALSE(first->app.engine().watchArmed());
         EXPECT_EQ(programs.openWatches(), 0u);
     }
+}
+
+// Files that stop changing, chosen on the page: the path in the list's place, typed or
+// browsed; 开始 arms it by the order's rules; a path that goes is told, never done.
+TEST_F(WatchPage, FilesChosenOnThePageAreArmedByTheOrdersRules) {
+    HeadlessFiles& files = rt.system().files;
+    files.folder("D:\\下载");
+    files.write("D:\\下载\\film.mkv", 1000, 1);
+    files.folder("D:\\私人");
+    files.deny("D:\\私人");
+    const auto shown = [this] {
+        std::string on;
+        for (const char* f : {kList, "文件路径编辑框", "文件浏览按钮"})
+            if (rt.visible(kMain, f)) on += std::string(on.empty() ? "" : " ") + f;
+        return on;
+    };
+    EXPECT_EQ(shown(), kList);
+    rt.click(kMain, "文件不变单选框");
+    for (auto kind : {"程序结束单选框", "程序空闲单选框", "下载完成单选框"}) EXPECT_EQ(rt.checked(kMain, kind), 0) << kind;
+    EXPECT_EQ(shown(), "文件路径编辑框 文件浏览按钮");
+    for (auto c : kChoices) EXPECT_EQ(rt.reachable(kMain, c), takesInput(rt, c)) << c;
+    // 浏览 opens at the typed path; a cancel keeps it, a choice replaces it.
+    rt.type(kMain, "文件路径编辑框", "D:\\");
+    rt.fileDialogCancel();
+    ASSERT_TRUE(rt.click(kMain, "文件浏览按钮"));
+    EXPECT_EQ(rt.fileDialogOpenedAt(), "D:\\");
+    EXPECT_EQ(rt.text(kMain, "文件路径编辑框"), "D:\\");
+    rt.fileDialogAnswer("D:\\下载");
+    ASSERT_TRUE(rt.click(kMain, "文件浏览按钮"));
+    EXPECT_EQ(rt.text(kMain, "文件路径编辑框"), "D:\\下载");
+
+    const struct Case {
+        const char* name;
+        const char* path;
+        const char* minutes;
+        std::string refusal;
+    } cases[] = {
+        {"no path", "", "1", "请选择或输入要等待的文件夹或文件"},
+        {"not there", "D:\\没有", "1", "找不到 D:\\没有"},
+        {"not ours to read", "D:\\私人", "1", "无法读取 D:\\私人"},
+        {"no minutes", "D:\\下载", "0", "空闲时间应为 1 到 1440 分钟"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        retype(rt, "文件路径编辑框", c.path);
+        retype(rt, "空闲分钟编辑框", c.minutes);
+        rt.clearRequests();
+        ASSERT_TRUE(rt.click(kMain, "完成图形按钮"));
+        EXPECT_EQ(rt.requests(), (Texts{"message " + c.refusal}));
+        EXPECT_FALSE(first->app.engine().armed());
+    }
+
+    retype(rt, "文件路径编辑框", "D:\\下载");
+    retype(rt, "空闲分钟编辑框", "1");
+    ASSERT_TRUE(rt.click(kMain, "完成图形按钮"));
+    ASSERT_TRUE(first->app.engine().watchArmed());
+    EXPECT_EQ(rt.text(kMain, kLine), " 下载 已 0分0秒无变化/1分");
+    for (auto choice : kChoices) EXPECT_FALSE(rt.enabled(kMain, choice)) << choice;
+    // Gone: told on the line, and never taken as done however long it stays away.
+    rt.advance(20000);
+    files.remove("D:\\下载");
+    rt.advance(2000);
+    EXPECT_EQ(rt.text(kMain, kLine), " 找不到 下载");
+    rt.clearRequests();
+    rt.advance(3 * 60000);
+    EXPECT_FALSE(boxOpen());
+    EXPECT_TRUE(powerRequests().empty());
+    // Back: counted from nothing, then done after its minute and the warning's half minute.
+    files.folder("D:\\下载");
+    files.write("D:\\下载\\film.mkv", 1000, 1);
+    rt.advance(2000);
+    EXPECT_EQ(rt.text(kMain, kLine).find(" 下载 已 0分"), 0u) << rt.text(kMain, kLine);
+    rt.advance(55000);
+    EXPECT_FALSE(boxOpen());
+    rt.advance(6000);
+    EXPECT_TRUE(boxOpen());
+    rt.advance(31000);
+    EXPECT_EQ(powerRequests(), (Texts{"power 1 force"}));
+}
+
+// An order's files watch shows its kind and path on the page, and 更改 then 开始 arms it again from there.
+TEST_F(WatchPage, AnOrdersFilesWatchIsArmedAgainFromThePage) {
+    rt.system().files.folder("D:\\下载");
+    rt.system().files.write("D:\\下载\\film.mkv", 1000, 1);
+    SecondCopy order(system, {"/restart", "/files", "D:\\下载", "2"});
+    ASSERT_EQ(order.exitCode, 0);
+    ASSERT_TRUE(first->app.engine().watchArmed());
+    EXPECT_EQ(rt.checked(kMain, "文件不变单选框"), 1);
+    EXPECT_EQ(rt.checked(kMain, "程序结束单选框"), 0);
+    EXPECT_EQ(rt.checked(kMain, "重启2"), 1);
+    EXPECT_TRUE(rt.visible(kMain, "文件路径编辑框"));
+    EXPECT_FALSE(rt.visible(kMain, kList));
+    EXPECT_EQ(rt.text(kMain, "文件路径编辑框"), "D:\\下载");
+    EXPECT_EQ(rt.text(kMain, "空闲分钟编辑框"), "2");
+    EXPECT_FALSE(rt.enabled(kMain, "文件路径编辑框"));
+    ASSERT_TRUE(rt.click(kMain, "完成更改按钮"));
+    EXPECT_FALSE(first->app.engine().watchArmed());
+    EXPECT_TRUE(rt.enabled(kMain, "文件路径编辑框"));
+    ASSERT_TRUE(rt.click(kMain, "完成图形按钮"));
+    ASSERT_TRUE(first->app.engine().watchArmed());
+    EXPECT_EQ(rt.text(kMain, kLine), " 下载 已 0分0秒无变化/2分");
+    EXPECT_EQ(rt.trayIcon(kMain)->tooltip.find("Oravix  "), 0u);
+    rt.clearRequests();
+    rt.advance(2 * 60000 + 2000);
+    EXPECT_TRUE(boxOpen());
+    rt.advance(31000);
+    EXPECT_EQ(powerRequests(), (Texts{"power 2 force"}));
 }
 
 // The mode dialog's question covers the watch as it covers the other kinds.
