@@ -124,9 +124,7 @@ def arm(s: harness.WineSession) -> None:
         s.click(*s.center(ctrls[field]))
         s.key("End", "BackSpace", "BackSpace")
         s.type(text)
-    x, y = s.tree(MAIN)["client_screen"][:2]
-    bx, by, bw, bh = START_BUTTON
-    s.click(x + bx + bw // 2, y + by + bh // 2)
+    s.click(*s.center(ctrls[START_BUTTON]))
     s.wait_until(lambda: not s.control(MAIN, TIME_FIELDS[0])["enabled"], 10, what="schedule armed")
     # Then the hand leaves, as it does at rest: a pointer resting on a button keeps
     # Wine's leave tracking (for the hover look) polling every 400 ms.
