@@ -176,14 +176,36 @@ std::vector<size_t> creationOrder(const Window& w) {
 // screen and the program idle: the first picture comes that much sooner. Out of
 // sight: hidden, on a page not shown, outside the window (a drop-down panel waits
 // below it), or inside any of these.
-bool outOfSight(const Window& w, const Control& c) {
+bool outOfSight(const Control& c, int width, int height) {
     if (!c.hasFace()) return false;
     for (const Control* x = &c; x; x = x->parent) {
         if (!x->desc.visible) return true;
         if (x->parent && x->parent->desc.kind == ControlKind::Tab && pageOf(*x) != x->parent->currentPage) return true;
         const Rect& r = x->desc.rect;
-        if (!x->parent && (r.left >= w.desc.rect.width || r.top >= w.desc.rect.height || r.left + r.width <= 0 ||
-                           r.top + r.height <= 0))
+        if (!x->parent && (r.left >= width || r.top >= height || r.left + r.width <= 0 || r.top + r.height <= 0))
+            return true;
+    }
+    return false;
+}
+
+bool outOfSight(const Window& w, const Control& c) { return outOfSight(c, w.desc.rect.width, w.desc.rect.height); }
+
+// Wholly under a picture shown above it (the start-up picture): nothing of it can be
+// seen until that picture goes, so it need not be there for the first paint.
+bool underPicture(const Window& w, const Control& c) {
+    int x = 0, y = 0, depth = 0;
+    const Control* top = &c;
+    for (const Control* p = c.parent; p && depth < 64; p = p->parent, ++depth) {
+        x += p->desc.rect.left;
+        y += p->desc.rect.top;
+        top = p;
+    }
+    const Rect r{x + c.desc.rect.left, y + c.desc.rect.top, c.desc.rect.width, c.desc.rect.height};
+    for (const auto& pic : w.controls) {
+        if (pic.get() == top) return false;  // the rest lie below it in the stack
+        if (pic->parent || pic->desc.kind != ControlKind::Picture || !pic->hwnd || !pic->desc.visible) continue;
+        const Rect& p = pic->desc.rect;
+        if (r.left >= p.left && r.top >= p.top && r.left + r.width <= p.left + p.width && r.top + r.height <= p.top + p.height)
             return true;
     }
     return false;
@@ -214,7 +236,7 @@ bool Backend::createTopWindow(Window& w) {
     return true;
 }
 
-std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
+std::shared_ptr<Window> Backend::build(const WindowDesc& desc, bool late) {
     auto w = std::make_shared<Window>();
     w->desc = desc;
     w->backend = this;
@@ -227,11 +249,13 @@ std::shared_ptr<Window> Backend::build(const WindowDesc& desc) {
     setWindowIcons(*w);
 
     addRecords(*w);
+    // A late window is placed and sized by its created handler: what it shows is known after it.
+    w->late = late;
     for (size_t i : creationOrder(*w)) {
         Control& c = *w->controls[i];
         // Ids above IDOK and IDCANCEL: Enter and Escape in a window must not pass for a click of a control.
         c.id = static_cast<int>(i) + kFirstControlId;
-        c.deferred = outOfSight(*w, c);
+        c.deferred = outOfSight(*w, c) || (late && c.hasFace());
         if (c.deferred) w->deferred = true;
         else createControl(*w, c, c.desc.visible);
     }
@@ -293,12 +317,43 @@ void Backend::whenIdle() {
     idleSeen_ = true;
     for (auto jobs = std::move(atFirstIdle_); auto& job : jobs) job();
     atFirstIdle_.clear();
-    for (auto& w : windows_) {
-        if (!w->deferred) continue;
-        w->deferred = false;
-        for (auto& c : w->controls) realize(*c);
-        RemovePropW(w->hwnd, kUnfinishedProp);
+    for (auto& w : windows_)
+        if (w->deferred) complete(*w);
+}
+
+void Backend::complete(Window& w) {
+    w.deferred = false;
+    w.covered = false;
+    for (auto& c : w.controls) realize(*c);
+    RemovePropW(w.hwnd, kUnfinishedProp);
+}
+
+// After a late window's created handler: made now is what the first paint shows,
+// at the window's size and with the pictures as that handler left them.
+void Backend::makeInSight(Window& w) {
+    w.late = false;
+    RECT wr{};
+    GetWindowRect(w.hwnd, &wr);
+    const int width = unscaleCoord(wr.right - wr.left, w.dpi), height = unscaleCoord(wr.bottom - wr.top, w.dpi);
+    // The focus goes to a window at once: those that may take it are made whatever covers them.
+    std::vector<const Control*> needed;
+    for (const std::string& name : {w.desc.initialFocus, w.desc.defaultButton})
+        if (const auto it = w.byName.find(name); it != w.byName.end())
+            for (const Control* x = it->second; x; x = x->parent) needed.push_back(x);
+    for (size_t i : creationOrder(w)) {
+        Control& c = *w.controls[i];
+        if (!c.deferred || (c.parent && c.parent->deferred) || outOfSight(c, width, height)) continue;
+        if (std::find(needed.begin(), needed.end(), &c) == needed.end() && underPicture(w, c)) {
+            w.covered = true;
+            continue;
+        }
+        c.deferred = false;
+        createControl(w, c, c.desc.visible);
     }
+    for (auto& c : w.controls)
+        if (c->hwnd) placeInStack(w, *c);
+    w.deferred = std::any_of(w.controls.begin(), w.controls.end(), [](const auto& c) { return c->deferred; });
+    if (!w.deferred) RemovePropW(w.hwnd, kUnfinishedProp);
 }
 
 void Backend::setWindowIcons(Window& w) {
@@ -393,6 +448,7 @@ void Backend::finishCreation(Window& w) {
     auto keep = w.weak_from_this().lock();
     w.showPending = true;
     fire(w.desc.onCreated);
+    if (w.hwnd && w.late) makeInSight(w);
     if (w.hwnd && w.showPending && w.desc.floating) {
         ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);  // the focus stays where the user types
         UpdateWindow(w.hwnd);
@@ -570,6 +626,18 @@ bool Backend::radioArrow(const MSG& m, Window& w) {
 }
 
 void Backend::dispatch(MSG& m) {
+    // Keys and the pointer find every control there: what lay under a picture is made first.
+    if (m.hwnd && ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+                   (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+                   (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK))) {
+        const HWND top = GetAncestor(m.hwnd, GA_ROOT);
+        for (const auto& w : windows_)
+            if (w->hwnd == top && w->covered) {
+                auto keep = w;
+                complete(*keep);
+                break;
+            }
+    }
     // Keys move between fields as in a dialog box: Tab, Shift+Tab, Space on a button.
     if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.hwnd) {
         const HWND top = GetAncestor(m.hwnd, GA_ROOT);

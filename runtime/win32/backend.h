@@ -73,6 +73,8 @@ struct Window : std::enable_shared_from_this<Window> {
     bool destroying = false;
     bool showPending = false;  // built; shown once its created handler has run
     bool deferred = false;     // holds controls not made yet
+    bool late = false;         // its controls wait for its created handler: what is in sight then is made
+    bool covered = false;      // holds controls left unmade under a picture: made before any input comes
     bool keyboardCues = false; // focus rectangles shown: the keyboard moved the focus
     UINT secondClockRepeat = 0; // the period the second clock's system timer repeats at; 0: stopped
     int dpi = 96;              // of the monitor the window is on
@@ -115,7 +117,7 @@ public:
 
     // Builds the window and its controls, hidden; then runs its created
     // handler and shows it unless the handler hid or destroyed it.
-    std::shared_ptr<Window> build(const WindowDesc& desc);
+    std::shared_ptr<Window> build(const WindowDesc& desc, bool late = false);
     void finishCreation(Window& w);
     // Runs until the window is gone. Like a dialog box, the program's other
     // windows take no input meanwhile; their timers go on.
@@ -162,6 +164,7 @@ public:
     void setPage(Control& tab, int index);
     // Makes a control that was left out of sight, with what it holds.
     void realize(Control& c);
+    void complete(Window& w);  // makes every control it left for later
     // Whether the loop has found the queue empty yet: the first picture is on screen.
     bool idleSeen() const { return idleSeen_; }
     // Done then, once (what need not come before the first picture).
@@ -198,6 +201,7 @@ private:
     void createTree(Window& w, Control& c, bool shown);
     void placeInStack(Window& w, Control& c);
     void whenIdle();
+    void makeInSight(Window& w);
     HWND parentHwnd(Window& w, const Control& c) const;
     bool dialogKey(const MSG& m, Window& w);
     bool accessKey(const MSG& m, Window& w);

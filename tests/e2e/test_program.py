@@ -2,8 +2,10 @@
 out, and what the time fields accept."""
 
 import datetime as dt
+import subprocess
 import time
 
+import harness
 from harness import reads
 from program import (ALREADY_RUNNING, CLOCK_TEXT, CLOSE_BUTTON, EXIT_BUTTON, EXIT_ENTRY, MAIN, SYSTEM_MENU,
                      ProgramTestCase, date_text, near)
@@ -52,6 +54,59 @@ class StartUp(ProgramTestCase):
                           ("现在时间标签", lambda p: sum(p) < 400)]:
             with self.subTest(label=name):
                 self.assertGreater(shot.count(ink, tuple(ctrls[name]["rect"])), 40, f"{name} text not drawn")
+
+
+class AtTheMap(ProgramTestCase):
+    """What a hand or a script does the moment the window maps, while the controls under the
+    start-up picture and on the other pages are still being made, is not lost."""
+    judges_time = False
+
+    def launch_and_wait_for_the_map(self):
+        self.app = self.s.launch(harness.exe_under_test(), name="oravix")
+        # The X map, not the probe: the probe waits for the window to be complete.
+        self.s.wait_until(lambda: self.s.x_geometry("oravix.exe") or not self.app.running(), 30, interval=0.01,
+                          what="oravix.exe mapped")
+        self.assertTrue(self.app.running(), self.app.stderr()[-500:])
+
+    def x_focus_is_main(self) -> bool:
+        named = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=self.s.x_env(),
+                               capture_output=True, text=True).stdout
+        return "Oravix" in named
+
+    def test_a_click_and_an_order_at_once(self):
+        now = dt.datetime.now()
+        target = min(now + dt.timedelta(hours=2), now.replace(hour=23, minute=59, second=59))
+        for case in ("click", "order"):
+            with self.subTest(case=case):
+                self.launch_and_wait_for_the_map()
+                if case == "click":
+                    # A press on the picture as soon as the window takes input: the picture goes,
+                    # and what lay under it is there, in its place in the Tab order.
+                    self.s.wait_until(self.x_focus_is_main, 10, interval=0.01, what="X focus on oravix")
+                    x, y, w, h = self.s.x_geometry("oravix.exe")[0]
+                    self.s.click(x + 43 + 125, y + 30 + 80)
+                    self.wait_splash_gone()
+                    self.s.click_control(MAIN, "时编辑框")
+                    self.s.type("12")
+                    self.s.key("Tab")
+                    self.s.type("34")
+                    wanted = {"时编辑框": ("12", True), "分编辑框": ("34", True), "秒编辑框": ("", True)}
+                else:
+                    copy = self.s.launch(harness.exe_under_test(), "/shutdown", f"{target:%H:%M:%S}", name="order")
+                    self.assertEqual(copy.wait_for_exit(30), 0, copy.stdout()[-300:])
+                    wanted = {"时编辑框": (str(target.hour), False), "分编辑框": (str(target.minute), False),
+                              "秒编辑框": (str(target.second), False)}
+                read = lambda: {f: (c[f]["text"], c[f]["enabled"]) for c in [self.s.controls(MAIN)] for f in wanted}
+                try:
+                    self.s.wait_until(lambda: read() == wanted, 10, what=f"{case}: fields {wanted}")
+                except TimeoutError:
+                    pass  # said by the comparison below
+                time.sleep(0.3)  # nothing more arrives late
+                self.assertEqual(read(), wanted)
+                # Nothing else of the page was lost: the picture still hides itself, the page shows.
+                self.wait_splash_gone()
+                self.assertTrue(self.s.control(MAIN, "剩余时间标签")["visible"])
+                self.app.kill()
 
 
 class SecondInstance(ProgramTestCase):
