@@ -680,7 +680,7 @@ class WatchWalk(Walk):
         self.s.wait_window(TARGET, app=self.job)
 
     def test_fourth_page_with_its_drop_down(self):
-        from test_watch import TARGET_FILE
+        from test_watch import TARGET_FILE, walk_list_to
         self.choose_mode_by_keys(3)  # 完成后
         self.step("完成后 chosen by Enter")
         # Tab lands on the drop-down's line, which a reader hears as the drop-down.
@@ -696,14 +696,7 @@ class WatchWalk(Walk):
         self.ring("focus-fourth-page")
         want = rf"^{re.escape(TARGET_FILE)} \(\d+\) Job to watch$"
         self.s.key("alt+Down")  # the list opens, filled now
-        for _ in range(20):
-            shown = self.s.control(MAIN, "程序列表框")["text"]
-            if re.match(want, shown):
-                break
-            self.s.key("Down")
-            self.s.wait_until(lambda: self.s.control(MAIN, "程序列表框")["text"] != shown, 5, interval=0.05,
-                              what=f"the list's choice moved on from {shown!r} by Down")
-        self.assertRegex(self.s.control(MAIN, "程序列表框")["text"], want)
+        self.assertRegex(walk_list_to(self.s, want), want)
         self.s.key("Return")  # the list closes, the entry kept
         self.choose("关机2", 1)  # 重启
         self.press("完成图形按钮")

@@ -34,6 +34,18 @@ def watch_target() -> Path:
     return harness.fixture_exe(TARGET_FILE)
 
 
+def walk_list_to(s: harness.WineSession, want: str) -> str:
+    """Walks the page's open drop-down with Down to the entry matching want; what it shows then."""
+    for _ in range(20):
+        shown = s.control(MAIN, "程序列表框")["text"]
+        if re.match(want, shown):
+            break
+        s.key("Down")
+        s.wait_until(lambda: s.control(MAIN, "程序列表框")["text"] != shown, 5, interval=0.05,
+                     what=f"the list's choice moved on from {shown!r} by Down")
+    return s.control(MAIN, "程序列表框")["text"]
+
+
 class WatchTestCase(OrdersTestCase):
     def launch_target(self, *args: str) -> harness.App:
         self.log = self.s.test_dir / "burns.txt"
@@ -66,14 +78,7 @@ class WatchTestCase(OrdersTestCase):
         keys to the entry matching want, and closes it with that entry kept."""
         x, y, w, h = self.s.control(MAIN, "程序列表框")["rect"]
         self.s.click(x + w - 6, y + h // 2)
-        for _ in range(20):
-            shown = self.s.control(MAIN, "程序列表框")["text"]
-            if re.match(want, shown):
-                break
-            self.s.key("Down")
-            self.s.wait_until(lambda: self.s.control(MAIN, "程序列表框")["text"] != shown, 5, interval=0.05,
-                              what=f"the list's choice moved on from {shown!r} by Down")
-        entry = self.s.control(MAIN, "程序列表框")["text"]
+        entry = walk_list_to(self.s, want)
         self.assertRegex(entry, want)
         self.s.click(x + w - 6, y + h // 2)
         return entry
@@ -217,6 +222,22 @@ class TreeTestCase(WatchTestCase):
         return self.s.launch(harness.fixture_exe("launcher.exe"), *words, name=name)
 
 
+    def written_then_whole(self, folder: Path, shown: str) -> tuple[harness.RelayCall, float]:
+        """The job writes into the watched folder for 15 s, then the partial file is renamed to the
+        whole one, as a download's last step; nothing is requested until then. The request, and
+        when the folder last changed."""
+        self.launch_job("write", windows_path(folder), "50", "for", "15")
+        written = self.wait_note("written", 40)
+        (folder / "film.mkv.part").rename(folder / "film.mkv")
+        renamed = time.time()
+        self.assertGreater(renamed - written[1], -1)
+        self.wait_line(rf"^ {shown} 已 0分\d+秒无变化/1分$", 10)
+        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0, "nothing while it was written or partial")
+        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
+        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        return call, renamed
+
+
 class JobTree(TreeTestCase):
     reads_calls = ("ExitWindowsEx",)
 
@@ -334,16 +355,7 @@ class FilesQuiet(TreeTestCase):
         folder.mkdir()
         (folder / "film.mkv.part").write_bytes(b"x" * 1000)
         self.wait_line(r"^ 下载 中有未完成的下载$", 5)
-        self.launch_job("write", windows_path(folder), "50", "for", "15")
-        written = self.wait_note("written", 40)
-        # The download's last step: its partial file renamed to the whole one.
-        (folder / "film.mkv.part").rename(folder / "film.mkv")
-        renamed = time.time()
-        self.assertGreater(renamed - written[1], -1)
-        self.wait_line(r"^ 下载 已 0分\d+秒无变化/1分$", 10)
-        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0, "nothing while it was written or partial")
-        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
-        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        call, renamed = self.written_then_whole(folder, "下载")
         after = wall_time(call.time) - renamed
         self.assertTrue(60 + LEAD - 1 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after the last change")
 
@@ -392,15 +404,7 @@ class FilesOnThePage(TreeTestCase):
         self.wait_line(r"^ dl 中有未完成的下载$", 5)
         self.assertFalse(self.s.control(MAIN, "文件路径编辑框")["enabled"], "locked while armed")
         self.s.screenshot("files-armed.png")
-        self.launch_job("write", windows_path(folder), "50", "for", "15")
-        written = self.wait_note("written", 40)
-        (folder / "film.mkv.part").rename(folder / "film.mkv")
-        renamed = time.time()
-        self.assertGreater(renamed - written[1], -1)
-        self.wait_line(r"^ dl 已 0分\d+秒无变化/1分$", 10)
-        self.assertEqual(len(self.app.relay_calls("ExitWindowsEx")), 0, "nothing while it was written or partial")
-        call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
-        self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
+        call, renamed = self.written_then_whole(folder, "dl")
         opened = [c for c in self.app.relay_calls("CreateWindowExW") if BOX in c.args][0]
         self.assertTrue(25 <= call.time - opened.time <= 40, f"requested {call.time - opened.time:.2f} s after the warning")
         after = wall_time(call.time) - renamed
