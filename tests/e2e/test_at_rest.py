@@ -35,9 +35,11 @@ class AtRest(TrayTestCase):
         own = [c for c in self.app.relay_calls("CreateWindowExW") if " ret=14" in c.line]
         shown = next(c for c in self.app.relay_calls("UpdateWindow") if " ret=14" in c.line)
         later = [c for c in own if c.time > shown.ret_time]
-        # The other two pages and the drop-down panels came after the window was on screen...
+        # The other pages, the drop-down panels and what lies under the start-up picture came after
+        # the window was on screen; what shows around the picture (the title strip, the menu bar,
+        # the frame's lower edge) came before it...
         self.assertGreater(len(later), 30, [c.line for c in own])
-        self.assertGreater(len(own) - len(later), 30)
+        self.assertGreater(len(own) - len(later), 15, [c.line for c in own])
         # ...and were there by the time it could be found; the countdown page works as ever.
         ctrls = self.s.controls(MAIN)
         for name in ("编辑框1", "运行程序编辑框", "超级按钮5", "超级按钮15", "计时图形按钮"):
