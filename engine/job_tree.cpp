@@ -7,6 +7,7 @@ namespace {
 
 // A handle that reads this much less CPU than the list does not tell the times.
 constexpr std::int64_t kLagUs = 50000;
+constexpr std::int64_t kTickSlackMs = 500;
 
 bool sameStart(std::int64_t a, std::int64_t b) { return a == 0 || b == 0 || a == b; }
 
@@ -159,15 +160,19 @@ void JobTree::readList(std::int64_t nowMonoMs, const std::vector<std::int64_t>& 
     }
 }
 
-JobTree::Reading JobTree::read(std::int64_t nowMonoMs, bool counters) {
+JobTree::Reading JobTree::read(std::int64_t nowMonoMs, Counters wanted) {
+    const bool counters = wanted != Counters::None;
     Reading r;
     if (members_.empty()) {
         r.ended = r.rootEnded = true;
         return r;
     }
     const bool unheld = std::any_of(members_.begin(), members_.end(), [](const Member& m) { return !m.ended && !m.handle; });
-    const bool listDue = !listedAtMs_ || nowMonoMs - *listedAtMs_ >= kTreeListMs || nowMonoMs < *listedAtMs_ ||
-                         nowMonoMs < changingUntilMs_ || unheld || (counters && handlesLag_);
+    // The ticks come a second apart, now and then a little early.
+    const auto since = [&](std::int64_t ms) { return nowMonoMs - *listedAtMs_ >= ms - kTickSlackMs; };
+    const bool listDue = !listedAtMs_ || since(kTreeListMs) || nowMonoMs < *listedAtMs_ ||
+                         nowMonoMs < changingUntilMs_ || unheld ||
+                         (counters && handlesLag_ && (wanted == Counters::EachSecond || since(kTreeBlindListMs)));
     // Waited on, the handles need no reading until one is signalled or the list is read.
     const bool sampling = !waiting_ || signalled_ || counters || listDue;
     signalled_ = false;
@@ -184,6 +189,8 @@ JobTree::Reading JobTree::read(std::int64_t nowMonoMs, bool counters) {
     // its number is still held and names it.
     const bool due = listDue || endedNow;
     if (due) readList(nowMonoMs, handleCpu);
+    r.counted = due || !handlesLag_;
+    r.sparse = handlesLag_ && wanted == Counters::Sparse;
 
     std::uint64_t cpu = 0, io = 0;
     bool readable = true;

@@ -18,6 +18,10 @@ namespace oravix {
 // times as 0), or while a member could not be held.
 inline constexpr std::int64_t kTreeListMs = 5000;
 inline constexpr std::int64_t kTreeChangingMs = 10000;
+// Where only the list tells the tree's CPU and I/O (Wine's handles), they may be read with
+// it this often rather than each second while the job rests: a reading costs Wine a look at
+// every thread of every process.
+inline constexpr std::int64_t kTreeBlindListMs = 4000;
 
 class JobTree {
 public:
@@ -41,9 +45,15 @@ public:
         // Summed over the tree from its opening (a member taken in later counts whole):
         // nothing when one of them could not be read.
         std::optional<std::uint64_t> cpuUs, ioBytes;
+        // The counters were read now; false between the list's readings where only it tells them.
+        bool counted = true;
+        bool sparse = false;  // only the list tells them, and it was read kTreeBlindListMs apart
     };
-    // The held handles, and the list when it is due. counters: CPU and I/O are needed to the second.
-    Reading read(std::int64_t nowMonoMs, bool counters);
+    // How often CPU and I/O are needed: not at all, to the second, or every kTreeBlindListMs
+    // where only the list tells them.
+    enum class Counters { None, EachSecond, Sparse };
+    // The held handles, and the list when it is due.
+    Reading read(std::int64_t nowMonoMs, Counters counters);
     // Those still running that are held, to be waited on.
     std::vector<NativeHandle> liveHandles() const;
     // The runtime waits on the handles and says when one is signalled: between

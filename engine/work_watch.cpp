@@ -12,6 +12,9 @@ namespace {
 
 // A reading this soon after the last says little about a second: it waits for the next.
 constexpr std::int64_t kShortestJudgedMs = 500;
+// Seconds read one by one this long (four ticks, one a little early) before readings may
+// come apart again.
+constexpr std::int64_t kSparseSpanMs = kTreeBlindListMs - 500;
 // The wall clock may run this far apart from the tick count between two readings
 // before it counts as set: the time service's small corrections stay below.
 constexpr std::int64_t kWallStepMs = 2000;
@@ -114,9 +117,24 @@ void QuietCount::restart() {
     since_.reset();
     quietMs_ = 0;
     rate_.reset();
+    lastBelow_ = false;
+}
+
+std::int64_t QuietCount::shownMs(std::int64_t nowMonoMs) const {
+    if (met() || !since_ || !lastBelow_) return quietMs_;
+    const std::int64_t since = std::clamp<std::int64_t>(nowMonoMs - since_->monoMs, 0, kWatchStallMs);
+    return std::min(quietMs_ + since, needMs_ - 1000);
 }
 
 void QuietCount::read(const ClockReading& at, std::optional<std::uint64_t> counter) {
+    judge(at, counter, kWatchStallMs, false);
+}
+
+void QuietCount::readSparse(const ClockReading& at, std::optional<std::uint64_t> counter, std::int64_t apartMs) {
+    judge(at, counter, kWatchStallMs + apartMs, true);
+}
+
+void QuietCount::judge(const ClockReading& at, std::optional<std::uint64_t> counter, std::int64_t stallMs, bool sparse) {
     if (!counter) {
         restart();
         return;
@@ -127,6 +145,8 @@ void QuietCount::read(const ClockReading& at, std::optional<std::uint64_t> count
     };
     if (!since_) {
         begin();
+        spanFromMs_ = at.monoMs;
+        spanUsed_ = 0;
         return;
     }
     const std::int64_t stepMs = at.monoMs - since_->monoMs;
@@ -134,7 +154,7 @@ void QuietCount::read(const ClockReading& at, std::optional<std::uint64_t> count
     const std::int64_t apart = (at.wallMs - since_->wallMs) - stepMs;
     // A stall, the wall clock set, or a counter that went back (the interfaces
     // changed): nothing is known of that time, and the count begins again.
-    if (stepMs < 0 || stepMs > kWatchStallMs || apart > kWallStepMs || apart < -kWallStepMs || *counter < counterSince_) {
+    if (stepMs < 0 || stepMs > stallMs || apart > kWallStepMs || apart < -kWallStepMs || *counter < counterSince_) {
         restart();
         begin();
         return;
@@ -144,7 +164,23 @@ void QuietCount::read(const ClockReading& at, std::optional<std::uint64_t> count
     const bool huge = used > std::numeric_limits<std::uint64_t>::max() / 1000;
     rate_ = huge ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(used * 1000 / perSecond);
     const bool below = !huge && used * 1000 < static_cast<std::uint64_t>(limit_) * perSecond;
-    quietMs_ = below ? quietMs_ + stepMs : 0;
+    // What one quiet second may hold.
+    const auto oneSecond = static_cast<std::uint64_t>(limit_) * static_cast<std::uint64_t>(perUnit_);
+    const bool quiet = sparse ? used < oneSecond : below;
+    quietMs_ = quiet ? quietMs_ + stepMs : 0;
+    lastBelow_ = quiet;
+    if (sparse) {
+        sparseOk_ = quiet;
+        spanFromMs_ = at.monoMs;
+        spanUsed_ = 0;
+    } else {
+        spanUsed_ = huge ? std::numeric_limits<std::uint64_t>::max() : spanUsed_ + used;
+        if (at.monoMs - spanFromMs_ >= kSparseSpanMs) {
+            sparseOk_ = spanUsed_ < oneSecond;
+            spanFromMs_ = at.monoMs;
+            spanUsed_ = 0;
+        }
+    }
     begin();
 }
 
@@ -251,6 +287,7 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
             ioQuiet_->read(readClocks(), counter);
         }
     }
+    tickedLine_ = line();
     return std::nullopt;
 }
 
@@ -317,6 +354,12 @@ std::int64_t WorkWatch::quietMs() const {
     return ioQuiet_ ? std::min(quiet_->quietMs(), ioQuiet_->quietMs()) : quiet_->quietMs();
 }
 
+std::int64_t WorkWatch::shownQuietMs() const {
+    if (!quiet_) return 0;
+    const std::int64_t now = rt_.monotonicMs();
+    return ioQuiet_ ? std::min(quiet_->shownMs(now), ioQuiet_->shownMs(now)) : quiet_->shownMs(now);
+}
+
 void WorkWatch::seenDone(std::int64_t nowMonoMs) {
     if (!dueMonoMs_) dueMonoMs_ = std::max(nowMonoMs + kWatchLeadMs, notBeforeMonoMs_);
 }
@@ -324,14 +367,16 @@ void WorkWatch::seenDone(std::int64_t nowMonoMs) {
 WorkWatch::Step WorkWatch::tick() {
     if (!armed_) return Step::Counted;
     const ClockReading now = readClocks();
-    const std::string lineBefore = line();
     const auto dueBefore = dueMonoMs_;
     if (order_.kind == WatchKind::NetworkQuiet) {
         quiet_->read(now, rt_.networkBytes());
     } else if (order_.kind == WatchKind::FilesQuiet) {
         readFiles(now);
     } else if (!programEnded_) {
-        const JobTree::Reading tree = tree_.read(now.monoMs, quiet_.has_value());
+        const bool sparse = quiet_ && quiet_->sparseAllowed() && (!ioQuiet_ || ioQuiet_->sparseAllowed());
+        const JobTree::Reading tree = tree_.read(now.monoMs, !quiet_  ? JobTree::Counters::None
+                                                             : sparse ? JobTree::Counters::Sparse
+                                                                      : JobTree::Counters::EachSecond);
         rootEnded_ = tree.rootEnded;
         running_ = tree.running;
         if (tree.ended) {
@@ -343,9 +388,15 @@ WorkWatch::Step WorkWatch::tick() {
         } else {
             waitOnTree();
         }
-        if (!tree.ended && quiet_) {
-            quiet_->read(now, tree.cpuUs);
-            if (ioQuiet_) ioQuiet_->read(now, tree.ioBytes);
+        // Where only the list tells the counters, they are judged at its readings alone.
+        if (!tree.ended && quiet_ && tree.counted) {
+            if (tree.sparse) {
+                quiet_->readSparse(now, tree.cpuUs, kTreeBlindListMs);
+                if (ioQuiet_) ioQuiet_->readSparse(now, tree.ioBytes, kTreeBlindListMs);
+            } else {
+                quiet_->read(now, tree.cpuUs);
+                if (ioQuiet_) ioQuiet_->read(now, tree.ioBytes);
+            }
         }
     }
     // Quiet holds up to the moment, or the moment is off until it is met again.
@@ -355,7 +406,11 @@ WorkWatch::Step WorkWatch::tick() {
     }
     if (dueMonoMs_ && now.monoMs >= *dueMonoMs_)
         return judgeMoment(*dueMonoMs_, now.monoMs) == Due::Missed ? Step::Missed : Step::Fire;
-    return line() != lineBefore || dueMonoMs_ != dueBefore ? Step::Changed : Step::Counted;
+    // Against the last tick's line: the count shown between readings moves with the time.
+    std::string shown = line();
+    const bool changed = shown != tickedLine_ || dueMonoMs_ != dueBefore;
+    tickedLine_ = std::move(shown);
+    return changed ? Step::Changed : Step::Counted;
 }
 
 bool WorkWatch::resumed() {
@@ -393,7 +448,7 @@ std::string WorkWatch::line(const std::function<bool(std::string_view)>& fits) c
     shown.pathState = pathState_;
     shown.minutes = order_.minutes;
     if (quiet_) {
-        shown.quietSeconds = quietMs() / 1000;
+        shown.quietSeconds = shownQuietMs() / 1000;
         shown.rate = quiet_->rate();
     }
     return watchLine(shown, fits);
@@ -405,7 +460,7 @@ WatchSummary WorkWatch::summary() const {
     s.power = order_.power;
     s.file = order_.kind == WatchKind::NetworkQuiet ? std::string() : order_.kind == WatchKind::FilesQuiet ? order_.path : name_;
     s.minutes = order_.minutes;
-    s.quietSeconds = quiet_ ? quietMs() / 1000 : 0;
+    s.quietSeconds = shownQuietMs() / 1000;
     if (dueMonoMs_) s.atMs = dueWallMs();
     return s;
 }

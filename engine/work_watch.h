@@ -78,10 +78,19 @@ public:
         : limit_(limit), perUnit_(counterPerUnit), needMs_(needMs) {}
     // Nothing: the counter could not be read, and the second is not known quiet.
     void read(const ClockReading& at, std::optional<std::uint64_t> counter);
+    // A reading seconds after the last: the work between them is judged as if it all fell
+    // in one second, so that no busy second among them is taken for quiet.
+    void readSparse(const ClockReading& at, std::optional<std::uint64_t> counter, std::int64_t apartMs);
+    // Whether readings may come seconds apart: the last of them, or the last few seconds
+    // read each second, held less work than one quiet second may.
+    bool sparseAllowed() const { return sparseOk_; }
     // The next reading only starts it again.
     void restart();
     bool met() const { return quietMs_ >= needMs_; }
     std::int64_t quietMs() const { return quietMs_; }
+    // What to show at nowMonoMs where the readings come seconds apart: the quiet judged,
+    // and the time since a quiet reading, short of the limit until a reading meets it.
+    std::int64_t shownMs(std::int64_t nowMonoMs) const;
     // Of the last second judged, in the limit's units, rounded down; nothing since a restart.
     std::optional<std::int64_t> rate() const { return rate_; }
 
@@ -90,7 +99,13 @@ private:
     std::optional<ClockReading> since_;
     std::uint64_t counterSince_ = 0;
     std::int64_t quietMs_ = 0;
+    void judge(const ClockReading& at, std::optional<std::uint64_t> counter, std::int64_t stallMs, bool sparse);
+
     std::optional<std::int64_t> rate_;
+    bool lastBelow_ = false;
+    bool sparseOk_ = true;
+    std::int64_t spanFromMs_ = 0;  // the seconds read one by one since then
+    std::uint64_t spanUsed_ = 0;
 };
 
 // What the engine shows on the page that holds the watch: values, never controls.
@@ -149,6 +164,7 @@ private:
     ClockReading readClocks() const { return {toWallMs(rt_.now()), rt_.monotonicMs()}; }
     void seenDone(std::int64_t nowMonoMs);
     std::int64_t quietMs() const;
+    std::int64_t shownQuietMs() const;
     // The tree's running members waited on with the messages, where the runtime can.
     void waitOnTree();
     void readFiles(const ClockReading& now);
@@ -172,6 +188,7 @@ private:
     PathState pathState_ = PathState::Fine;
     Handler whenEnded_;
     std::vector<NativeHandle> waitedOn_;
+    std::string tickedLine_;  // the line as the last tick left it
     bool waits_ = false;  // the runtime waits on waitedOn_
 };
 

@@ -28,6 +28,9 @@ ES_SYSTEM_REQUIRED, ES_CONTINUOUS = 0x1, 0x80000000
 LEAD = 30.0  # the warning's half minute from the job seen done to the request
 # A reading a second, and a tick that may come a second late on a loaded machine.
 SLACK = 2.5
+# Under Wine a program's CPU and I/O come with the process list, read every 4 s: its
+# quiet counts from the first reading after the work.
+LIST_EVERY = 4.0
 
 
 def watch_target() -> Path:
@@ -181,7 +184,7 @@ class IdleOrders(WatchTestCase):
         self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
         after_burst = wall_time(call.time) - burst
         # A minute quiet from the burst, then the warning; not from the first rest.
-        self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + 2 * SLACK,
+        self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + LIST_EVERY + 2 * SLACK,
                         f"requested {after_burst:.2f} s after the burst ended")
         self.assertGreater(wall_time(call.time) - first, 60 + LEAD + 9)
 
@@ -197,7 +200,7 @@ class IdleOrders(WatchTestCase):
         print(f"Oravix's own CPU at the burst: {(int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK'):.2f} s")
         call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 40)[0]
         after_burst = wall_time(call.time) - burst
-        self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + 2 * SLACK,
+        self.assertTrue(60 + LEAD - 1 <= after_burst <= 60 + LEAD + LIST_EVERY + 2 * SLACK,
                         f"requested {after_burst:.2f} s after the burst ended")
 
 
@@ -290,7 +293,8 @@ class TreeQuiet(TreeTestCase):
         call = self.app.wait_relay_call("ExitWindowsEx", timeout=60 + LEAD + 30)[0]
         self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
         after = wall_time(call.time) - burned[1]
-        self.assertTrue(60 + LEAD - 1 <= after <= 60 + LEAD + 2 * SLACK, f"requested {after:.2f} s after the burn")
+        self.assertTrue(60 + LEAD - 1 <= after <= 60 + LEAD + LIST_EVERY + 2 * SLACK,
+                        f"requested {after:.2f} s after the burn")
 
 
 class TwoOfAName(TreeTestCase):

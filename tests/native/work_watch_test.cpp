@@ -413,12 +413,14 @@ TEST(WorkWatch, QuietIsJudgedOverTheTree) {
              if (k <= 30) s.programs.burn(child, 990000);
          },
          {90, 120, 1}},
+        // Under Wine the counters come with the list, every 4 s once the job rests: its quiet,
+        // counted from the work, is seen at a reading up to 4 s later.
         {"the same under Wine", true,
          [](Watching& s, std::uint32_t& child, int k) {
              if (k == 1) child = s.programs.startChild(s.job, "encoder.exe");
              if (k <= 30) s.programs.burn(child, 990000);
          },
-         {90, 120, 1}},
+         {92, 122, 1}},
         // Each below the limit, together above it.
         {"three children at 2 % each", false,
          [](Watching& s, std::uint32_t& child, int k) {
@@ -437,7 +439,7 @@ TEST(WorkWatch, QuietIsJudgedOverTheTree) {
              if (k == 8) s.programs.end(child);
              if (k >= 2 && k <= 50) s.programs.burn(grandchild, 500000);
          },
-         {110, 140, 1}},
+         {112, 142, 1}},
         // Under Wine a handle now and then seems to tell, with Oravix's own time: not the job's work.
         {"Oravix's own time read once through the job's handle", true,
          [](Watching& s, std::uint32_t&, int k) {
@@ -673,12 +675,14 @@ TEST(WorkWatch, TheProcessListIsReadOnlyAsOftenAsNeeded) {
         const char* name;
         WatchOrder order;
         bool wine;  // the handles read another's times as 0
+        std::int64_t load;  // the job's CPU µs each second
         std::size_t most;  // list readings in 100 s
     } cases[] = {
-        {"a program's end", endOf("downloader.exe"), false, 22},
-        {"a program's quiet", quietOf("downloader.exe", 5), false, 22},
-        {"a program's end, under Wine", endOf("downloader.exe"), true, 22},
-        {"a program's quiet, under Wine: each second", quietOf("downloader.exe", 5), true, 102},
+        {"a program's end", endOf("downloader.exe"), false, 100000, 22},
+        {"a program's quiet", quietOf("downloader.exe", 5), false, 100000, 22},
+        {"a program's end, under Wine", endOf("downloader.exe"), true, 100000, 22},
+        {"a program's quiet, under Wine, at work: each second", quietOf("downloader.exe", 5), true, 100000, 102},
+        {"a program's quiet, under Wine, at rest: every 4 s", quietOf("downloader.exe", 5), true, 0, 28},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -687,9 +691,55 @@ TEST(WorkWatch, TheProcessListIsReadOnlyAsOftenAsNeeded) {
         s.programs.startChild(s.job, "helper.exe");
         ASSERT_EQ(s.arm(c.order), std::nullopt);
         const std::size_t before = s.programs.listReads();
-        run(s, 100, c.order.kind, 100000);
+        run(s, 100, c.order.kind, c.load);
         EXPECT_LE(s.programs.listReads() - before, c.most);
         EXPECT_GE(s.programs.listReads() - before, 19u);
+    }
+}
+
+// Under Wine only the list tells the counters, every 4 s: nothing between two readings
+// is missed, and the count shown moves each second but is never met before a reading.
+TEST(WorkWatch, BetweenTheListsReadingsUnderWine) {
+    const struct {
+        const char* name;
+        std::function<void(Watching&, int)> also;
+        Seen seen;
+    } cases[] = {
+        {"quiet throughout: met at the reading a minute on", nullptr, {60, 90, 1}},
+        {"a burst of 300 ms between two readings", at(30, [](Watching& s) { s.programs.burn(s.job, 300000); }),
+         {92, 122, 1}},
+        // 6 % of each of two seconds on either side of a reading: 1.5 % of each 4 s, but busy seconds.
+        {"a burst split by a reading",
+         [](Watching& s, int k) {
+             if (k == 32 || k == 33) s.programs.burn(s.job, 60000);
+         },
+         {96, 126, 1}},
+        // 3 % each second: its first 4 s, more than one quiet second holds, are taken for
+        // work; then the readings come each second again and judge it quiet.
+        {"a steady 3 %", [](Watching& s, int) { s.programs.burn(s.job, 30000); }, {64, 94, 1}},
+        // The readings go on 4 s after the late one: the minute is seen at the reading after it.
+        {"a stall of 6 s between readings counts", at(30, [](Watching& s) { s.stall(6000); }), {63, 93, 1}},
+        {"a stall of 10 s counts again", at(30, [](Watching& s) { s.stall(10000); }), {99, 129, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Watching s;
+        s.programs.handlesReadNothing(true);
+        ASSERT_EQ(s.arm(quietOf("downloader.exe", 1)), std::nullopt);
+        std::vector<std::string> lines;
+        const Seen seen = run(s, 200, WatchKind::ProgramQuiet, 0, [&](Watching& w, int k) {
+            if (c.also) c.also(w, k);
+            if (k <= 12) lines.push_back(w.page.line);
+        });
+        EXPECT_EQ(seen.box, c.seen.box);
+        EXPECT_EQ(seen.power, c.seen.power);
+        EXPECT_EQ(seen.powers, c.seen.powers);
+        if (!c.also) {
+            // Unknown until the first reading; then one second a second, never the readings' 4 s steps.
+            EXPECT_NE(lines[3].find("--%，已空闲 0:00/1:00"), std::string::npos) << lines[3];
+            for (std::size_t i = 4; i + 1 < lines.size(); ++i) EXPECT_NE(lines[i], lines[i + 1]) << i;
+            EXPECT_NE(lines.back().find("已空闲 0:11/1:00"), std::string::npos) << lines.back();
+        }
     }
 }
 
