@@ -7,6 +7,7 @@ import re
 import subprocess
 import time
 
+import harness
 from harness import EWX_FORCE, EWX_REBOOT, REPO, WINE, E2ETestCase, Image, monotonic_raw, reads
 from program import COUNTDOWN_START, EXIT_BUTTON, MAIN, MODE_DIALOG, START_BUTTON, TIME_FIELDS, ProgramTestCase, safe_target
 from test_look import differences, picture
@@ -716,12 +717,24 @@ class TrayMenuByKeys(TrayTestCase):
     judges_time = False
 
     def open_menu(self) -> dict:
-        menu = super().open_menu()
         # A hand presses a key once it sees the menu; the X input focus comes to the program
-        # a moment after the click on Wine's tray window that opened it.
-        self.s.wait_until(lambda: self.x_focus() != "Wine System Tray" or None, 5, interval=0.05,
-                          what="the X input focus away from Wine's tray window")
-        return menu
+        # a moment after the click on Wine's tray window that opened it. On a loaded machine
+        # Wine's tray has now and then taken the X focus back later still, from that same
+        # click, while Wine's own state kept the menu's owner in front: nothing the program
+        # asks of Wine then moves the X focus. Such an opening is closed and made again.
+        for attempt in range(3):
+            menu = super().open_menu()
+            try:
+                self.s.wait_until(lambda: self.x_focus() != "Wine System Tray" or None, 5, interval=0.05,
+                                  what="the X input focus away from Wine's tray window")
+                return menu
+            except TimeoutError:
+                if attempt == 2:
+                    raise
+                print("Wine's tray kept the X input focus: the menu is opened again")
+                self.s.click(harness.SCREEN[0] - 5, harness.SCREEN[1] - 5)
+                self.s.wait_until(self.no_menu, 5, what="menu closed by a click elsewhere")
+        raise AssertionError("unreachable")
 
     def x_focus(self) -> str:
         r = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=self.s.x_env(), capture_output=True,
