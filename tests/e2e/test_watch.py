@@ -11,6 +11,7 @@ import os
 import re
 import shutil
 import signal
+import tempfile
 import time
 import unittest
 from pathlib import Path
@@ -225,6 +226,17 @@ class TreeTestCase(WatchTestCase):
         return self.s.launch(harness.fixture_exe("launcher.exe"), *words, name=name)
 
 
+    def folder_with_partial(self, name: str) -> Path:
+        """A fresh folder of that name holding a partial download; the fixture's notes cleared."""
+        self.log = self.s.test_dir / "job.txt"
+        self.log.unlink(missing_ok=True)
+        # Short, as a path sent between copies is at most 112 bytes.
+        folder = Path(tempfile.mkdtemp(prefix="ovx")) / name
+        self.addCleanup(shutil.rmtree, folder.parent, True)
+        folder.mkdir()
+        (folder / "film.mkv.part").write_bytes(b"x" * 1000)
+        return folder
+
     def written_then_whole(self, folder: Path, shown: str) -> tuple[harness.RelayCall, float]:
         """The job writes into the watched folder for 15 s, then the partial file is renamed to the
         whole one, as a download's last step; nothing is requested until then. The request, and
@@ -343,14 +355,7 @@ class FilesQuiet(TreeTestCase):
         """/files on a folder: not done while it is gone, while a .part file is in it or
         while a fixture writes into it; the request a minute and the warning after the last change."""
         self.start()
-        self.log = self.s.test_dir / "job.txt"
-        self.log.unlink(missing_ok=True)
-        # Short, as a path sent between copies is at most 112 bytes.
-        import tempfile
-        folder = Path(tempfile.mkdtemp(prefix="ovx")) / "下载"
-        self.addCleanup(shutil.rmtree, folder.parent, True)
-        folder.mkdir()
-        (folder / "film.mkv.part").write_bytes(b"x" * 1000)
+        folder = self.folder_with_partial("下载")
         self.assertEqual(self.order("/shutdown", "/files", windows_path(folder), "1"), (0, ""))
         self.wait_line(r"^ 下载 中有未完成的下载$", 5)
         # Gone: told, never done; back with its partial file.
@@ -372,13 +377,7 @@ class FilesOnThePage(TreeTestCase):
         folder or a fixture writes into it; the warning a minute after the last change and the
         request half a minute after the warning. 浏览 opens the system's picker, Escape closes it."""
         self.start()
-        self.log = self.s.test_dir / "job.txt"
-        self.log.unlink(missing_ok=True)
-        import tempfile
-        folder = Path(tempfile.mkdtemp(prefix="ovx")) / "dl"
-        self.addCleanup(shutil.rmtree, folder.parent, True)
-        folder.mkdir()
-        (folder / "film.mkv.part").write_bytes(b"x" * 1000)
+        folder = self.folder_with_partial("dl")
         self.choose_mode("完成单选框")
         self.s.wait_until(lambda: self.s.control(MAIN, "完成图形按钮")["visible"], 5, what="the page's 开始 shown")
         self.s.click_control(MAIN, "文件不变单选框")
