@@ -55,90 +55,109 @@ void topLayer(ControlList& c, MainWindow& win) {
     splash.onLeftDown = [&win] { win.hideSplash(); };
 }
 
-void menuPanels(ControlList& c, MainWindow& win) {
+// The drop-down panels' parts: a panel read as the menu of its menu-bar entry, its
+// entries, and the hairlines between them.
+struct PanelParts {
+    ControlList& c;
     struct Entry { std::string_view name; int top; std::string caption; std::string_view icon; };
-    // Read as the menu of its menu-bar entry, named as that is.
-    auto panel = [&](const char* name, Rect r, const char* heard) {
+
+    void panel(const char* name, Rect r, const char* heard) {
         auto& p = c.add(ControlKind::Shape, name, "", r);
         p.outline = kPanelOutline;
         p.background = kFace;
         p.accRole = AccRole::MenuPopup;
         p.accName = heard;
-    };
-    auto entry = [&](const char* panelName, const Entry& e) -> ControlDesc& {
+    }
+    ControlDesc& entry(const char* panelName, const Entry& e) {
         auto& b = c.add(ControlKind::SuperButton, e.name, panelName, {2, e.top, 96, 24}, e.caption);
         b.icon = std::string(e.icon);
         b.stateColors = {kFace, rgb(0xC0C0C0), kFace};
         b.accRole = AccRole::MenuItem;
         return b;
-    };
-    auto separator = [&](const char* name, const char* panelName, int top) {
+    }
+    void separator(const char* name, const char* panelName, int top) {
         auto& s = c.add(ControlKind::Label, name, panelName, {3, top, 95, 1});
         s.border = Border::ThinSunken;
         s.background = kPanelOutline;  // a hairline has no room for its edge: its own grey shows
-    };
+    }
+};
 
-    panel("外形框2", {5, 313, 100, 91}, "系统设置");
-    entry("外形框2", {"超级按钮5", 3, "&U.基本设置", "icon_basic.gif"}).onClick = [&win] {
+void settingsPanel(PanelParts& m, MainWindow& win) {
+    m.panel("外形框2", {5, 313, 100, 91}, "系统设置");
+    m.entry("外形框2", {"超级按钮5", 3, "&U.基本设置", "icon_basic.gif"}).onClick = [&win] {
         openModeSelectDialog(win.host());
         win.hideDropDownPanel(mainw::外形框2);
     };
-    entry("外形框2", {"超级按钮6", 29, "&E.隐藏程序", "icon_hideprog.gif"}).onClick = [&win] {
+    m.entry("外形框2", {"超级按钮6", 29, "&E.隐藏程序", "icon_hideprog.gif"}).onClick = [&win] {
         win.hideDropDownPanel(mainw::外形框2);
         win.hideMainWindow();
     };
-    separator("标签5", "外形框2", 59);
-    entry("外形框2", {"超级按钮7", 65, "&X.退出程序", "icon_exit.gif"}).onClick = [&win] { win.exitThroughHelperWindow(); };
+    m.separator("标签5", "外形框2", 59);
+    m.entry("外形框2", {"超级按钮7", 65, "&X.退出程序", "icon_exit.gif"}).onClick = [&win] { win.exitThroughHelperWindow(); };
+}
 
-    // Two columns: the first four power entries 26 apart, the hairline and 隐藏窗口 below
-    // them, the further actions beside; the panel ends level with the others.
+// Two columns: the first four power entries 26 apart, the hairline and 隐藏窗口 below
+// them, the further actions beside; the panel ends level with the others.
+void commandPanel(PanelParts& m, MainWindow& win) {
     constexpr int kColumn = static_cast<int>(kPageRadios);
     constexpr int kHairline = 3 + 26 * kColumn + 4;
     constexpr int kPanelHeight = kHairline + 32;
     constexpr int kSecondLeft = 100, kSecondWidth = 110;
-    panel("外形框1", {111, 404 - kPanelHeight, kSecondLeft + kSecondWidth + 2, kPanelHeight}, "执行命令");
+    m.panel("外形框1", {111, 404 - kPanelHeight, kSecondLeft + kSecondWidth + 2, kPanelHeight}, "执行命令");
     for (std::size_t place = 0; place < std::size(kPowerMenu); ++place) {
         const PowerRow& row = *kPowerMenu[place];
         const int at = static_cast<int>(place);
         const std::string caption = std::string("&") + row.accessKey + "." + std::string(row.panelText);
-        auto& e = entry("外形框1", {row.panelEntry, 3 + 26 * (at % kColumn), caption, row.panelIcon});
+        auto& e = m.entry("外形框1", {row.panelEntry, 3 + 26 * (at % kColumn), caption, row.panelIcon});
         if (at >= kColumn) {
             e.rect.left = kSecondLeft;
             e.rect.width = kSecondWidth;
         }
         e.onClick = [&win, code = row.code] { win.powerActionNow(code); };
     }
-    separator("标签6", "外形框1", kHairline);
-    entry("外形框1", {"超级按钮11", kHairline + 6, "&M.隐藏窗口", "icon_hidewin.gif"}).onLeftDown = [&win] {
+    m.separator("标签6", "外形框1", kHairline);
+    m.entry("外形框1", {"超级按钮11", kHairline + 6, "&M.隐藏窗口", "icon_hidewin.gif"}).onLeftDown = [&win] {
         win.hideMainWindow();
         win.hideDropDownPanel(mainw::外形框1);
     };
+}
 
-    // The pages' further actions, opened beside the page's button for them.
-    panel("外形框11", kFurtherPanelParked, "其他操作");
+// The pages' further actions, opened beside the page's button for them.
+void furtherPanel(PanelParts& m, MainWindow& win) {
+    m.panel("外形框11", kFurtherPanelParked, "其他操作");
     for (std::size_t i = kPageRadios; i < std::size(kPowerRows); ++i) {
         const PowerRow& row = kPowerRows[i];
         const std::string caption = std::string("&") + row.accessKey + "." + std::string(row.caption);
-        auto& e = entry("外形框11", {row.furtherEntry, 3 + 26 * static_cast<int>(i - kPageRadios), caption,
-                                     row.panelIcon});
+        auto& e = m.entry("外形框11", {row.furtherEntry, 3 + 26 * static_cast<int>(i - kPageRadios), caption,
+                                       row.panelIcon});
         e.rect.width = kFurtherPanelParked.width - 4;
         e.onClick = [&win, code = row.code] { win.chooseFurtherPower(code); };
     }
+}
 
-    panel("外形框3", {216, 313, 100, 91}, "帮助");
-    entry("外形框3", {"超级按钮15", 3, "&H.即时帮助", "icon_help.gif"}).onClick = [&win] {
+void helpPanel(PanelParts& m, MainWindow& win) {
+    m.panel("外形框3", {216, 313, 100, 91}, "帮助");
+    m.entry("外形框3", {"超级按钮15", 3, "&H.即时帮助", "icon_help.gif"}).onClick = [&win] {
         win.hideDropDownPanel(mainw::外形框3);
         openHelpWindow(win.host());
     };
-    entry("外形框3", {"超级按钮14", 29, "&A.关于作者", "icon_about.gif"}).onClick = [&win] {
+    m.entry("外形框3", {"超级按钮14", 29, "&A.关于作者", "icon_about.gif"}).onClick = [&win] {
         win.hideDropDownPanel(mainw::外形框3);
         openAboutAuthorWindow(win.host());
     };
-    separator("标签7", "外形框3", 59);
-    entry("外形框3", {"超级按钮13", 65, "&K.软件说明", "icon_notes.gif"}).onClick = [&win] {
+    m.separator("标签7", "外形框3", 59);
+    m.entry("外形框3", {"超级按钮13", 65, "&K.软件说明", "icon_notes.gif"}).onClick = [&win] {
         win.hideDropDownPanel(mainw::外形框3);
         openSoftwareNotesWindow(win.host());
     };
+}
+
+void menuPanels(ControlList& c, MainWindow& win) {
+    PanelParts m{c};
+    settingsPanel(m, win);
+    commandPanel(m, win);
+    furtherPanel(m, win);
+    helpPanel(m, win);
 }
 
 void commandColumn(ControlList& c, MainWindow& win) {
