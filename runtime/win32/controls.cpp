@@ -840,6 +840,32 @@ void setControlText(Control& c, const std::wstring& text) {
     SetWindowTextW(c.hwnd, text.c_str());
 }
 
+// Taken from another program's window: under Wine that one (Wine's own tray, activated
+// as a box whose owner is hidden closed) can take the X input focus back after this one
+// asked for it, and the keys then go there. Asked again a few times; not when it comes
+// from a window of ours, as a reader hears each time.
+void askFocusAgain(Window& w, HWND h) {
+    w.refocusLeft = 6;
+    SetTimer(h, kRefocusTimerId, 100, nullptr);
+}
+
+void focusAgain(HWND h) {
+    // Not while a button is held: the press would lose its capture with the focus.
+    if (GetActiveWindow() != h || GetCapture() || GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0) return;
+    const HWND focus = GetFocus();
+    SetFocus(h);
+    if (focus && focus != h && IsChild(h, focus)) SetFocus(focus);
+}
+
+// The window's face where the class brush would not do: in high contrast the system's.
+LRESULT paintFace(HWND h, UINT msg, HDC dc) {
+    RECT rc{};
+    GetClientRect(h, &rc);
+    if (highContrast()) fill(dc, rc, GetSysColor(COLOR_BTNFACE));
+    else FillRect(dc, &rc, reinterpret_cast<HBRUSH>(GetClassLongPtrW(h, GCLP_HBRBACKGROUND)));
+    return msg == WM_ERASEBKGND ? 1 : 0;
+}
+
 LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto* w = recordOf<Window>(h, msg, lp);
     if (!w) return DefWindowProcW(h, msg, wp, lp);
@@ -873,26 +899,12 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         b.fire(w->desc.onCloseQuery);
         b.destroy(*w);
         return 0;
-    case kRefocusMessage:
-        // Not while a button is held: the press would lose its capture with the focus.
-        if (GetActiveWindow() == h && !GetCapture() && GetKeyState(VK_LBUTTON) >= 0 && GetKeyState(VK_RBUTTON) >= 0) {
-            const HWND focus = GetFocus();
-            SetFocus(h);
-            if (focus && focus != h && IsChild(h, focus)) SetFocus(focus);
-        }
-        return 0;
+    case kRefocusMessage: focusAgain(h); return 0;
     case WM_ACTIVATE:
         if (LOWORD(wp) == WA_INACTIVE) {
             b.activated(*w, false);
         } else if (!HIWORD(wp)) {
-            // Taken from another program's window: under Wine that one (Wine's own tray,
-            // activated as a box whose owner is hidden closed) can take the X input focus
-            // back after this one asked for it, and the keys then go there. Asked again a
-            // few times; not when it comes from a window of ours, as a reader hears each time.
-            if (!lp) {
-                w->refocusLeft = 6;
-                SetTimer(h, kRefocusTimerId, 100, nullptr);
-            }
+            if (!lp) askFocusAgain(*w, h);  // from another program's window
             if (b.activated(*w, true)) return 0;
         }
         break;
@@ -907,14 +919,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
         if (!highContrast()) break;
         [[fallthrough]];
-    case WM_PRINTCLIENT: {
-        RECT rc{};
-        GetClientRect(h, &rc);
-        const HDC dc = reinterpret_cast<HDC>(wp);
-        if (highContrast()) fill(dc, rc, GetSysColor(COLOR_BTNFACE));
-        else FillRect(dc, &rc, reinterpret_cast<HBRUSH>(GetClassLongPtrW(h, GCLP_HBRBACKGROUND)));
-        return msg == WM_ERASEBKGND ? 1 : 0;
-    }
+    case WM_PRINTCLIENT: return paintFace(h, msg, reinterpret_cast<HDC>(wp));
     case WM_SETTINGCHANGE:
     case WM_SYSCOLORCHANGE:
         // A scheme turned on or off, or its colours changed: drawn again in the colours now due.
