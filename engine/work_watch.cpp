@@ -222,7 +222,10 @@ std::optional<Refusal> WorkWatch::openProgram(const WatchOrder& order, ProgramWa
     return std::nullopt;
 }
 
-std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
+namespace {
+
+// What the order itself gets wrong, before anything is opened.
+std::optional<Refusal> orderFault(const WatchOrder& order) {
     const bool quiet = order.kind != WatchKind::ProgramEnd;
     if (quiet && (order.minutes < 1 || order.minutes > kWatchMostMinutes))
         return Refusal{Refusal::QuietMinutesOut, "", std::nullopt, kWatchMostMinutes};
@@ -235,6 +238,15 @@ std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
     const bool program = order.kind == WatchKind::ProgramEnd || order.kind == WatchKind::ProgramQuiet;
     if (program && order.file.empty() && !order.pid) return Refusal::NoProgramChosen;
     if (order.kind == WatchKind::FilesQuiet && order.path.empty()) return Refusal::NoPathChosen;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Refusal> WorkWatch::arm(const WatchOrder& order) {
+    if (auto fault = orderFault(order)) return fault;
+    const bool quiet = order.kind != WatchKind::ProgramEnd;
+    const bool program = order.kind == WatchKind::ProgramEnd || order.kind == WatchKind::ProgramQuiet;
 
     std::optional<std::uint64_t> counter;
     ProgramWatch opened;
