@@ -22,6 +22,7 @@ FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 MISSED = re.compile(r"^ 剩余时间：已错过 (\d\d:\d\d:\d\d)，已取消$")
 # Typing three fields and pressing 开始 takes a few seconds under Wine, many more on a busy machine.
 LEAD = 20.0
+BOX_LEAD = 30.0  # the warning box opens this long before the moment
 
 
 class Armed(TrayTestCase):
@@ -107,7 +108,8 @@ class Armed(TrayTestCase):
 
     def test_mode_dialog_asks_before_dropping_what_is_armed_and_no_keeps_it(self):
         app = self.start()
-        target = safe_target(LEAD + 15)
+        # The dialogs are answered before the warning box opens, half a minute before the target.
+        target = safe_target(LEAD + 15 + BOX_LEAD)
         self.arm(target, power="关机")
         self.open_mode_dialog()
         self.s.click_control(MODE_DIALOG, "倒时单选框")
@@ -126,9 +128,9 @@ class Armed(TrayTestCase):
         self.s.wait_gone(MODE_DIALOG, 10)
         self.assertEqual(self.fields_enabled(), dict.fromkeys(self.fields_enabled(), False))
         self.assertEqual(self.s.control(MAIN, "时编辑框")["text"], str(target.hour))
-        if time.time() > target.timestamp():
-            self.skipTest("answered after the target; raise LEAD")
-        call = app.wait_relay_call("ExitWindowsEx", timeout=LEAD + 20)[0]
+        if time.time() > target.timestamp() - BOX_LEAD:
+            self.skipTest("answered after the warning box opened; raise LEAD")
+        call = app.wait_relay_call("ExitWindowsEx", timeout=LEAD + 20 + BOX_LEAD)[0]
         self.assertEqual(call.args[0], EWX_POWEROFF | EWX_FORCE)
         late = wall_time(call.time) - target.timestamp()
         self.assertTrue(0 <= late < 1.0, f"fired {late:+.3f} s from its target {target:%H:%M:%S}")
