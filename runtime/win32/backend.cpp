@@ -419,6 +419,7 @@ void Backend::createControl(Window& w, Control& c, bool shown) {
                              instance_, &c);
     c.programWrite = false;
     if (!c.hwnd) return;
+    ++w.layout;  // placed and perhaps shown before its procedure hears of it
     byHwnd_[c.hwnd] = &c;
     tagWithName(c.hwnd, c.nameAtom, d.name);
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
@@ -923,6 +924,7 @@ void Backend::forget(Window& w) {
 }
 
 void Backend::forget(Control& c) {
+    ++c.window->layout;
     byHwnd_.erase(c.hwnd);
     RemovePropW(c.hwnd, kNameProp);
     c.nameAtom.reset();

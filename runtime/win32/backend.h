@@ -56,6 +56,14 @@ struct Control {
         int top = 0;                                    // first line shown
     };
     std::unique_ptr<LongText> longText;
+    // Labels: where the first line starts clear of the siblings lying over it, as
+    // last found; good while the window's layout count and what it was found for hold.
+    struct ClearStart {
+        unsigned layout = 0;  // 0: not found yet
+        int dpi = 0;
+        LONG lead = 0, left = 0, lineTop = 0, lineBottom = 0;
+        LONG start = 0;
+    } clearStart;
 
     bool hasFace() const { return traitsOf(desc.kind).hasFace; }
     HBRUSH brushFor(COLORREF c);
@@ -77,6 +85,9 @@ struct Window : std::enable_shared_from_this<Window> {
     bool covered = false;      // holds controls left unmade under a picture: made before any input comes
     bool keyboardCues = false; // focus rectangles shown: the keyboard moved the focus
     UINT secondClockRepeat = 0; // the period the second clock's system timer repeats at; 0: stopped
+    // Counts each control made, gone, moved, sized, shown or hidden: what was found of
+    // the layout (labels' covers) holds while it stays the same.
+    unsigned layout = 1;
     int dpi = 96;              // of the monitor the window is on
     // A modal window: the windows it disabled, enabled again before it goes.
     std::vector<std::weak_ptr<Window>> disabledByModal;
