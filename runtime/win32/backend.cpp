@@ -1040,16 +1040,26 @@ namespace {
 std::string announceKey(const Window& w, const Control* c) { return w.desc.name + '\n' + (c ? c->desc.name : std::string()); }
 
 // Wine raises no name change for a window's new text, as Windows does: told here on both.
-void raiseNameChange(HWND h, HWND top) {
-    if (h && IsWindow(h) && IsWindowVisible(h) && (h == top || inView(h, top)))
-        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, h, OBJID_CLIENT, CHILDID_SELF);
+// A clock line's containers stay put from one second to the next: whether it lies in
+// view inside them is walked again only once the window's layout changed.
+void raiseNameChange(Window& w, Control* c) {
+    const HWND h = c ? c->hwnd : w.hwnd;
+    if (!h || !IsWindow(h) || !IsWindowVisible(h)) return;
+    if (h != w.hwnd) {
+        if (c->inViewLayout != w.layout) {
+            c->inViewFound = inView(h, w.hwnd);
+            c->inViewLayout = w.layout;
+        }
+        if (!c->inViewFound) return;
+    }
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, h, OBJID_CLIENT, CHILDID_SELF);
 }
 } // namespace
 
 void Backend::announce(Window& w, Control* c) {
     if (!w.hwnd || (c && !c->hwnd)) return;
     const auto now = static_cast<std::int64_t>(GetTickCount64());
-    if (announced_.ask(announceKey(w, c), now)) return raiseNameChange(c ? c->hwnd : w.hwnd, w.hwnd);
+    if (announced_.ask(announceKey(w, c), now)) return raiseNameChange(w, c);
     const HWND clock = startupHwnd() ? startupHwnd() : w.hwnd;
     if (const auto next = announced_.nextDue())
         SetTimer(clock, kAnnounceTimerId, static_cast<UINT>(std::max<std::int64_t>(*next - now, 1)), nullptr);
@@ -1065,9 +1075,9 @@ void Backend::announceDue() {
         if (!w) continue;
         const std::string name = key.substr(cut + 1);
         if (name.empty()) {
-            raiseNameChange(w->hwnd, w->hwnd);
+            raiseNameChange(*w, nullptr);
         } else if (auto it = w->byName.find(name); it != w->byName.end()) {
-            raiseNameChange(it->second->hwnd, w->hwnd);
+            raiseNameChange(*w, it->second);
         }
     }
     if (const auto next = announced_.nextDue(); next && startupHwnd())

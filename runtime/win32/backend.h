@@ -64,6 +64,9 @@ struct Control {
         LONG lead = 0, left = 0, lineTop = 0, lineBottom = 0;
         LONG start = 0;
     } clearStart;
+    // Shown, whether its middle lies inside each of its containers, as found at that layout count.
+    unsigned inViewLayout = 0;
+    bool inViewFound = false;
 
     bool hasFace() const { return traitsOf(desc.kind).hasFace; }
     HBRUSH brushFor(COLORREF c);

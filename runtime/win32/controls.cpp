@@ -864,6 +864,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w) return DefWindowProcW(h, msg, wp, lp);
     auto keep = w->weak_from_this().lock();  // handlers may drop the window's record
     Backend& b = *w->backend;
+    countLayout(*w, msg);  // its client area holds the controls in view
     LRESULT out = 0;
     if (b.notify(msg, wp, lp, out)) return out;
     switch (msg) {
