@@ -971,8 +971,8 @@ void Backend::startTimer(Control& c) {
     if (!c.timerId || !w->hwnd || w->destroying) return;
     if (c.onSecondClock && !onSecondClock(c)) {
         c.onSecondClock = false;
-        const bool others = std::any_of(w->controls.begin(), w->controls.end(),
-                                        [](const auto& o) { return o->onSecondClock; });
+        const bool others = std::any_of(w->timers.begin(), w->timers.end(),
+                                        [](const auto& o) { return o.second->onSecondClock; });
         if (!others) KillTimer(w->hwnd, kSecondClockId), w->secondClockRepeat = 0;
     } else if (c.desc.period <= 0 || (onSecondClock(c) && c.repeat)) {
         KillTimer(w->hwnd, c.timerId);
@@ -1024,9 +1024,11 @@ void Backend::tickSecondClock(Window& w) {
     const UINT delay = delayToNextSecond(1000);
     w.secondClockRepeat = aim(w.hwnd, kSecondClockId, w.secondClockRepeat, delay, 1000, false);
     // Those due now, in their order; one started by a handler of this tick waits for the next second.
+    // The window's timers, in the controls' order (their ids are): not every control,
+    // whose records, cold after a second's sleep, each cost a trip to memory.
     std::vector<Control*> due;
-    for (auto& c : w.controls)
-        if (c->onSecondClock && c->nextDue < now + 500) due.push_back(c.get());
+    for (const auto& [id, c] : w.timers)
+        if (c->onSecondClock && c->nextDue < now + 500) due.push_back(c);
     auto keep = w.weak_from_this().lock();
     for (Control* c : due) {
         if (!w.hwnd || w.destroying) return;
