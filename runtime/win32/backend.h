@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,13 +73,20 @@ struct Control {
     HBRUSH brushFor(COLORREF c);
 };
 
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 struct Window : std::enable_shared_from_this<Window> {
     WindowDesc desc;
     Backend* backend = nullptr;
     HWND hwnd = nullptr;       // null once destroyed
     GlobalAtom nameAtom;
     std::vector<std::unique_ptr<Control>> controls;
-    std::map<std::string, Control*, std::less<>> byName;
+    // Looked up by name several times a second: hashed, a lookup touches a node or two,
+    // where a tree's walk touched a dozen nodes and their names, cold after a second's sleep.
+    std::unordered_map<std::string, Control*, NameHash, std::equal_to<>> byName;
     std::map<UINT_PTR, Control*> timers;
     bool drag = false;
     bool destroying = false;
