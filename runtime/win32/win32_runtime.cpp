@@ -89,7 +89,6 @@ std::string Win32Runtime::text(std::string_view window, std::string_view control
 }
 
 void Win32Runtime::setText(std::string_view window, std::string_view control, std::string_view text) {
-    const std::wstring t = widen(text);
     if (control.empty()) {
         if (Window* w = b_->window(window)) {
             w->desc.caption = text;
@@ -103,6 +102,7 @@ void Win32Runtime::setText(std::string_view window, std::string_view control, st
     // no trip to the server. An edit box is always written, as it resets its caret.
     if (c->hwnd && !traitsOf(c->desc.kind).typed && c->desc.text == text) return;
     c->desc.text = text;
+    const std::wstring t = widen(text);
     if (c->desc.kind == ControlKind::FileDialog && !c->fileName.empty()) {
         const size_t n = std::min(t.size(), c->fileName.size() - 1);
         std::fill(c->fileName.begin(), c->fileName.end(), L'\0');
