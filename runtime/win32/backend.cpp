@@ -419,6 +419,7 @@ void Backend::createControl(Window& w, Control& c, bool shown) {
                              instance_, &c);
     c.programWrite = false;
     if (!c.hwnd) return;
+    ++w.layout;  // placed and perhaps shown before its procedure hears of it
     byHwnd_[c.hwnd] = &c;
     tagWithName(c.hwnd, c.nameAtom, d.name);
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
@@ -923,6 +924,7 @@ void Backend::forget(Window& w) {
 }
 
 void Backend::forget(Control& c) {
+    ++c.window->layout;
     byHwnd_.erase(c.hwnd);
     RemovePropW(c.hwnd, kNameProp);
     c.nameAtom.reset();
@@ -969,8 +971,8 @@ void Backend::startTimer(Control& c) {
     if (!c.timerId || !w->hwnd || w->destroying) return;
     if (c.onSecondClock && !onSecondClock(c)) {
         c.onSecondClock = false;
-        const bool others = std::any_of(w->controls.begin(), w->controls.end(),
-                                        [](const auto& o) { return o->onSecondClock; });
+        const bool others = std::any_of(w->timers.begin(), w->timers.end(),
+                                        [](const auto& o) { return o.second->onSecondClock; });
         if (!others) KillTimer(w->hwnd, kSecondClockId), w->secondClockRepeat = 0;
     } else if (c.desc.period <= 0 || (onSecondClock(c) && c.repeat)) {
         KillTimer(w->hwnd, c.timerId);
@@ -1022,9 +1024,11 @@ void Backend::tickSecondClock(Window& w) {
     const UINT delay = delayToNextSecond(1000);
     w.secondClockRepeat = aim(w.hwnd, kSecondClockId, w.secondClockRepeat, delay, 1000, false);
     // Those due now, in their order; one started by a handler of this tick waits for the next second.
+    // The window's timers, in the controls' order (their ids are): not every control,
+    // whose records, cold after a second's sleep, each cost a trip to memory.
     std::vector<Control*> due;
-    for (auto& c : w.controls)
-        if (c->onSecondClock && c->nextDue < now + 500) due.push_back(c.get());
+    for (const auto& [id, c] : w.timers)
+        if (c->onSecondClock && c->nextDue < now + 500) due.push_back(c);
     auto keep = w.weak_from_this().lock();
     for (Control* c : due) {
         if (!w.hwnd || w.destroying) return;
@@ -1038,16 +1042,26 @@ namespace {
 std::string announceKey(const Window& w, const Control* c) { return w.desc.name + '\n' + (c ? c->desc.name : std::string()); }
 
 // Wine raises no name change for a window's new text, as Windows does: told here on both.
-void raiseNameChange(HWND h, HWND top) {
-    if (h && IsWindow(h) && IsWindowVisible(h) && (h == top || inView(h, top)))
-        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, h, OBJID_CLIENT, CHILDID_SELF);
+// A clock line's containers stay put from one second to the next: whether it lies in
+// view inside them is walked again only once the window's layout changed.
+void raiseNameChange(Window& w, Control* c) {
+    const HWND h = c ? c->hwnd : w.hwnd;
+    if (!h || !IsWindow(h) || !IsWindowVisible(h)) return;
+    if (h != w.hwnd) {
+        if (c->inViewLayout != w.layout) {
+            c->inViewFound = inView(h, w.hwnd);
+            c->inViewLayout = w.layout;
+        }
+        if (!c->inViewFound) return;
+    }
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, h, OBJID_CLIENT, CHILDID_SELF);
 }
 } // namespace
 
 void Backend::announce(Window& w, Control* c) {
     if (!w.hwnd || (c && !c->hwnd)) return;
     const auto now = static_cast<std::int64_t>(GetTickCount64());
-    if (announced_.ask(announceKey(w, c), now)) return raiseNameChange(c ? c->hwnd : w.hwnd, w.hwnd);
+    if (announced_.ask(announceKey(w, c), now)) return raiseNameChange(w, c);
     const HWND clock = startupHwnd() ? startupHwnd() : w.hwnd;
     if (const auto next = announced_.nextDue())
         SetTimer(clock, kAnnounceTimerId, static_cast<UINT>(std::max<std::int64_t>(*next - now, 1)), nullptr);
@@ -1063,9 +1077,9 @@ void Backend::announceDue() {
         if (!w) continue;
         const std::string name = key.substr(cut + 1);
         if (name.empty()) {
-            raiseNameChange(w->hwnd, w->hwnd);
+            raiseNameChange(*w, nullptr);
         } else if (auto it = w->byName.find(name); it != w->byName.end()) {
-            raiseNameChange(it->second->hwnd, w->hwnd);
+            raiseNameChange(*w, it->second);
         }
     }
     if (const auto next = announced_.nextDue(); next && startupHwnd())

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,9 +57,25 @@ struct Control {
         int top = 0;                                    // first line shown
     };
     std::unique_ptr<LongText> longText;
+    // Labels: where the first line starts clear of the siblings lying over it, as
+    // last found; good while the window's layout count and what it was found for hold.
+    struct ClearStart {
+        unsigned layout = 0;  // 0: not found yet
+        int dpi = 0;
+        LONG lead = 0, left = 0, lineTop = 0, lineBottom = 0;
+        LONG start = 0;
+    } clearStart;
+    // Shown, whether its middle lies inside each of its containers, as found at that layout count.
+    unsigned inViewLayout = 0;
+    bool inViewFound = false;
 
     bool hasFace() const { return traitsOf(desc.kind).hasFace; }
     HBRUSH brushFor(COLORREF c);
+};
+
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
 struct Window : std::enable_shared_from_this<Window> {
@@ -67,7 +84,9 @@ struct Window : std::enable_shared_from_this<Window> {
     HWND hwnd = nullptr;       // null once destroyed
     GlobalAtom nameAtom;
     std::vector<std::unique_ptr<Control>> controls;
-    std::map<std::string, Control*, std::less<>> byName;
+    // Looked up by name several times a second: hashed, a lookup touches a node or two,
+    // where a tree's walk touched a dozen nodes and their names, cold after a second's sleep.
+    std::unordered_map<std::string, Control*, NameHash, std::equal_to<>> byName;
     std::map<UINT_PTR, Control*> timers;
     bool drag = false;
     bool destroying = false;
@@ -77,6 +96,9 @@ struct Window : std::enable_shared_from_this<Window> {
     bool covered = false;      // holds controls left unmade under a picture: made before any input comes
     bool keyboardCues = false; // focus rectangles shown: the keyboard moved the focus
     UINT secondClockRepeat = 0; // the period the second clock's system timer repeats at; 0: stopped
+    // Counts each control made, gone, moved, sized, shown or hidden: what was found of
+    // the layout (labels' covers) holds while it stays the same.
+    unsigned layout = 1;
     int dpi = 96;              // of the monitor the window is on
     // A modal window: the windows it disabled, enabled again before it goes.
     std::vector<std::weak_ptr<Window>> disabledByModal;

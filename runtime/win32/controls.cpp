@@ -109,10 +109,20 @@ COLORREF pictureFace(const Control& c) {
 // Where a left-aligned text must start so that no sibling lying over its first
 // line (a title icon) hides its first glyphs. The leading blanks that clear the
 // icon in 宋体 are narrower in many faces that stand in for it.
-LONG clearOfCovers(const Control& c, HDC dc, const std::wstring& text, LONG left, LONG lineTop, LONG lineBottom) {
+LONG clearOfCovers(Control& c, HDC dc, const std::wstring& text, LONG left, LONG lineTop, LONG lineBottom) {
     const size_t blanks = text.find_first_not_of(L" \u3000");
     SIZE lead{};
     if (blanks > 0) GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(std::min(blanks, text.size())), &lead);
+    // A clock line is painted each second over the same siblings: the walk over every
+    // earlier control is done again only once one of them was made, moved, shown or
+    // hidden. Shown, the label's containers are, so each sibling's own style tells
+    // whether it shows; painted out of sight, the walk is done as it is asked.
+    Control::ClearStart& known = c.clearStart;
+    const bool shown = IsWindowVisible(c.hwnd) != FALSE;
+    const int dpi = c.window->dpi;
+    if (shown && known.layout == c.window->layout && known.dpi == dpi && known.lead == lead.cx && known.left == left &&
+        known.lineTop == lineTop && known.lineBottom == lineBottom)
+        return known.start;
     RECT mine{};
     GetWindowRect(c.hwnd, &mine);
     const LONG top = mine.top + lineTop, bottom = mine.top + lineBottom;
@@ -131,7 +141,9 @@ LONG clearOfCovers(const Control& c, HDC dc, const std::wstring& text, LONG left
             }
         }
     }
-    return left + (glyphs - natural);
+    const LONG start = left + (glyphs - natural);
+    if (shown) known = {c.window->layout, dpi, lead.cx, left, lineTop, lineBottom, start};
+    return start;
 }
 
 void paintLabel(Control& c, HDC dc, const RECT& rc) {
@@ -214,12 +226,18 @@ void paintPicture(Control& c, HDC dc, const RECT& rc) {
 
 std::shared_ptr<Window> hold(Control& c) { return c.window->weak_from_this().lock(); }
 
+// A control or page moved, sized, shown or hidden (or its style changed, WS_VISIBLE with it).
+void countLayout(Window& w, UINT msg) {
+    if (msg == WM_WINDOWPOSCHANGED || msg == WM_SHOWWINDOW || msg == WM_STYLECHANGED) ++w.layout;
+}
+
 // Mouse events every control reports. After a handler the control may be gone
 // (its window destroyed): `c` stays readable while `keep` holds the window
 // record, but its HWND is then null and nothing else is touched.
 template <typename Next>
 LRESULT controlMessage(Control& c, HWND h, UINT msg, WPARAM wp, LPARAM lp, Next next) {
     Backend& b = *c.window->backend;
+    countLayout(*c.window, msg);
     switch (msg) {
     case WM_MOUSEMOVE:
         if (POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; ClientToScreen(h, &p) && b.pointerMoved(p) && c.desc.onMouseMove) {
@@ -353,6 +371,7 @@ LRESULT CALLBACK pageProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto* tab = recordFromCreation<Control>(h, msg, lp);  // the tab control's record: the page has none
     if (!tab) return DefWindowProcW(h, msg, wp, lp);
     Backend& b = *tab->window->backend;
+    countLayout(*tab->window, msg);
     LRESULT out = 0;
     if (b.notify(msg, wp, lp, out)) return out;
     switch (msg) {
@@ -871,6 +890,7 @@ LRESULT CALLBACK topWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w) return DefWindowProcW(h, msg, wp, lp);
     auto keep = w->weak_from_this().lock();  // handlers may drop the window's record
     Backend& b = *w->backend;
+    countLayout(*w, msg);  // its client area holds the controls in view
     LRESULT out = 0;
     if (b.notify(msg, wp, lp, out)) return out;
     switch (msg) {

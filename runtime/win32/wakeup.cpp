@@ -55,9 +55,15 @@ Woke waitForMessage(HANDLE object, bool queued) {
 }
 
 bool takeMessage(MSG& m) {
-    if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) return true;
-    waitForMessage();
-    return false;
+    // After a message the wait comes first, and ends at once while more are queued:
+    // under Wine a look that finds nothing also looks at the display's events and
+    // yields the processor, a second trip on each tick. After a look that found
+    // nothing, as before: look, then wait for what comes next.
+    static bool taken = false;
+    if (taken) waitForMessage(nullptr, true);
+    taken = PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE;
+    if (!taken) waitForMessage();
+    return taken;
 }
 
 SystemLoop::SystemLoop(bool enters) : enters_(enters) {

@@ -89,7 +89,6 @@ std::string Win32Runtime::text(std::string_view window, std::string_view control
 }
 
 void Win32Runtime::setText(std::string_view window, std::string_view control, std::string_view text) {
-    const std::wstring t = widen(text);
     if (control.empty()) {
         if (Window* w = b_->window(window)) {
             w->desc.caption = text;
@@ -103,6 +102,7 @@ void Win32Runtime::setText(std::string_view window, std::string_view control, st
     // no trip to the server. An edit box is always written, as it resets its caret.
     if (c->hwnd && !traitsOf(c->desc.kind).typed && c->desc.text == text) return;
     c->desc.text = text;
+    const std::wstring t = widen(text);
     if (c->desc.kind == ControlKind::FileDialog && !c->fileName.empty()) {
         const size_t n = std::min(t.size(), c->fileName.size() - 1);
         std::fill(c->fileName.begin(), c->fileName.end(), L'\0');
@@ -277,15 +277,26 @@ bool Win32Runtime::textFits(std::string_view window, std::string_view control, s
     Window* w = b_->window(window);
     Control* c = b_->control(window, control);
     if (!w || !c) return unknown(window, control), true;
+    const HFONT font = b_->font(c->desc.font, w->dpi);
+    const LONG room = scaleCoord(c->desc.rect.width, w->dpi) - scaleCoord(4, w->dpi);
+    // The backend's fonts are kept for good: a handle stands for one font.
+    const auto known = std::find_if(measured_.begin(), measured_.end(),
+                                    [&](const Measured& m) { return m.font == font && m.text == text; });
+    if (known != measured_.end()) return known->width <= room;
     HDC dc = GetDC(nullptr);
     if (!dc) return true;
-    const HGDIOBJ old = SelectObject(dc, b_->font(c->desc.font, w->dpi));
+    const HGDIOBJ old = SelectObject(dc, font);
     const std::wstring wide = widen(text);
     SIZE size{};
     const bool measured = GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size) != FALSE;
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    return !measured || size.cx <= scaleCoord(c->desc.rect.width, w->dpi) - scaleCoord(4, w->dpi);
+    if (!measured) return true;
+    // A few: a line may be tried long, then short.
+    constexpr size_t kKept = 4;
+    if (measured_.size() == kKept) measured_.erase(measured_.begin());
+    measured_.push_back({font, std::string(text), size.cx});
+    return size.cx <= room;
 }
 
 void Win32Runtime::setGeometry(std::string_view window, std::string_view control, Geometry g, int value) {

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "runtime/runtime.h"
 
@@ -109,6 +111,15 @@ private:
         std::string window, icon, tooltip;
     };
     std::optional<WaitingIcon> waitingIcon_;
+
+    // Widths of the texts measured last, by font: a line asked about each second is
+    // measured once (each measure takes a screen DC, which Wine makes dear).
+    struct Measured {
+        HFONT font;
+        std::string text;
+        LONG width;
+    };
+    std::vector<Measured> measured_;
 
     std::unique_ptr<win32::Backend> b_;
     std::unique_ptr<win32::NotificationArea> tray_;  // made with the first icon; goes before the backend
