@@ -113,7 +113,7 @@ def main() -> int:
         s.begin_test("fire")
         for kind in kinds:
             values = measure(s, exe, a.runs, kind)
-            print(f"{kind}: " + " ".join(f"{v:.0f}" for v in values), flush=True)
+            print(f"{kind}: " + " ".join(f"{v:.1f}" for v in values), flush=True)
             print(f"{kind}: {summary(values)}", flush=True)
     return 0
 
