@@ -98,7 +98,7 @@ std::optional<Refusal> Engine::tryArmClockSchedule() {
     // The line tells of it at once, not on the clock's next tick.
     panel_->showClockLines(remainingTimeText());
     checkClockSchedule();
-    if (clock_.armed()) alertLine(PowerPage::Clock);
+    if (clock_.armed()) aimClockSchedule(), alertLine(PowerPage::Clock);
     changed();
     return std::nullopt;
 }
@@ -121,10 +121,23 @@ std::string Engine::remainingTimeText() {
 }
 
 void Engine::tickClockSchedule() {
-    if (!clock_.armed()) return;
-    panel_->showClockLines(remainingTimeText());
-    checkClockSchedule();
-    if (clock_.armed() && watcher_) watcher_->secondCounted();
+    if (clock_.armed()) {
+        panel_->showClockLines(remainingTimeText());
+        checkClockSchedule();
+        // Fired or dropped: what that did may have ended the window; the next tick sets
+        // the clock back on the turn.
+        if (!clock_.armed()) return;
+        if (watcher_) watcher_->secondCounted();
+    }
+    aimClockSchedule();
+}
+
+// The second clock ticks a little after each turn (30 ms on Windows): the tick before
+// the moment aims the next at the moment itself, and one that came early (the wall
+// clock read a little behind) at what is left. Only the wall clock says it is due.
+void Engine::aimClockSchedule() {
+    const auto due = clock_.armed() ? clock_.dueInMs(toWallMs(rt_.now())) : std::nullopt;
+    panel_->runClockScheduleClock(due && *due < 1000 ? static_cast<int>(std::max<std::int64_t>(*due, 1)) : 1000);
 }
 
 void Engine::checkClockSchedule() {

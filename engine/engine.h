@@ -161,6 +161,7 @@ public:
 private:
     ClockReading readClocks();
     std::optional<Refusal> tryArmClockSchedule();
+    void aimClockSchedule();
     std::optional<Refusal> refuseChoiceHere(PowerPage page);
     // A firing asks first and tells after its window work, which would write over the words.
     std::vector<std::string> requestPowers(const std::vector<PowerCode>& codes, bool force);

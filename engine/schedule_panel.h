@@ -39,6 +39,9 @@ public:
     // The countdown's clock, ticking at that period (a second, or what is left of
     // the last one) while it runs; 0 stops it.
     virtual void runCountdownClock(int periodMs) = 0;
+    // The clock-time schedule's clock: each second on the turn (1000), or once at what is
+    // left to the moment when that comes before the next turn's tick.
+    virtual void runClockScheduleClock(int periodMs) = 0;
 
     // The date and clock lines; the third page's line only when `thirdPageToo`.
     virtual void showDate(std::string_view text) = 0;

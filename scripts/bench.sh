@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Benchmark (not a test; CI does not run it): what oravix.exe costs at start-up
-# and at rest against a bare window program and a one-label clock, under Wine.
-#   bash scripts/bench.sh [--runs N] [--rest SECONDS]    (defaults: 5 runs, 60 s at rest)
-# Takes about runs x 9 x (rest + 10 s). See tests/perf/bench.py.
+# and at rest against a bare window program and a one-label clock, under Wine, and
+# how late its power call comes after its moment.
+#   bash scripts/bench.sh [--runs N] [--rest SECONDS] [--fires N]    (defaults: 5 runs, 60 s at rest, 3 firings)
+# Takes about runs x 9 x (rest + 10 s), and fires x 2 x 15 s. See tests/perf/bench.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

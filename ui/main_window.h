@@ -88,6 +88,7 @@ public:
     void showCaption(std::string_view text) override;
     void showCountdownPaused(bool paused) override;
     void runCountdownClock(int periodMs) override;
+    void runClockScheduleClock(int periodMs) override;
     void showDate(std::string_view text) override;
     void showClock(std::string_view text, bool thirdPageToo) override;
     std::optional<std::string> programToRun() override;

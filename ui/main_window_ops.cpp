@@ -207,6 +207,11 @@ void MainWindow::runCountdownClock(int periodMs) {
     rt_.setPeriod(kMainWindow, mainw::时钟2, periodMs);
 }
 
+void MainWindow::runClockScheduleClock(int periodMs) {
+    if (periodMs == rt_.period(kMainWindow, mainw::剩余时间时钟)) return;
+    rt_.setPeriod(kMainWindow, mainw::剩余时间时钟, periodMs);
+}
+
 void MainWindow::showDate(std::string_view text) {
     rt_.setText(kMainWindow, mainw::时间标签, text);
     rt_.setText(kMainWindow, mainw::时间标签1, text);

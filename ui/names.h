@@ -58,6 +58,7 @@ inline constexpr std::string_view 外形框11 = "外形框11";
 inline constexpr std::string_view 外形框2 = "外形框2";
 inline constexpr std::string_view 外形框3 = "外形框3";
 inline constexpr std::string_view 时钟2 = "时钟2";
+inline constexpr std::string_view 剩余时间时钟 = "剩余时间时钟";
 // The fourth page: a power action when a job is done.
 inline constexpr std::string_view 程序结束单选框 = "程序结束单选框";
 inline constexpr std::string_view 程序空闲单选框 = "程序空闲单选框";

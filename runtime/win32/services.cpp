@@ -311,7 +311,6 @@ static std::string systemWords(DWORD error) {
 PowerOutcome Win32Runtime::requestPower(PowerAction action) {
     const UINT force = action.force ? EWX_FORCE : 0;
     const DWORD reason = SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER | SHTDN_REASON_FLAG_PLANNED;
-    static auto* suspend = win32::systemFunction<decltype(SetSuspendState)>(L"powrprof.dll", "SetSuspendState");
     BOOL done = TRUE;
     switch (action.call) {
     case PowerCall::PowerOff:
@@ -323,7 +322,9 @@ PowerOutcome Win32Runtime::requestPower(PowerAction action) {
         break;
     }
     case PowerCall::Sleep:
-    case PowerCall::Hibernate:
+    case PowerCall::Hibernate: {
+        // Loaded here, not before a shutdown's request: its load costs that request a few ms.
+        static auto* suspend = win32::systemFunction<decltype(SetSuspendState)>(L"powrprof.dll", "SetSuspendState");
         enableShutdownPrivilege();
         if (!suspend) {
             SetLastError(ERROR_PROC_NOT_FOUND);
@@ -332,6 +333,7 @@ PowerOutcome Win32Runtime::requestPower(PowerAction action) {
             done = suspend(action.call == PowerCall::Hibernate, TRUE, FALSE);
         }
         break;
+    }
     case PowerCall::Lock: done = LockWorkStation(); break;
     case PowerCall::DisplayOff:
         // Answered by the default window procedure, which reports nothing.

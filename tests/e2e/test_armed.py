@@ -14,7 +14,7 @@ import time
 import unittest
 
 import harness
-from harness import EWX_FORCE, EWX_POWEROFF, NIM_MODIFY
+from harness import EWX_FORCE, EWX_POWEROFF, NIM_MODIFY, reads
 from program import COUNTDOWN_START, MAIN, MODE_DIALOG, START_BUTTON, safe_target, wall_time
 from test_tray import CONFIRM, TrayTestCase
 
@@ -55,14 +55,15 @@ class Armed(TrayTestCase):
 
     def test_stopped_across_a_standby_target(self):
         # Stopped 7 s: the moment is seen 5 s late and kept. Stopped 70 s: seen 68 s late, dropped.
-        for stopped, fires in [(7.0, True), (70.0, False)]:
-            with self.subTest(stopped=stopped):
+        # Stopped in its last second, once its tick is aimed at the moment: seen on waking.
+        for before, stopped, fires in [(2.0, 7.0, True), (2.0, 70.0, False), (0.5, 3.0, True)]:
+            with self.subTest(before=before, stopped=stopped):
                 app = self.start()
                 target = safe_target(LEAD)
                 self.arm(target)
                 pid = self.unix_pid(app)
-                stop_at = target.timestamp() - 2
-                if time.time() > stop_at - 0.3:
+                stop_at = target.timestamp() - before
+                if time.time() > stop_at - 0.2:
                     self.skipTest("armed too late to stop the program before its target; raise LEAD")
                 self.sleep_until(stop_at)
                 os.kill(pid, signal.SIGSTOP)
@@ -105,6 +106,55 @@ class Armed(TrayTestCase):
         self.sleep_until(target.timestamp() + 3)
         self.assertEqual(app.relay_calls("SetSuspendState"), [])
         self.assertTrue(app.running())
+
+    def test_wall_clock_stepped_in_the_last_second(self):
+        # The tick is aimed at the moment by then; the program's own wall clock still says
+        # when it has come. Back 5 s: requested when that clock reaches the target, never
+        # before. On an hour: seen missed, dropped.
+        for step, fires in [(-5, True), (3600, False)]:
+            with self.subTest(step=step):
+                offset = self.s.test_dir / "faketime"
+                offset.write_text("+0\n")
+                env = {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME_TIMESTAMP_FILE": str(offset), "FAKETIME_NO_CACHE": "1",
+                       "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+                app = self.start(env=env)
+                target = safe_target(LEAD)
+                self.arm(target)
+                self.sleep_until(target.timestamp() - 0.5)
+                if time.time() > target.timestamp() - 0.3:
+                    self.skipTest("armed too late to step the clock in the target's last second; raise LEAD")
+                offset.write_text(f"{step:+d}\n")
+                if fires:
+                    own = target.timestamp() - step  # the target on the program's clock
+                    call = app.wait_relay_call("SetSuspendState", timeout=-step + 10)[0]
+                    late = wall_time(call.time) - own
+                    self.assertTrue(0 <= late < 1.5, f"requested {late:+.3f} s from the target on its own clock")
+                    time.sleep(2)
+                    self.assertEqual(len(app.relay_calls("SetSuspendState")), 1)
+                else:
+                    text = self.s.wait_until(lambda: MISSED.match(self.line()), 10, what="missed line").group(1)
+                    self.assertEqual(text, f"{target:%H:%M:%S}")
+                    self.sleep_until(target.timestamp() + 2)
+                    self.assertEqual(app.relay_calls("SetSuspendState"), [])
+                self.assertTrue(app.running())
+                app.kill()
+
+    @reads("SetWindowTextW")
+    def test_the_request_comes_as_its_second_begins(self):
+        # Before the clock line shows the target's second: the request is aimed at the
+        # moment itself, not at the second clock's tick just after it, and comes first.
+        app = self.start()
+        target = safe_target(LEAD)
+        self.arm(target)
+        call = app.wait_relay_call("SetSuspendState", timeout=LEAD + 20)[0]
+        late = wall_time(call.time) - target.timestamp()
+        self.assertTrue(0 <= late < 1.0, f"requested {late:+.3f} s from its target {target:%H:%M:%S}")
+        shown = f"{target:%Y-%m-%d %H:%M:%S}"
+        self.s.wait_until(lambda: shown in self.s.control(MAIN, "现在时间标签")["text"] or None, 5,
+                          what="the clock line shows the target's second")
+        writes = [c for c in app.relay_calls("SetWindowTextW") if shown in c.line and " ret=14" in c.line]
+        self.assertTrue(writes, "the clock line's write of the target's second is not in the trace")
+        self.assertLess(call.time, writes[0].time, f"requested after {writes[0].line}")
 
     def test_mode_dialog_asks_before_dropping_what_is_armed_and_no_keeps_it(self):
         app = self.start()

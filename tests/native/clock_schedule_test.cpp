@@ -257,6 +257,39 @@ TEST(ClockSchedule, MomentsNotSeenInTime) {
     }
 }
 
+// Armed within the second before it, the request is aimed at the moment on the tick count;
+// the wall clock alone says it has come: read behind the tick count, the tick aims again
+// at what is left, never fires early nor waits for the next second. Afterwards the clock
+// is back on the turn of each second, not ticking at what was left.
+TEST(ClockSchedule, TheLastTickIsAimedAtTheMomentAndTheWallClockSaysWhen) {
+    const struct {
+        const char* name;
+        std::int64_t wallStepMs;  // after the arming, the tick count left alone
+        std::int64_t firesAtMs;   // into the target's second, on the wall clock
+    } cases[] = {
+        {"wall clock true", 0, 0},
+        {"wall clock read 1 ms behind", -1, 0},
+        {"wall clock read 100 ms behind", -100, 0},
+        {"wall clock read 50 ms ahead", 50, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver w(10, 0, 0, 400);
+        w.enterClockTarget("10", "0", "1");
+        w.click("定时图形按钮");
+        w.rt.setWallClock(fromWallMs(toWallMs(w.rt.now()) + c.wallStepMs));
+        std::int64_t firedAt = -1;
+        for (int ms = 0; ms < 3000 && firedAt < 0; ++ms) {
+            w.rt.advance(1);
+            if (!w.powerRequests().empty()) firedAt = toWallMs(w.rt.now()) - toWallMs(test::on9May(10, 0, 1, 0));
+        }
+        EXPECT_EQ(firedAt, c.firesAtMs);
+        w.rt.advance(3000);
+        EXPECT_EQ(w.powerRequests().size(), 1u);
+        EXPECT_EQ(w.rt.period(kMainWindow, "剩余时间时钟"), 1000);
+    }
+}
+
 // One firing per arming: a second press of 开始 in the second that fired, or a
 // 是 given afterwards to a question that was open as it fired, adds nothing.
 TEST(ClockSchedule, OnceForEachArming) {

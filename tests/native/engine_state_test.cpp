@@ -32,6 +32,7 @@ public:
     void showCaption(std::string_view text) override { caption = text; }
     void showCountdownPaused(bool paused) override { pauseShown = countdownPauseCaption(paused); }
     void runCountdownClock(int periodMs) override { period = periodMs; }
+    void runClockScheduleClock(int) override {}
     void showDate(std::string_view) override {}
     void showClock(std::string_view, bool) override {}
     std::optional<std::string> programToRun() override { return std::nullopt; }

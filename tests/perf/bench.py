@@ -13,13 +13,18 @@ machine falls on all of them alike:
   countdown (/shutdown +3:00:00, running), after (/shutdown /after job.exe), idle
   (/shutdown /idle job.exe 60) and net (/shutdown /net 60); job.exe is the e2e tests'
   watch target (tests/e2e/fixtures/watch_target.cpp), at rest, started before oravix
+and, once those runs are done, a few firings (tests/perf/fire.py): a clock time ordered
+(/shutdown HH:MM:SS) a few seconds ahead, how late ExitWindowsEx comes after its second
+begins, and a countdown's (/shutdown +0:00:03) against its aimed last tick; each ends
+Wine's session, which the next starts anew.
 For each run: launch to the window's MapNotify (tests/perf/mapwatch.c, an X watcher),
 Rss and Pss_Anon of the process (/proc/PID/smaps_rollup) once it settled, its own CPU
 over a rest period and the Wine server's CPU meanwhile (/proc/.../schedstat, ns),
 both given per 60 s. Prints medians, min-max and the ratios against the goals.
 
   python3 tests/perf/bench.py --exe oravix.exe --floor floor.exe --clock clock.exe \
-      --themed themed.exe --target job.exe --probe probe.exe --watcher mapwatch [--runs 5] [--rest 60]
+      --themed themed.exe --target job.exe --probe probe.exe --watcher mapwatch [--runs 5] [--rest 60] \
+      [--fires 3]
 (scripts/bench.sh builds everything and calls this.)
 """
 
@@ -37,6 +42,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
+import fire  # noqa: E402
 import harness  # noqa: E402
 from program import MAIN, START_BUTTON, TIME_FIELDS  # noqa: E402
 
@@ -214,8 +220,17 @@ GOALS = [("launch", "launch to window mapped, against the themed floor", "oravix
          ("cpu", "own CPU, /net watching the network, against the clock", "net", "clock", 1.2)]
 
 
+# Goals in their own units, not against a yardstick: (key, title, goal or None when only shown).
+FIRING = [("fire", "power call after its clock time's second begins (ms)", 35.0),
+          ("fire_countdown", "power call after a countdown's aimed moment (ms, not a goal)", None)]
+
+
 def goals_table(results: dict[str, list[dict]]) -> str:
     lines = ["| goal | oravix | yardstick | ratio | goal |", "|---|---|---|---|---|"]
+    for key, title, goal in FIRING:
+        mine = [r[key] for r in results.get(key, []) if key in r]
+        verdict = "-" if not mine or goal is None else "ok" if statistics.median(mine) <= goal else "OVER"
+        lines.append(f"| {title} | {cell(mine)} | - | {verdict} | {'-' if goal is None else f'<= {goal:.0f} ms'} |")
     for key, title, kind, base, goal in GOALS:
         mine = [r[key] for r in results.get(kind, []) if key in r]
         theirs = [r[key] for r in results.get(base, []) if key in r]
@@ -269,6 +284,7 @@ def main() -> int:
     ap.add_argument("--watcher", required=True)
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--rest", type=float, default=60, help="seconds of rest measured per run")
+    ap.add_argument("--fires", type=int, default=3, help="firings of a clock time and of a countdown (0: none)")
     a = ap.parse_args()
     for k in ("exe", "floor", "clock", "themed", "target", "probe", "watcher"):
         setattr(a, k, str(Path(getattr(a, k)).resolve()))
@@ -289,6 +305,10 @@ def main() -> int:
                     print(f"run {i + 1} {name}: " + ", ".join(f"{k} {v:.1f}" for k, v in r.items()), flush=True)
         finally:
             watcher.close()
+        # Last: each firing ends Wine's session.
+        for key, kind in (("fire", "clock"), ("fire_countdown", "countdown")):
+            results[key] = [{key: v} for v in fire.measure(s, a.exe, a.fires, kind)] if a.fires else []
+            print(f"{key}: " + ", ".join(f"{r[key]:.1f}" for r in results[key]), flush=True)
     print()
     print(table(results, a.rest, a.runs))
     print()
