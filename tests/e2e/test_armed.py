@@ -12,6 +12,7 @@ import re
 import signal
 import time
 import unittest
+from pathlib import Path
 
 import harness
 from harness import EWX_FORCE, EWX_POWEROFF, NIM_MODIFY, reads
@@ -46,6 +47,15 @@ class Armed(TrayTestCase):
         with open(f"/proc/{app.pid}/cmdline", "rb") as f:
             self.assertIn(b"oravix.exe", f.read())
         return app.pid
+
+    def start_on_faketime(self) -> tuple[harness.App, Path]:
+        """The program with its own wall clock, moved by writing an offset to the file returned;
+        its tick count is not."""
+        offset = self.s.test_dir / "faketime"
+        offset.write_text("+0\n")
+        env = {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME_TIMESTAMP_FILE": str(offset), "FAKETIME_NO_CACHE": "1",
+               "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+        return self.start(env=env), offset
 
     def sleep_until(self, when: float) -> None:
         time.sleep(max(0.0, when - time.time()))
@@ -88,12 +98,7 @@ class Armed(TrayTestCase):
                 app.kill()
 
     def test_wall_clock_stepped_an_hour_past_the_target(self):
-        # The program's own wall clock moves; its tick count does not.
-        offset = self.s.test_dir / "faketime"
-        offset.write_text("+0\n")
-        env = {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME_TIMESTAMP_FILE": str(offset), "FAKETIME_NO_CACHE": "1",
-               "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
-        app = self.start(env=env)
+        app, offset = self.start_on_faketime()
         target = safe_target(LEAD)
         self.arm(target)
         before = harness.monotonic_raw()
@@ -113,11 +118,7 @@ class Armed(TrayTestCase):
         # before. On an hour: seen missed, dropped.
         for step, fires in [(-5, True), (3600, False)]:
             with self.subTest(step=step):
-                offset = self.s.test_dir / "faketime"
-                offset.write_text("+0\n")
-                env = {"LD_PRELOAD": FAKETIME_LIB, "FAKETIME_TIMESTAMP_FILE": str(offset), "FAKETIME_NO_CACHE": "1",
-                       "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
-                app = self.start(env=env)
+                app, offset = self.start_on_faketime()
                 target = safe_target(LEAD)
                 self.arm(target)
                 self.sleep_until(target.timestamp() - 0.5)
