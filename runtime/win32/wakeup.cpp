@@ -50,7 +50,9 @@ Woke waitForMessage(HANDLE object, bool queued) {
     }
     if (r == WAIT_OBJECT_0 + n) return Woke::Look;
     if (object) return Woke::Failed;
-    WaitMessage();
+    // The wait failed. Messages may be queued already (WaitMessage waits for new ones):
+    // a look first, and the wait after a look that found nothing.
+    if (!queued) WaitMessage();
     return Woke::Look;
 }
 
