@@ -98,7 +98,10 @@ std::optional<Refusal> Engine::tryArmClockSchedule() {
     // The line tells of it at once, not on the clock's next tick.
     panel_->showClockLines(remainingTimeText());
     checkClockSchedule();
-    if (clock_.armed()) aimClockSchedule(), alertLine(PowerPage::Clock);
+    if (clock_.armed()) {
+        aimClockSchedule();
+        alertLine(PowerPage::Clock);
+    }
     changed();
     return std::nullopt;
 }

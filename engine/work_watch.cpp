@@ -117,24 +117,23 @@ void QuietCount::restart() {
     since_.reset();
     quietMs_ = 0;
     rate_.reset();
-    lastBelow_ = false;
 }
 
 std::int64_t QuietCount::shownMs(std::int64_t nowMonoMs) const {
-    if (met() || !since_ || !lastBelow_) return quietMs_;
+    // A stretch goes on from a quiet reading: one that was not left the count at 0.
+    if (met() || !since_ || quietMs_ == 0) return quietMs_;
     const std::int64_t since = std::clamp<std::int64_t>(nowMonoMs - since_->monoMs, 0, kWatchStallMs);
     return std::min(quietMs_ + since, needMs_ - 1000);
 }
 
 void QuietCount::read(const ClockReading& at, std::optional<std::uint64_t> counter) {
-    judge(at, counter, kWatchStallMs, false);
+    judge(at, counter, false);
 }
 
-void QuietCount::readSparse(const ClockReading& at, std::optional<std::uint64_t> counter, std::int64_t apartMs) {
-    judge(at, counter, kWatchStallMs + apartMs, true);
-}
+void QuietCount::readSparse(const ClockReading& at, std::optional<std::uint64_t> counter) { judge(at, counter, true); }
 
-void QuietCount::judge(const ClockReading& at, std::optional<std::uint64_t> counter, std::int64_t stallMs, bool sparse) {
+void QuietCount::judge(const ClockReading& at, std::optional<std::uint64_t> counter, bool sparse) {
+    const std::int64_t stallMs = kWatchStallMs + (sparse ? kTreeBlindListMs : 0);
     if (!counter) {
         restart();
         return;
@@ -168,7 +167,6 @@ void QuietCount::judge(const ClockReading& at, std::optional<std::uint64_t> coun
     const auto oneSecond = static_cast<std::uint64_t>(limit_) * static_cast<std::uint64_t>(perUnit_);
     const bool quiet = sparse ? used < oneSecond : below;
     quietMs_ = quiet ? quietMs_ + stepMs : 0;
-    lastBelow_ = quiet;
     if (sparse) {
         sparseOk_ = quiet;
         spanFromMs_ = at.monoMs;
@@ -403,8 +401,8 @@ WorkWatch::Step WorkWatch::tick() {
         // Where only the list tells the counters, they are judged at its readings alone.
         if (!tree.ended && quiet_ && tree.counted) {
             if (tree.sparse) {
-                quiet_->readSparse(now, tree.cpuUs, kTreeBlindListMs);
-                if (ioQuiet_) ioQuiet_->readSparse(now, tree.ioBytes, kTreeBlindListMs);
+                quiet_->readSparse(now, tree.cpuUs);
+                if (ioQuiet_) ioQuiet_->readSparse(now, tree.ioBytes);
             } else {
                 quiet_->read(now, tree.cpuUs);
                 if (ioQuiet_) ioQuiet_->read(now, tree.ioBytes);

@@ -78,9 +78,9 @@ public:
         : limit_(limit), perUnit_(counterPerUnit), needMs_(needMs) {}
     // Nothing: the counter could not be read, and the second is not known quiet.
     void read(const ClockReading& at, std::optional<std::uint64_t> counter);
-    // A reading seconds after the last: the work between them is judged as if it all fell
-    // in one second, so that no busy second among them is taken for quiet.
-    void readSparse(const ClockReading& at, std::optional<std::uint64_t> counter, std::int64_t apartMs);
+    // A reading up to kTreeBlindListMs after the last: the work between them is judged as if
+    // it all fell in one second, so that no busy second among them is taken for quiet.
+    void readSparse(const ClockReading& at, std::optional<std::uint64_t> counter);
     // Whether readings may come seconds apart: the last of them, or the last few seconds
     // read each second, held less work than one quiet second may.
     bool sparseAllowed() const { return sparseOk_; }
@@ -99,10 +99,9 @@ private:
     std::optional<ClockReading> since_;
     std::uint64_t counterSince_ = 0;
     std::int64_t quietMs_ = 0;
-    void judge(const ClockReading& at, std::optional<std::uint64_t> counter, std::int64_t stallMs, bool sparse);
+    void judge(const ClockReading& at, std::optional<std::uint64_t> counter, bool sparse);
 
     std::optional<std::int64_t> rate_;
-    bool lastBelow_ = false;
     bool sparseOk_ = true;
     std::int64_t spanFromMs_ = 0;  // the seconds read one by one since then
     std::uint64_t spanUsed_ = 0;

@@ -110,6 +110,7 @@ public:
 
 private:
     void browseInto(std::string_view field, std::string_view dialog);
+    void runClock(std::string_view timer, int periodMs);
     // A line or caption of what is armed written; readers hear of it when it is new.
     void showTold(std::string_view control, std::string_view text);
 

@@ -202,15 +202,14 @@ void MainWindow::showCountdownPaused(bool paused) {
     showTold(mainw::超级按钮4, countdownPauseCaption(paused));
 }
 
-void MainWindow::runCountdownClock(int periodMs) {
-    if (periodMs == rt_.period(kMainWindow, mainw::时钟2)) return;  // set once, not each second
-    rt_.setPeriod(kMainWindow, mainw::时钟2, periodMs);
+// Set once, not each second: a period set starts the timer's count again.
+void MainWindow::runClock(std::string_view timer, int periodMs) {
+    if (periodMs != rt_.period(kMainWindow, timer)) rt_.setPeriod(kMainWindow, timer, periodMs);
 }
 
-void MainWindow::runClockScheduleClock(int periodMs) {
-    if (periodMs == rt_.period(kMainWindow, mainw::剩余时间时钟)) return;
-    rt_.setPeriod(kMainWindow, mainw::剩余时间时钟, periodMs);
-}
+void MainWindow::runCountdownClock(int periodMs) { runClock(mainw::时钟2, periodMs); }
+
+void MainWindow::runClockScheduleClock(int periodMs) { runClock(mainw::剩余时间时钟, periodMs); }
 
 void MainWindow::showDate(std::string_view text) {
     rt_.setText(kMainWindow, mainw::时间标签, text);

@@ -187,6 +187,10 @@ public:
     // Makes a control that was left out of sight, with what it holds.
     void realize(Control& c);
     void complete(Window& w);  // makes every control it left for later
+    // A picture about to go or move may show what lay under it: that is made first.
+    void pictureChanging(Control& c) {
+        if (c.window->covered && c.desc.kind == ControlKind::Picture) complete(*c.window);
+    }
     // Whether the loop has found the queue empty yet: the first picture is on screen.
     bool idleSeen() const { return idleSeen_; }
     // Done then, once (what need not come before the first picture).

@@ -167,8 +167,7 @@ void Win32Runtime::setVisible(std::string_view window, std::string_view control,
     }
     Control* c = b_->control(window, control);
     if (!c) return unknown(window, control);
-    // A picture that goes or moves may show what lay under it.
-    if (c->window->covered && c->desc.kind == ControlKind::Picture) b_->complete(*c->window);
+    b_->pictureChanging(*c);
     c->desc.visible = on;
     if (on) b_->realize(*c);  // left out of sight so far: made now, shown
     if (!c->hwnd || hasStyle(c->hwnd, WS_VISIBLE) == on) return;
@@ -305,7 +304,7 @@ void Win32Runtime::setGeometry(std::string_view window, std::string_view control
         if (!c) return unknown(window, control);
         // A control already there is left alone.
         if (pick(c->desc.rect, g) == value && c->hwnd) return;
-        if (c->window->covered && c->desc.kind == ControlKind::Picture) b_->complete(*c->window);
+        b_->pictureChanging(*c);
         put(c->desc.rect, g, value);
         b_->realize(*c);  // moved, perhaps into sight
         if (!c->hwnd) return;
