@@ -720,6 +720,11 @@ TEST(WorkWatch, BetweenTheListsReadingsUnderWine) {
         // The readings go on 4 s after the late one: the minute is seen at the reading after it.
         {"a stall of 6 s between readings counts", at(30, [](Watching& s) { s.stall(6000); }), {63, 93, 1}},
         {"a stall of 10 s counts again", at(30, [](Watching& s) { s.stall(10000); }), {99, 129, 1}},
+        // Between two readings: judged at the next, as each second's would be.
+        {"the clock set an hour on between readings",
+         at(30, [](Watching& s) { s.w.rt.setWallClock(fromWallMs(toWallMs(s.w.rt.now()) + 3600000)); }), {92, 122, 1}},
+        {"a wake between readings: the system's notice counts again",
+         at(30, [](Watching& s) { s.w.sleep(2000); }), {92, 122, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
